@@ -1,0 +1,91 @@
+// The virtual PC as one value: its hardware state (video memory and
+// registers, BIOS data, keyboard buffer), its DOS state and its settings,
+// plus where it meets the host for one run. The services of the platform
+// seam all work on the current machine, `machine`; a run attaches one
+// loaded from a machine directory, a test attaches one it made in memory.
+#ifndef PLATFORM_HOST_MACHINE_H_
+#define PLATFORM_HOST_MACHINE_H_
+
+#include <stdint.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+constexpr int kDriveCount = 26;
+constexpr int kPrinterCount = 3;
+constexpr int kKeyBufferSize = 15;
+constexpr int kDisplayPages = 8;
+
+// Video memory and the registers that decide how the CPU reaches it.
+struct AdapterState {
+  uint8_t text_memory[0x8000] = {};    // segment B800h (and B000h in mode 7)
+  uint8_t planes[4][0x10000] = {};     // segment A000h; linear modes use plane 0
+  uint8_t sequencer_index = 0;
+  uint8_t map_mask = 0x0F;          // sequencer register 2
+  uint8_t graphics_index = 0;
+  uint8_t read_map_select = 0;      // graphics controller register 4
+};
+
+// The BIOS data area's video part.
+struct BiosVideoState {
+  uint8_t mode = 3;
+  uint8_t active_page = 0;
+  uint16_t cursor_position[kDisplayPages] = {};
+  uint16_t cursor_shape = 0x0607;
+};
+
+// The BIOS keyboard buffer: key words, oldest first.
+struct KeyBuffer {
+  uint16_t keys[kKeyBufferSize] = {};
+  uint8_t count = 0;
+};
+
+// DOS's own state that outlives a run.
+struct DosState {
+  uint8_t current_drive = 2;  // 0 = A
+  // Current directory per drive, DOS form without drive and leading '\'
+  // (upper case, '\' separators, empty at the root).
+  std::string current_directory[kDriveCount];
+};
+
+// The settings file: what a user chooses with `pcsim set/mount/lpt`.
+struct Settings {
+  uint8_t dos_major = 3;
+  uint8_t dos_minor = 30;
+  uint16_t memory_kb = 640;
+  // Host directory a drive is mounted on; empty for none. C: defaults to
+  // the host's current directory of the run when not mounted.
+  std::string mount[kDriveCount];
+  // Printer routes: a file path (appended), a device, or "|command".
+  // Empty means lptN.prn in the machine directory.
+  std::string printer_route[kPrinterCount];
+};
+
+struct Machine {
+  AdapterState adapter;
+  BiosVideoState video;
+  KeyBuffer keyboard;
+  DosState dos;
+  Settings settings;
+
+  // --- The host side of one run; not saved. ---
+  std::string directory;            // machine directory; empty in memory
+  std::string host_cwd;             // the host's current directory of the run
+  uint8_t program_prefix[256] = {};
+  uint16_t memory_block_paragraphs = 0;
+
+  // Where console text, keys and printer bytes go. Unset hooks mean the
+  // process's standard output, its terminal or standard input, and the
+  // printer routes of the settings.
+  std::function<void(const std::string&)> console_sink;
+  std::function<int()> key_source;  // next key byte, or -1 at end of input
+  std::function<bool(int printer, const uint8_t* bytes, size_t count)>
+      printer_sink;                 // false when the host write failed
+  std::function<void(uint8_t code)> on_terminate;  // must not return
+};
+
+// The machine the services work on.
+extern Machine* machine;
+
+#endif  // PLATFORM_HOST_MACHINE_H_

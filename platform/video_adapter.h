@@ -1,0 +1,20 @@
+// Video memory and the adapter's I/O ports, reached directly as on the
+// hardware. Offsets wrap within their 64-KB segment.
+#ifndef PLATFORM_VIDEO_ADAPTER_H_
+#define PLATFORM_VIDEO_ADAPTER_H_
+
+#include <stdint.h>
+
+// One byte of video memory at segment:offset (B000h, B800h or A000h). An
+// address that holds no video memory reads as FFh and ignores writes.
+uint8_t video_read(uint16_t segment, uint16_t offset);
+void video_write(uint16_t segment, uint16_t offset, uint8_t value);
+
+// Port output and input: the sequencer (3C4h/3C5h) and the graphics
+// controller (3CEh/3CFh). A word output writes the low byte to `port` and
+// the high byte to `port` + 1, as OUT DX,AX does.
+void port_write_byte(uint16_t port, uint8_t value);
+void port_write_word(uint16_t port, uint16_t value);
+uint8_t port_read_byte(uint16_t port);
+
+#endif  // PLATFORM_VIDEO_ADAPTER_H_

@@ -1,0 +1,168 @@
+// Process running for the tests: fork, exec, feed standard input and
+// collect both outputs without deadlocking on full pipes.
+#include "tests/support/run_program.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+RunResult run_program(const std::vector<std::string>& args,
+                      const std::string& input,
+                      const std::vector<std::string>& env,
+                      const std::string& cwd) {
+  RunResult result;
+  std::string program = args.at(0);
+  if (program.find('/') == std::string::npos)
+    program = std::string(BIN_DIR) + "/" + program;
+  int in_pipe[2], out_pipe[2], err_pipe[2];
+  if (pipe(in_pipe) || pipe(out_pipe) || pipe(err_pipe)) return result;
+  signal(SIGPIPE, SIG_IGN);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in_pipe[0], 0);
+    dup2(out_pipe[1], 1);
+    dup2(err_pipe[1], 2);
+    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1],
+                   err_pipe[0], err_pipe[1]})
+      close(fd);
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
+    for (const std::string& entry : env) putenv(strdup(entry.c_str()));
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv[0] = const_cast<char*>(program.c_str());
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  close(in_pipe[0]);
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  size_t written = 0;
+  int in_fd = in_pipe[1];
+  if (input.empty()) { close(in_fd); in_fd = -1; }
+  else fcntl(in_fd, F_SETFL, O_NONBLOCK);
+  int out_fd = out_pipe[0], err_fd = err_pipe[0];
+  while (out_fd >= 0 || err_fd >= 0) {
+    pollfd fds[3];
+    int n = 0;
+    if (out_fd >= 0) fds[n++] = {out_fd, POLLIN, 0};
+    if (err_fd >= 0) fds[n++] = {err_fd, POLLIN, 0};
+    if (in_fd >= 0) fds[n++] = {in_fd, POLLOUT, 0};
+    if (poll(fds, n, -1) < 0) break;
+    for (int i = 0; i < n; ++i) {
+      if (!fds[i].revents) continue;
+      int fd = fds[i].fd;
+      if (fd == in_fd) {
+        ssize_t w = write(in_fd, input.data() + written, input.size() - written);
+        if (w > 0) written += w;
+        if (w < 0 || written == input.size()) { close(in_fd); in_fd = -1; }
+        continue;
+      }
+      char buffer[65536];
+      ssize_t r = read(fd, buffer, sizeof buffer);
+      if (r <= 0) {
+        close(fd);
+        (fd == out_fd ? out_fd : err_fd) = -1;
+      } else {
+        (fd == out_fd ? result.out : result.err).append(buffer, r);
+      }
+    }
+  }
+  if (in_fd >= 0) close(in_fd);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status)
+                                       : 128 + WTERMSIG(status);
+  return result;
+}
+
+TempDir::TempDir() {
+  char name[] = "/tmp/pcsim-test-XXXXXX";
+  path = mkdtemp(name);
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
+}
+
+RunResult TestMachine::run(const std::vector<std::string>& args,
+                           const std::string& input) const {
+  return run_program(args, input, {"PCSIM_MACHINE=" + machine_dir.path},
+                     work_dir.path);
+}
+
+RunResult TestMachine::pcsim(const std::vector<std::string>& args) const {
+  std::vector<std::string> full = {"pcsim"};
+  full.insert(full.end(), args.begin(), args.end());
+  RunResult r = run(full);
+  EXPECT_EQ(r.exit_code, 0) << "pcsim " << args.at(0) << ": " << r.err;
+  return r;
+}
+
+std::vector<uint8_t> TestMachine::pixels(int* width, int* height) const {
+  std::string file = work_dir.path + "/.screen.pgm";
+  pcsim({"pixels", file});
+  std::vector<uint8_t> values;
+  int w = 0, h = 0;
+  EXPECT_TRUE(parse_pgm(read_file(file), &values, &w, &h));
+  if (width) *width = w;
+  if (height) *height = h;
+  return values;
+}
+
+void TestMachine::draw(const std::vector<uint8_t>& values, int width,
+                       int height) const {
+  std::string file = work_dir.path + "/.draw.pgm";
+  write_file(file, make_pgm(values, width, height));
+  pcsim({"draw", file});
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
+  write_file(path, std::string(bytes.begin(), bytes.end()));
+}
+
+std::string make_pgm(const std::vector<uint8_t>& values, int width, int height) {
+  std::string out = "P5\n" + std::to_string(width) + " " +
+                    std::to_string(height) + "\n255\n";
+  out.append(values.begin(), values.end());
+  return out;
+}
+
+bool parse_pgm(const std::string& bytes, std::vector<uint8_t>* values,
+               int* width, int* height) {
+  std::istringstream in(bytes);
+  std::string magic;
+  int maxval = 0;
+  if (!(in >> magic >> *width >> *height >> maxval) || magic != "P5" ||
+      maxval != 255)
+    return false;
+  in.get();
+  size_t size = size_t(*width) * *height;
+  size_t start = size_t(in.tellg());
+  if (bytes.size() < start + size) return false;
+  values->assign(bytes.begin() + start, bytes.begin() + start + size);
+  return true;
+}

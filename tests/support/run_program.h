@@ -1,0 +1,60 @@
+// Running the real binaries on a machine directory of a test's own, the
+// way a user's shell would, and small file helpers around it.
+#ifndef TESTS_SUPPORT_RUN_PROGRAM_H_
+#define TESTS_SUPPORT_RUN_PROGRAM_H_
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+struct RunResult {
+  int exit_code = -1;   // the exit status, or 128 + signal
+  std::string out;      // standard output
+  std::string err;      // standard error
+};
+
+// Runs `args` (args[0] without a '/' is a program in the build's bin
+// directory) with `input` as standard input (closed after it), the extra
+// environment entries "NAME=value" in `env`, and `cwd` as its directory
+// when not empty.
+RunResult run_program(const std::vector<std::string>& args,
+                      const std::string& input = "",
+                      const std::vector<std::string>& env = {},
+                      const std::string& cwd = "");
+
+// A fresh temporary directory, removed with its contents at the end.
+struct TempDir {
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  std::string path;
+};
+
+// A machine directory of its own, and a host directory that runs start in
+// (so drive C: is that directory).
+struct TestMachine {
+  TempDir machine_dir;
+  TempDir work_dir;
+  // Runs a program with PCSIM_MACHINE set to this machine, in work_dir.
+  RunResult run(const std::vector<std::string>& args,
+                const std::string& input = "") const;
+  // `pcsim ARGS...`; fails the current test when it does not exit 0.
+  RunResult pcsim(const std::vector<std::string>& args) const;
+  // The screen's pixel values through `pcsim pixels`.
+  std::vector<uint8_t> pixels(int* width = nullptr, int* height = nullptr) const;
+  // Puts pixel values on the screen through `pcsim draw`.
+  void draw(const std::vector<uint8_t>& values, int width, int height) const;
+};
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+void write_file(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// Binary PGM (P5, maxval 255).
+std::string make_pgm(const std::vector<uint8_t>& values, int width, int height);
+bool parse_pgm(const std::string& bytes, std::vector<uint8_t>* values,
+               int* width, int* height);
+
+#endif  // TESTS_SUPPORT_RUN_PROGRAM_H_
