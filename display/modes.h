@@ -62,4 +62,8 @@ bool check_mode(uint8_t mode, uint8_t* mode_to_use);
 // (an unlisted mode gets the first row's).
 void setup_display(uint8_t mode);
 
+// Puts the geometry and the library state back to their load values (mode
+// 4, scanline_table all 0), for running a program again in one process.
+void reset_display_modes();
+
 #endif  // DISPLAY_MODES_H_

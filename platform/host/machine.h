@@ -9,6 +9,7 @@
 #include <stdint.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,8 @@ struct Settings {
   std::string printer_route[kPrinterCount];
 };
 
+struct HostRunState;
+
 struct Machine {
   AdapterState adapter;
   BiosVideoState video;
@@ -83,6 +86,12 @@ struct Machine {
   std::function<bool(int printer, const uint8_t* bytes, size_t count)>
       printer_sink;                 // false when the host write failed
   std::function<void(uint8_t code)> on_terminate;  // must not return
+
+  // What the services hold between calls during one run: the console's
+  // pending line, printer buffers and routes, open files, the end of key
+  // input (platform/host/run_state.h). Made by the services on first use;
+  // copies of a machine share it.
+  std::shared_ptr<HostRunState> run_state;
 };
 
 // The machine the services work on.

@@ -1,0 +1,140 @@
+// The mode table and the set-up of the geometry and scan-line table for the
+// mode in force. Everything the decoder and the pixel sampler need per row
+// is computed here once, so a row address is later one lookup.
+#include "display/modes.h"
+
+const ModeEntry mode_table[] = {
+    {4, 0, 4, 40, 8, 319, 199, 39, 0x1800, 0x1826, 0x2000, 0xB800, 1},
+    {5, 0, 4, 40, 8, 319, 199, 39, 0x1800, 0x1826, 0x2000, 0xB800, 1},
+    {6, 0, 8, 40, 8, 639, 199, 79, 0x1800, 0x184E, 0x2000, 0xB800, 1},
+    {9, 0, 2, 80, 8, 319, 199, 39, 0x1800, 0x1826, 0x2000, 0xB800, 3},
+    {10, 0, 4, 80, 8, 639, 199, 79, 0x1800, 0x184E, 0x2000, 0xB800, 3},
+    {13, 4, 8, 20, 8, 319, 199, 39, 0x1800, 0x1826, 0x2000, 0xA000, 2},
+    {14, 0, 2, 160, 8, 639, 199, 79, 0x1800, 0x184E, 0x8000, 0xA000, 9},
+    {16, 4, 8, 40, 14, 639, 349, 79, 0x1800, 0x184E, 0x2000, 0xA000, 2},
+    {17, 0, 8, 40, 16, 639, 479, 79, 0x1D00, 0x1D4E, 0x2000, 0xA000, 2},
+    {18, 4, 8, 40, 16, 639, 479, 79, 0x1D00, 0x1D4E, 0x2000, 0xA000, 2},
+    {19, 0, 1, 160, 8, 319, 199, 39, 0x1800, 0x1826, 0x2000, 0xA000, 2},
+    {999, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+};
+
+// Until the first set-up the library describes mode 4, the first row.
+static constexpr DisplayGeometry load_geometry = {
+    319, 199, 8, 24, 39, 0x1826, 0x1700, 40, 4, 2, 3, 1, 0x0102, 0x03};
+
+DisplayGeometry display_geometry = load_geometry;
+uint16_t gc_port = 0x3CE;
+uint16_t video_segment = 0xB800;
+uint8_t planar = 'n';
+uint16_t plane_count = 1;
+const ModeEntry* current_entry = nullptr;
+uint16_t scanline_table[scanline_capacity];
+
+void reset_display_modes() {
+  display_geometry = load_geometry;
+  gc_port = 0x3CE;
+  video_segment = 0xB800;
+  planar = 'n';
+  plane_count = 1;
+  current_entry = nullptr;
+  for (uint16_t r = 0; r < scanline_capacity; ++r) scanline_table[r] = 0;
+}
+
+bool find_mode(uint8_t mode) {
+  const uint16_t wanted = mode;
+  for (const ModeEntry* row = mode_table; row->mode < 999; ++row) {
+    if (row->mode == wanted) {
+      current_entry = row;
+      return true;
+    }
+  }
+  current_entry = mode_table;
+  return false;
+}
+
+bool check_mode(uint8_t mode, uint8_t* mode_to_use) {
+  const bool found = find_mode(mode);
+  *mode_to_use = found ? mode : 4;
+  return found;
+}
+
+static void build_scanline_table() {
+  const ModeEntry& row = *current_entry;
+  const uint16_t rows = display_geometry.max_y + 1;
+  const uint16_t stride = 2 * row.row_words;
+  video_segment = row.video_segment;
+  for (uint16_t r = rows; r < scanline_capacity; ++r) scanline_table[r] = 0;
+  uint16_t offset = 0;
+  switch (row.row_layout) {
+    case 2:
+      for (uint16_t r = 0; r < rows; ++r, offset += stride)
+        scanline_table[r] = offset;
+      break;
+    case 1:
+    case 9: {
+      const uint16_t pairs = row.row_layout == 1 ? rows / 2 : rows;
+      for (uint16_t k = 0; k < pairs; ++k, offset += stride) {
+        scanline_table[2 * k] = offset;
+        scanline_table[2 * k + 1] = static_cast<uint16_t>(row.bank_offset + offset);
+      }
+      break;
+    }
+    default:
+      for (uint16_t k = 0; k < (rows + 3) / 4; ++k, offset += stride) {
+        uint16_t bank = 0;
+        for (uint16_t j = 0; j < 4; ++j, bank += row.bank_offset)
+          scanline_table[4 * k + j] = static_cast<uint16_t>(offset + bank);
+      }
+      break;
+  }
+}
+
+void setup_display(uint8_t mode) {
+  find_mode(mode);
+  const ModeEntry& row = *current_entry;
+  DisplayGeometry& g = display_geometry;
+  if (row.planes != 0) {
+    planar = 'y';
+    plane_count = row.planes;
+  } else {
+    planar = 'n';
+    plane_count = 1;
+  }
+  g.max_x = row.max_x;
+  g.max_y = row.max_y;
+  g.max_text_col = row.max_text_col;
+  g.char_height = row.char_height;
+  g.row_words = row.row_words;
+  g.pixels_per_byte = row.pixels_per_byte;
+  switch (row.pixels_per_byte) {
+    case 1:
+      g.x_byte_shift = 0;
+      g.pixel_index_mask = 0;
+      g.bpp_shift = 3;
+      g.pixel_value_mask = 0xFF;
+      break;
+    case 2:
+      g.x_byte_shift = 1;
+      g.pixel_index_mask = 1;
+      g.bpp_shift = 2;
+      g.pixel_value_mask = 0x0F;
+      break;
+    case 4:
+      g.x_byte_shift = 2;
+      g.pixel_index_mask = 3;
+      g.bpp_shift = 1;
+      g.pixel_value_mask = 0x03;
+      break;
+    default:
+      g.x_byte_shift = 3;
+      g.pixel_index_mask = 7;
+      g.bpp_shift = 0;
+      g.pixel_value_mask = plane_count > 1 ? 0x0F : 0x01;
+      break;
+  }
+  g.max_cursor_pos = row.max_cursor_pos;
+  g.error_pos = static_cast<uint16_t>(row.bottom_line_pos - 0x0100);
+  g.max_text_row = static_cast<uint16_t>((g.max_y + 1) / g.char_height - 1);
+  g.sample_shifts = static_cast<uint16_t>(g.x_byte_shift + 256 * g.bpp_shift);
+  build_scanline_table();
+}

@@ -1,0 +1,50 @@
+// The DOS process services on the host: version and memory from the
+// machine's settings, the prefix built at start, and termination, which
+// finishes the run's output and saves the machine.
+#include "platform/dos_process.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/host/host_services.h"
+#include "platform/host/machine.h"
+#include "platform/host/machine_storage.h"
+#include "platform/host/program_entry.h"
+
+uint16_t dos_get_version() {
+  return uint16_t(machine->settings.dos_major |
+                  machine->settings.dos_minor << 8);
+}
+
+bool dos_resize_memory_block(uint16_t paragraphs) {
+  if (paragraphs > largest_program_block(machine->settings)) return false;
+  machine->memory_block_paragraphs = paragraphs;
+  return true;
+}
+
+const uint8_t* dos_program_prefix() { return machine->program_prefix; }
+
+void dos_terminate(uint8_t return_code) {
+  if (machine->on_terminate) {
+    machine->on_terminate(return_code);
+    abort();  // the hook must not return
+  }
+  int status = return_code;
+  const char* name = host_program_name().c_str();
+  console_flush();
+  dos_files_close_all();
+  std::string error;
+  // A printer byte that could not be delivered must not pass unnoticed.
+  if (!printers_flush(&error)) {
+    fprintf(stderr, "%s: %s\n", name, error.c_str());
+    if (status == 0) status = 1;
+  }
+  if (!machine_save(*machine, true, &error)) {
+    fprintf(stderr, "%s: %s\n", name, error.c_str());
+    if (status == 0) status = 1;
+  }
+  machine_unlock();
+  fflush(stdout);
+  exit(status);
+}

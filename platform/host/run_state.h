@@ -1,0 +1,61 @@
+// What the host services keep between calls during one run of a program,
+// on the current machine. None of it is saved with the machine.
+#ifndef PLATFORM_HOST_RUN_STATE_H_
+#define PLATFORM_HOST_RUN_STATE_H_
+
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+
+#include <string>
+
+#include "platform/host/machine.h"
+
+// DOS file handles this machine gives out: 5 onwards (0 to 4 are DOS's
+// standard devices), as many as a default FILES= setting leaves a program.
+constexpr int kFirstFileHandle = 5;
+constexpr int kFileHandleCount = 15;
+
+// Printer bytes are written to the host in chunks of this size, so that a
+// failing route shows in the status after a few KB, not only at the end.
+constexpr size_t kPrinterChunk = 4096;
+
+// The row of console text being written, for the plain-text copy.
+struct ConsoleLine {
+  bool active = false;  // something was written on `row` since the last end
+  int row = 0;
+  std::string text;     // the characters of the row by column
+  size_t shown = 0;     // leading characters already written out
+};
+
+struct PrinterPort {
+  uint8_t buffer[kPrinterChunk];
+  size_t count = 0;
+  bool opened = false;  // the route was opened (or the sink is in use)
+  bool failed = false;  // a host write failed: status with error bits
+  int fd = -1;          // a file or device route
+  FILE* pipe = nullptr; // a "|command" route
+  std::string error;    // why it failed, one line
+};
+
+struct HostRunState {
+  HostRunState();
+  ~HostRunState();
+  HostRunState(const HostRunState&) = delete;
+  HostRunState& operator=(const HostRunState&) = delete;
+
+  ConsoleLine console;
+  PrinterPort printers[kPrinterCount];
+  int files[kFileHandleCount];   // host descriptors, -1 when free
+  bool key_input_ended = false;  // the key source or standard input ended
+};
+
+// The run state of the current machine, made on first use.
+HostRunState& host_run_state();
+
+// Writes what the console's pending line holds so far, without ending the
+// line: called before a key wait, so that a prompt or an error number is
+// visible while the program waits.
+void console_show_pending();
+
+#endif  // PLATFORM_HOST_RUN_STATE_H_

@@ -1,0 +1,113 @@
+// Raster rows for the printer. The horizontal scale starts every printer
+// row at the start of its cycle so the extra columns fall in the same
+// places on every row; the vertical scale runs on over the whole window.
+#include "rasterprint/raster_output.h"
+
+#include "display/console.h"
+#include "platform/printers.h"
+#include "rasterprint/aspect_scale.h"
+#include "rasterprint/dump_options.h"
+#include "rasterprint/pixel_sampling.h"
+
+uint8_t row_buffer[row_buffer_size];
+uint16_t row_position = 0;
+uint8_t dot_mask = 0x80;
+int16_t current_row = 0;
+int16_t current_column = 0;
+
+namespace {
+
+constexpr uint8_t kRowStart[3] = {27, '*', 'b'};
+constexpr uint8_t kDataFollows = 'W';
+constexpr uint8_t kPrinterFailing = kPrinterTimeOut | kPrinterIoError;
+
+// number_field holds six characters; a row count has at most three digits.
+constexpr uint8_t kFirstCountDigit = 3;
+constexpr uint8_t kFieldWidth = 6;
+
+bool printer_failed() { return error_code == kPrinterFailed; }
+
+}  // namespace
+
+void send_to_printer(const uint8_t* bytes, uint16_t count) {
+  uint8_t printer = static_cast<uint8_t>(dump_settings.printer_number);
+  for (uint16_t sent = 0; sent < count; ++sent) {
+    if (bios_print_character(printer, bytes[sent]) & kPrinterFailing) {
+      error_code = kPrinterFailed;
+      report_error();
+      return;
+    }
+  }
+}
+
+void put_dot() {
+  uint8_t value = read_pixel(current_column, current_row);
+  if (dot_for_pixel(value))
+    row_buffer[row_position] |= dot_mask;
+  else
+    row_buffer[row_position] &= static_cast<uint8_t>(~dot_mask);
+  dot_mask >>= 1;
+  if (dot_mask == 0) {
+    dot_mask = 0x80;
+    ++row_position;
+    row_buffer[row_position] = 0;
+  }
+}
+
+void fill_row_dots() {
+  AxisScale* scale = &dump_settings.x_scale;
+  restart_axis_cycle(scale);
+  for (;;) {
+    for (scale->copy_count = 0; scale->copy_count < scale->copies;
+         ++scale->copy_count)
+      put_dot();
+    if (extra_copy_due(scale)) put_dot();
+    if (current_column >= dump_settings.x_high ||
+        row_position >= row_dot_limit)
+      return;
+    ++current_column;
+    next_axis_unit(scale);
+  }
+}
+
+void print_raster_row() {
+  send_to_printer(kRowStart, sizeof kRowStart);
+  if (printer_failed()) return;
+  dot_mask = 0x80;
+  current_column = dump_settings.x_low;
+  row_position = 0;
+  row_buffer[0] = 0;
+  fill_row_dots();
+
+  uint16_t count = row_position + 1;
+  quiet_format = 'y';
+  format_number(static_cast<int16_t>(count));
+  quiet_format = 'n';
+  uint8_t first = kFirstCountDigit;
+  while (number_field[first] == ' ') ++first;
+  send_to_printer(reinterpret_cast<const uint8_t*>(number_field) + first,
+                  kFieldWidth - first);
+  if (printer_failed()) return;
+  send_to_printer(&kDataFollows, 1);
+  if (printer_failed()) return;
+  send_to_printer(row_buffer, count);
+}
+
+void print_screen() {
+  AxisScale* scale = &dump_settings.y_scale;
+  current_row = dump_settings.y_low;
+  for (;;) {
+    for (scale->copy_count = 0; scale->copy_count < scale->copies;
+         ++scale->copy_count) {
+      print_raster_row();
+      if (printer_failed()) return;
+    }
+    if (extra_copy_due(scale)) {
+      print_raster_row();
+      if (printer_failed()) return;
+    }
+    if (current_row >= dump_settings.y_high) return;
+    ++current_row;
+    next_axis_unit(scale);
+  }
+}

@@ -1,0 +1,47 @@
+// The number field: every 16-bit value right-aligned in six places with
+// its sign directly before the first digit.
+#include "display/console.h"
+
+#include <stdio.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string field_of(int16_t value) {
+  quiet_format = 'y';
+  format_number(value);
+  quiet_format = 'n';
+  EXPECT_EQ(number_field[6], '$');
+  return std::string(number_field, 6);
+}
+
+TEST(FormatNumberTest, GivenFields) {
+  const struct {
+    int16_t value;
+    const char* field;
+  } cases[] = {{0, "     0"},      {7, "     7"},      {-7, "    -7"},
+               {100, "   100"},    {-100, "  -100"},   {1616, "  1616"},
+               {10005, " 10005"},  {32767, " 32767"},  {-32768, "-32768"},
+               {-10000, "-10000"}, {9, "     9"},      {10, "    10"}};
+  for (const auto& c : cases) EXPECT_EQ(field_of(c.value), c.field) << c.value;
+}
+
+TEST(FormatNumberTest, EveryValueIsRightAlignedDecimal) {
+  for (int value = -32768; value <= 32767; ++value) {
+    char expected[16];
+    snprintf(expected, sizeof expected, "%6d", value);
+    ASSERT_EQ(field_of(static_cast<int16_t>(value)), expected);
+  }
+}
+
+TEST(ToUpperLetterTest, OnlyLowerCaseLettersChange) {
+  for (int c = 0; c < 256; ++c) {
+    const int expected = c >= 'a' && c <= 'z' ? c - 32 : c;
+    ASSERT_EQ(to_upper_letter(static_cast<uint8_t>(c)), expected) << c;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,190 @@
+// Keyboard, printers, drives and the DOS settings as runs of pcsim and of
+// the programs see them on one machine directory.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/run_program.h"
+
+namespace {
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    result.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return result;
+}
+
+// The characters of the keys waiting, as `pcsim keys` shows them.
+std::vector<std::string> waiting_keys(const TestMachine& m) {
+  std::vector<std::string> keys;
+  for (const std::string& line : lines(m.pcsim({"keys"}).out)) keys.push_back(line.substr(5));
+  return keys;
+}
+
+bool one_line(const std::string& text) {
+  return !text.empty() && text.find('\n') == text.size() - 1;
+}
+
+TEST(Keyboard, TypedKeysWaitBetweenRunsUpToFifteen) {
+  TestMachine m;
+  m.pcsim({"type", "a\\x42\\r\\e"});
+  EXPECT_EQ(waiting_keys(m), (std::vector<std::string>{"a", "B", "\\r", "\\e"}));
+  m.pcsim({"type", "0123456789\\t"});
+  EXPECT_EQ(waiting_keys(m).size(), 15u);
+  RunResult full = m.run({"pcsim", "type", "x"});
+  EXPECT_EQ(full.exit_code, 1);
+  EXPECT_TRUE(one_line(full.err)) << full.err;
+  EXPECT_EQ(waiting_keys(m).size(), 15u);
+  EXPECT_EQ(waiting_keys(m).back(), "\\t");
+  m.pcsim({"keys", "--clear"});
+  EXPECT_TRUE(waiting_keys(m).empty());
+  RunResult too_many = m.run({"pcsim", "type", "abcdefghijklmnop"});
+  EXPECT_EQ(too_many.exit_code, 1);
+  EXPECT_TRUE(waiting_keys(m).empty());
+}
+
+TEST(Keyboard, AProgramLeavesTheKeyItOnlyTestedFor) {
+  TestMachine m;
+  // The error report for the missing file takes the first key; the key
+  // wait only tests for the second, which stays for the next program.
+  m.pcsim({"type", "12"});
+  RunResult r = m.run({"viewpict", "wait", "key", "nothere"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(waiting_keys(m), std::vector<std::string>{"2"});
+}
+
+TEST(Printers, OutputArrivesCompleteAtEveryKindOfRoute) {
+  TestMachine m;
+  std::string file = m.work_dir.path + "/printer.out";
+  std::string piped = m.work_dir.path + "/piped.out";
+  struct Case {
+    std::string route;
+    std::string shown;   // what `pcsim lpt 1` answers
+    std::string target;  // where the bytes land
+  };
+  const Case cases[] = {
+      {"", m.machine_dir.path + "/lpt1.prn", m.machine_dir.path + "/lpt1.prn"},
+      {file, file, file},
+      {"|cat >> " + piped, "|cat >> " + piped, piped},
+  };
+  std::string long_text(20000, 'r');
+  long_text += "\\x00\\xff";
+  std::string long_bytes(20000, 'r');
+  long_bytes += std::string("\0\xff", 2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.route.empty() ? "default" : c.route);
+    m.pcsim({"lpt", "1", c.route});
+    EXPECT_EQ(m.pcsim({"lpt", "1"}).out, c.shown + "\n");
+    m.pcsim({"lpt-send", "1", "\\e*r1A"});
+    m.pcsim({"lpt-send", "1", long_text});
+    EXPECT_EQ(read_file(c.target), "\x1b*r1A" + long_bytes);
+  }
+}
+
+TEST(Printers, AFailingRouteIsAnError) {
+  TestMachine m;
+  const std::vector<std::string> routes = {"/dev/full", m.work_dir.path + "/no/such/dir/file",
+                                           "|exit 3"};
+  for (const std::string& route : routes) {
+    m.pcsim({"lpt", "2", route});
+    RunResult r = m.run({"pcsim", "lpt-send", "2", std::string(10000, 'x')});
+    EXPECT_EQ(r.exit_code, 1) << route;
+    EXPECT_TRUE(one_line(r.err)) << route << ": " << r.err;
+  }
+}
+
+TEST(Printers, AProgramWhosePrintingFailedDoesNotEndWithSuccess) {
+  TestMachine m;
+  m.pcsim({"mode", "4"});
+  m.pcsim({"lpt", "1", "/dev/full"});
+  RunResult r = m.run({"grafdump"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(one_line(r.err)) << r.err;
+  m.pcsim({"lpt", "1", ""});
+  EXPECT_EQ(m.run({"grafdump"}).exit_code, 0);
+  EXPECT_FALSE(read_file(m.machine_dir.path + "/lpt1.prn").empty());
+}
+
+TEST(Drives, MountedDrivesKeepTheirDirectoryAndCannotBeLeft) {
+  TestMachine m;
+  TempDir outside;
+  std::string root = m.work_dir.path + "/disk";
+  std::filesystem::create_directories(root + "/pics/old");
+  std::filesystem::create_directory_symlink(outside.path, root + "/away");
+  m.pcsim({"mount", "D:", root});
+  m.pcsim({"cd", "D:\\PICS"});
+  EXPECT_EQ(m.pcsim({"cd"}).out, "D:\\PICS\n");
+  EXPECT_EQ(m.pcsim({"cd"}).out, "D:\\PICS\n");
+  const std::vector<std::string> escapes = {"D:\\..",       "D:\\PICS\\..\\..", "D:../..",
+                                            "D:/../disk",   "D:\\AWAY",         "D:\\NOWHERE",
+                                            "D:\\PICS\\OLD\\..\\..\\.."};
+  for (const std::string& path : escapes) {
+    RunResult r = m.run({"pcsim", "cd", path});
+    EXPECT_EQ(r.exit_code, 1) << path;
+    EXPECT_TRUE(one_line(r.err)) << path << ": " << r.err;
+    EXPECT_EQ(m.pcsim({"cd"}).out, "D:\\PICS\n") << path;
+  }
+  m.pcsim({"cd", "d:old"});
+  EXPECT_EQ(m.pcsim({"cd"}).out, "D:\\PICS\\OLD\n");
+}
+
+TEST(Drives, CIsEachRunsOwnDirectoryAtItsRoot) {
+  TestMachine m;
+  std::filesystem::create_directory(m.work_dir.path + "/sub");
+  m.pcsim({"mount", "E:", m.work_dir.path + "/sub"});
+  m.pcsim({"cd", "E:"});
+  EXPECT_EQ(m.pcsim({"cd"}).out, "E:\\\n");
+  m.pcsim({"cd", "C:"});
+  EXPECT_EQ(m.pcsim({"cd"}).out, "C:\\\n");
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+  };
+  const Case refused[] = {
+      {{"cd", "F:"}, 1},      // not mounted
+      {{"cd", "C:\\SUB"}, 1}, // C: starts at its root in every run
+      {{"unmount", "F:"}, 1},
+  };
+  for (const Case& c : refused) {
+    std::vector<std::string> full = {"pcsim"};
+    full.insert(full.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(m.run(full).exit_code, c.code) << c.args[1];
+  }
+  m.pcsim({"cd", "E:"});
+  m.pcsim({"unmount", "E:"});
+  EXPECT_EQ(m.pcsim({"cd"}).out, "C:\\\n");
+  std::string mounts = m.pcsim({"mount"}).out;
+  EXPECT_EQ(lines(mounts).size(), 1u) << mounts;
+}
+
+TEST(Dos, VersionAndMemorySettingsReachThePrograms) {
+  struct Case {
+    std::vector<std::string> setting;
+    int exit_code;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {{"memory", "640"}, 0, "HELP SCREEN"},
+      {{"memory", "64"}, 1, "32767"},
+      {{"dos-version", "1.10"}, 1, "32765"},
+      {{"dos-version", "2.00"}, 0, "HELP SCREEN"},
+  };
+  for (const Case& c : cases) {
+    TestMachine m;
+    m.pcsim({"set", c.setting[0], c.setting[1]});
+    RunResult r = m.run({"viewpict", "?"});
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.setting[1];
+    EXPECT_NE(r.out.find(c.shown), std::string::npos) << c.setting[1] << ": " << r.out;
+  }
+}
+
+}  // namespace

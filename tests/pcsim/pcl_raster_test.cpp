@@ -1,0 +1,567 @@
+// The PCL raster interpreter in process: rows sent in every compression
+// method come back dot for dot, commands it does not render are passed
+// over, pages end where a printer ends them, and bad or cut-off input ends
+// cleanly. netpbm's pbmtolj serves as an encoder written elsewhere.
+#include "pcsim/pcl_raster.h"
+
+#include <stdint.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/run_program.h"
+
+namespace {
+
+const std::string kEsc = "\x1b";
+
+// A picture as one byte per dot, 1 for black.
+struct Bitmap {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> dots;
+  int at(int x, int y) const {
+    return x < width && y < height ? dots[y * width + x] : 0;
+  }
+};
+
+// A picture with what encoders meet: blank rows, long runs, noise, rows
+// that repeat the one above and rows that change it in a few far-apart
+// places (delta offsets past 31 and past 286 bytes).
+Bitmap test_bitmap(int width, int height) {
+  Bitmap b{width, height, std::vector<uint8_t>(width * height, 0)};
+  uint32_t random = 12345;
+  for (int y = 0; y < height; ++y) {
+    uint8_t* row = &b.dots[y * width];
+    const uint8_t* above = y > 0 ? row - width : nullptr;
+    switch (y % 6) {
+      case 0:
+        break;
+      case 1:
+        for (int x = (y * 37) % width; x < width && x < (y * 37) % width + 300; ++x)
+          row[x] = 1;
+        break;
+      case 2:
+        for (int x = 0; x < width; ++x) {
+          random = random * 1103515245 + 12345;
+          row[x] = (random >> 16) & 1;
+        }
+        break;
+      case 3:
+        for (int x = 0; x < width; ++x) row[x] = above[x];
+        break;
+      case 4:
+        for (int x = 0; x < width; ++x) row[x] = above[x];
+        for (int x : {3, 41, 8 * 290 + 1, 8 * 299 + 7})
+          if (x < width) row[x] ^= 1;
+        break;
+      case 5:
+        for (int x = 0; x < width; ++x) row[x] = x % 3 == 0;
+        break;
+    }
+  }
+  return b;
+}
+
+std::string packed_row(const Bitmap& b, int y) {
+  std::string bytes((b.width + 7) / 8, '\0');
+  for (int x = 0; x < b.width; ++x)
+    if (b.at(x, y)) bytes[x / 8] = static_cast<char>(bytes[x / 8] | (0x80 >> (x % 8)));
+  return bytes;
+}
+
+std::string encode_runs(const std::string& row) {
+  std::string out;
+  for (size_t i = 0; i < row.size();) {
+    size_t n = 1;
+    while (i + n < row.size() && n < 256 && row[i + n] == row[i]) ++n;
+    out += static_cast<char>(n - 1);
+    out += row[i];
+    i += n;
+  }
+  return out;
+}
+
+std::string encode_packbits(const std::string& row) {
+  std::string out;
+  for (size_t i = 0; i < row.size();) {
+    size_t n = 1;
+    while (i + n < row.size() && n < 128 && row[i + n] == row[i]) ++n;
+    if (n >= 2) {
+      out += static_cast<char>(1 - static_cast<int>(n));
+      out += row[i];
+      i += n;
+    } else {
+      size_t start = i;
+      while (i < row.size() && i - start < 128 &&
+             !(i + 1 < row.size() && row[i + 1] == row[i]))
+        ++i;
+      if (i == start) ++i;
+      out += static_cast<char>(i - start - 1);
+      out += row.substr(start, i - start);
+    }
+  }
+  return out;
+}
+
+std::string encode_delta(const std::string& row, const std::string& seed) {
+  std::string out;
+  size_t at = 0;  // first byte after the last one replaced
+  for (size_t i = 0; i < row.size();) {
+    if (i < seed.size() && row[i] == seed[i]) {
+      ++i;
+      continue;
+    }
+    size_t n = 0;
+    while (i + n < row.size() && n < 8 &&
+           !(i + n < seed.size() && row[i + n] == seed[i + n]))
+      ++n;
+    size_t offset = i - at;
+    out += static_cast<char>(((n - 1) << 5) | (offset < 31 ? offset : 31));
+    if (offset >= 31) {
+      for (offset -= 31; offset >= 255; offset -= 255) out += '\xff';
+      out += static_cast<char>(offset);
+    }
+    out += row.substr(i, n);
+    i += n;
+    at = i;
+  }
+  return out;
+}
+
+std::string transfer(const std::string& data) {
+  return kEsc + "*b" + std::to_string(data.size()) + "W" + data;
+}
+
+// Every row of `b` in compression method `method`, between start and end.
+std::string raster_stream(const Bitmap& b, int method) {
+  std::string out = kEsc + "*r1A" + kEsc + "*b" + std::to_string(method) + "M";
+  std::string seed;
+  for (int y = 0; y < b.height; ++y) {
+    std::string row = packed_row(b, y);
+    switch (method) {
+      case 0: out += transfer(row); break;
+      case 1: out += transfer(encode_runs(row)); break;
+      case 2: out += transfer(encode_packbits(row)); break;
+      case 3: out += transfer(encode_delta(row, seed)); break;
+    }
+    seed = row;
+  }
+  return out + kEsc + "*rB";
+}
+
+int dot(const PclPage& page, int x, int y) {
+  if (x >= page.width || y >= page.height) return 0;
+  return (page.rows[y * ((page.width + 7) / 8) + x / 8] >> (7 - x % 8)) & 1;
+}
+
+// Pages and the result of one run.
+struct Render {
+  PclResult result;
+  std::vector<PclPage> pages;
+};
+
+Render render(const std::string& bytes) {
+  Render r;
+  r.result = render_pcl(reinterpret_cast<const uint8_t*>(bytes.data()),
+                        bytes.size(), [&](const PclPage& page) {
+                          r.pages.push_back(page);
+                          return true;
+                        });
+  return r;
+}
+
+// Both pictures with white around them to the larger one's size.
+::testing::AssertionResult same_dots(const PclPage& page, const Bitmap& b) {
+  int width = std::max(page.width, b.width);
+  int height = std::max(page.height, b.height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (dot(page, x, y) != b.at(x, y))
+        return ::testing::AssertionFailure()
+               << "dot (" << x << ", " << y << ") is " << dot(page, x, y)
+               << ", was sent as " << b.at(x, y);
+  return ::testing::AssertionSuccess();
+}
+
+Bitmap bitmap_of(const PclPage& page) {
+  Bitmap b{page.width, page.height,
+           std::vector<uint8_t>(page.width * page.height)};
+  for (int y = 0; y < page.height; ++y)
+    for (int x = 0; x < page.width; ++x) b.dots[y * page.width + x] = dot(page, x, y);
+  return b;
+}
+
+class CompressionMethod : public ::testing::TestWithParam<int> {};
+
+TEST_P(CompressionMethod, RendersTheDotsSent) {
+  Bitmap b = test_bitmap(2400, 42);
+  Render r = render(raster_stream(b, GetParam()));
+  ASSERT_TRUE(r.result.ok()) << r.result.error;
+  ASSERT_EQ(r.pages.size(), 1u);
+  EXPECT_EQ(r.pages[0].width, b.width);
+  EXPECT_EQ(r.pages[0].height, b.height);
+  EXPECT_EQ(r.pages[0].resolution, 75);
+  EXPECT_TRUE(same_dots(r.pages[0], b));
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, CompressionMethod, ::testing::Values(0, 1, 2, 3));
+
+TEST(PclRaster, SourceWidthClipsAndPadsRows) {
+  Bitmap b = test_bitmap(45, 12);
+  std::string stream = kEsc + "*r45S" + kEsc + "*r1A";
+  for (int y = 0; y < b.height; ++y) {
+    std::string row = packed_row(b, y);
+    // Even rows carry a byte of dots past the width, odd rows stop short
+    // where the rest is white.
+    if (y % 2 == 0) {
+      row.back() = static_cast<char>(row.back() | 0x07);
+      row += '\xff';
+    }
+    else if (b.at(40, y) + b.at(41, y) + b.at(42, y) + b.at(43, y) + b.at(44, y) == 0)
+      row.pop_back();
+    stream += transfer(row);
+  }
+  Render r = render(stream);
+  ASSERT_EQ(r.pages.size(), 1u);
+  EXPECT_EQ(r.pages[0].width, 45);
+  EXPECT_TRUE(same_dots(r.pages[0], b));
+}
+
+// Rows given as the rows of bytes that should come out, blank rows empty.
+struct RowCase {
+  const char* name;
+  std::string stream;
+  std::vector<std::string> rows;
+};
+
+TEST(PclRaster, SeedRowsOffsetsAndEnds) {
+  const std::string a = "\x81\x42";
+  const std::string delta_a = std::string("\x20\x81\x42", 3);  // 2 bytes at 0
+  const std::string delta_b = std::string("\x00\x81", 2);      // 1 byte at 0
+  const RowCase cases[] = {
+      {"empty delta row repeats the row above",
+       kEsc + "*b0M" + transfer(a) + kEsc + "*b3M" + transfer(""), {a, a}},
+      {"delta row changes the row above",
+       kEsc + "*b3M" + transfer(delta_a) + transfer(std::string("\x01", 1) + "\xff"),
+       {a, "\x81\xff"}},
+      {"y offset skips rows and clears the seed",
+       kEsc + "*b3M" + transfer(delta_a) + kEsc + "*b2Y" + transfer(delta_b),
+       {a, "", "", "\x81"}},
+      {"end of raster clears the seed",
+       kEsc + "*b3M" + transfer(delta_a) + kEsc + "*rB" + transfer(delta_b),
+       {a, "\x81"}},
+      {"ESC*rC sets method 0 again",
+       kEsc + "*b2M" + kEsc + "*rC" + transfer(a), {a}},
+      {"ESC*rB keeps the method",
+       kEsc + "*b1M" + kEsc + "*rB" + transfer(std::string("\x01\x81", 2)),
+       {"\x81\x81"}},
+      {"a zero-length row is a blank row",
+       transfer("") + transfer(a), {"", a}},
+      {"combined commands carry their data",
+       kEsc + "*b0m2W" + a + kEsc + "*b1y2W" + a, {a, "", a}},
+  };
+  for (const RowCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Render r = render(c.stream);
+    ASSERT_TRUE(r.result.ok()) << r.result.error;
+    ASSERT_EQ(r.pages.size(), 1u);
+    const PclPage& page = r.pages[0];
+    ASSERT_EQ(page.height, static_cast<int>(c.rows.size()));
+    for (int y = 0; y < page.height; ++y)
+      for (int x = 0; x < page.width; ++x) {
+        int sent = x / 8 < static_cast<int>(c.rows[y].size())
+                       ? (c.rows[y][x / 8] >> (7 - x % 8)) & 1
+                       : 0;
+        EXPECT_EQ(dot(page, x, y), sent) << "dot (" << x << ", " << y << ")";
+      }
+  }
+}
+
+std::string data_command(const std::string& head, char terminator,
+                         const std::string& data) {
+  return kEsc + head + std::to_string(data.size()) + terminator + data;
+}
+
+TEST(PclRaster, PassesOverCommandsItDoesNotRender) {
+  // Data that would draw, or end the page, if it were read as commands.
+  const std::string trap = transfer("\xff\xff") + "\x0c" + kEsc + "E";
+  const std::string inserts[] = {
+      data_command("(s", 'W', trap),
+      data_command(")s", 'W', trap),
+      data_command("(f", 'W', trap),
+      data_command("&p", 'X', trap),
+      data_command("*c", 'W', trap),
+      data_command("*v", 'W', trap),
+      data_command("&n", 'W', trap),
+      data_command("*m", 'W', trap),
+      data_command("*l", 'W', trap),
+      data_command("*i", 'W', trap),
+      data_command("&b", 'W', trap),
+      data_command("*o", 'W', trap),
+      data_command("*g", 'W', trap),
+      data_command("*b", 'V', trap),
+      data_command("(s1p12.5v0s3b", 'W', trap),
+      kEsc + "(s" + std::to_string(trap.size()) + ".0W" + trap,
+      kEsc + "&l0u0Z" + kEsc + "&l1o2a8C",
+      kEsc + "*c100a50b0P",
+      kEsc + "9" + kEsc + "=" + kEsc + "z",
+      kEsc + "%-12345X@PJL ENTER LANGUAGE=PCL\r\n",
+      "Some text\r\n",
+      kEsc + "*p12",  // broken off by the next escape
+      kEsc + "&a",
+      kEsc + "\x01",
+  };
+  Bitmap b = test_bitmap(64, 12);
+  Render plain = render(raster_stream(b, 2));
+  ASSERT_EQ(plain.pages.size(), 1u);
+  ASSERT_TRUE(same_dots(plain.pages[0], b));
+  std::string head = raster_stream(b, 2);
+  size_t middle = head.find(kEsc + "*b", head.size() / 2);
+  for (const std::string& insert : inserts) {
+    SCOPED_TRACE(::testing::PrintToString(insert));
+    std::string stream = head;
+    stream.insert(middle, insert);
+    Render r = render(stream);
+    EXPECT_TRUE(r.result.ok()) << r.result.error;
+    ASSERT_EQ(r.pages.size(), 1u);
+    EXPECT_TRUE(same_dots(r.pages[0], b));
+  }
+}
+
+TEST(PclRaster, RasterStartsAtTheLeftEdgeOrTheCursor) {
+  struct Case {
+    std::string setup;
+    int x, y;  // where the row's first dot lands
+    int resolution;
+  } cases[] = {
+      {kEsc + "*p80X" + kEsc + "*r1A", 20, 0, 75},
+      {kEsc + "*p80X" + kEsc + "*r0A", 0, 0, 75},
+      {kEsc + "*p80X", 20, 0, 75},  // rows alone start at the cursor
+      {kEsc + "*p80X" + kEsc + "*r1A" + kEsc + "*r0A", 20, 0, 75},
+      {kEsc + "*p80x40Y" + kEsc + "*r1A", 20, 10, 75},
+      {kEsc + "&a720h360V" + kEsc + "*r1A", 75, 37, 75},
+      {kEsc + "&u600D" + kEsc + "*p600X" + kEsc + "*r1A", 75, 0, 75},
+      {kEsc + "*p80X" + kEsc + "*p+40X" + kEsc + "*r1A", 30, 0, 75},
+      {kEsc + "*p80X" + kEsc + "*p-400X" + kEsc + "*r1A", 0, 0, 75},
+      {kEsc + "*t300R" + kEsc + "*p80X" + kEsc + "*r1A", 80, 0, 300},
+      {kEsc + "*r1A" + transfer("") + kEsc + "*rB" + kEsc + "*p8X" +
+           kEsc + "*r1A", 2, 1, 75},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.setup));
+    Render r = render(c.setup + transfer("\x80") + kEsc + "*rB");
+    ASSERT_TRUE(r.result.ok()) << r.result.error;
+    ASSERT_EQ(r.pages.size(), 1u);
+    const PclPage& page = r.pages[0];
+    EXPECT_EQ(page.resolution, c.resolution);
+    EXPECT_EQ(page.width, c.x + 8);
+    EXPECT_EQ(page.height, c.y + 1);
+    Bitmap expected{page.width, page.height,
+                    std::vector<uint8_t>(page.width * page.height, 0)};
+    if (c.x < page.width && c.y < page.height)
+      expected.dots[c.y * page.width + c.x] = 1;
+    EXPECT_TRUE(same_dots(page, expected));
+  }
+}
+
+TEST(PclRaster, RasterOfAnotherResolutionIsScaledOntoThePage) {
+  struct Case {
+    std::string stream;
+    int resolution;
+    std::vector<std::string> rows;  // '1' for black
+  } cases[] = {
+      {kEsc + "*t150R" + transfer("\x80") + kEsc + "*rB" + kEsc + "*t75R" +
+           transfer("\x81"),
+       150, {"1000000000000000", "1100000000000011", "1100000000000011"}},
+      {kEsc + "*t75R" + transfer("\x80") + kEsc + "*rB" + kEsc + "*t300R" +
+           transfer("\xa0") + transfer("\x00") + transfer("\x00") +
+           transfer("\xc1"),
+       75, {"10000000", "11000000"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.stream));
+    Render r = render(c.stream);
+    ASSERT_TRUE(r.result.ok()) << r.result.error;
+    ASSERT_EQ(r.pages.size(), 1u);
+    EXPECT_EQ(r.pages[0].resolution, c.resolution);
+    Bitmap expected{static_cast<int>(c.rows[0].size()),
+                    static_cast<int>(c.rows.size()), {}};
+    for (const std::string& row : c.rows)
+      for (char d : row) expected.dots.push_back(d == '1');
+    EXPECT_EQ(r.pages[0].width, expected.width);
+    EXPECT_EQ(r.pages[0].height, expected.height);
+    EXPECT_TRUE(same_dots(r.pages[0], expected));
+  }
+}
+
+TEST(PclRaster, ResolutionTakesTheNextOneUp) {
+  const int cases[][2] = {{75, 75},   {100, 100}, {150, 150}, {200, 200},
+                          {300, 300}, {600, 600}, {120, 150}, {1200, 600}};
+  for (const auto& c : cases) {
+    Render r = render(kEsc + "*t" + std::to_string(c[0]) + "R" + transfer("\x01"));
+    ASSERT_EQ(r.pages.size(), 1u);
+    EXPECT_EQ(r.pages[0].resolution, c[1]) << "asked " << c[0];
+  }
+  // Inside a raster the resolution waits for its end.
+  Render r = render(kEsc + "*r1A" + kEsc + "*t300R" + transfer("\x01"));
+  ASSERT_EQ(r.pages.size(), 1u);
+  EXPECT_EQ(r.pages[0].resolution, 75);
+}
+
+TEST(PclRaster, PagesEndWherePrintersEndThem) {
+  const std::string row = transfer("\xff");
+  const std::string ff = "\x0c";
+  const std::string reset = kEsc + "E";
+  struct Case {
+    std::string stream;
+    std::vector<int> heights;  // 0 for a blank page
+  } cases[] = {
+      {row + row + ff + row, {2, 1}},
+      {row + reset + row, {1, 1}},
+      {reset + row + row + reset, {2}},
+      {row + ff + ff, {1, 0}},
+      {ff, {0}},
+      {reset + kEsc + "*r1A" + kEsc + "*rB" + reset, {}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.stream));
+    Render r = render(c.stream);
+    ASSERT_TRUE(r.result.ok()) << r.result.error;
+    ASSERT_EQ(r.pages.size(), c.heights.size());
+    EXPECT_EQ(r.result.pages, static_cast<int>(c.heights.size()));
+    for (size_t i = 0; i < r.pages.size(); ++i) {
+      Bitmap expected{8, c.heights[i], std::vector<uint8_t>(8 * c.heights[i], 1)};
+      EXPECT_EQ(r.pages[i].height, std::max(1, c.heights[i]));
+      EXPECT_TRUE(same_dots(r.pages[i], expected)) << "page " << i + 1;
+    }
+  }
+}
+
+TEST(PclRaster, BadInputEndsWithTheRowsSoFar) {
+  const std::string row = transfer("\xff");
+  struct Case {
+    std::string stream;
+    const char* message;
+    int rows_kept;  // rows of the one page handed over; 0 for no page
+  } cases[] = {
+      {row + kEsc + "*b5M" + row, "compression method 5", 1},
+      {row + kEsc + "*b10W\x01\x02", "ends inside the 10 data bytes", 1},
+      {row + data_command("(s", 'W', "ab").substr(0, 6), "ends inside the 2 data bytes", 1},
+      {row + kEsc + "*b", "ends inside an escape sequence", 1},
+      {row + kEsc, "ends inside an escape sequence", 1},
+      {kEsc + "*r40000S" + row, "limit", 0},
+      {kEsc + "*b1M" + transfer(std::string(40, '\xff')), "wider", 0},
+      {row + kEsc + "&a+99999999H" + row, "page limit", 1},
+      {row + kEsc + "*b32767Y" + kEsc + "*b32767Y" + row, "page limit", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.stream));
+    Render r = render(c.stream);
+    EXPECT_NE(r.result.error.find(c.message), std::string::npos) << r.result.error;
+    EXPECT_EQ(r.result.error.rfind("byte ", 0), 0u) << r.result.error;
+    ASSERT_EQ(r.pages.size(), c.rows_kept > 0 ? 1u : 0u);
+    if (c.rows_kept > 0) {
+      EXPECT_EQ(r.pages[0].height, c.rows_kept);
+    }
+  }
+}
+
+TEST(PclRaster, CutAnywhereGivesThePagesBeforeTheCut) {
+  Bitmap b = test_bitmap(90, 8);
+  // Whole commands, so that the clean cuts are known.
+  std::vector<std::string> pieces = {kEsc + "E", kEsc + "*t150R",
+                                     kEsc + "*r1A"};
+  std::string seed;
+  for (int y = 0; y < b.height; ++y) {
+    std::string row = packed_row(b, y);
+    pieces.push_back(kEsc + "*b" + std::to_string(y % 4) + "m");
+    pieces.back() += transfer(y % 4 == 0 ? row
+                              : y % 4 == 1 ? encode_runs(row)
+                              : y % 4 == 2 ? encode_packbits(row)
+                                           : encode_delta(row, seed)).substr(3);
+    seed = row;
+    if (y == 3) pieces.push_back("\x0c");
+  }
+  pieces.push_back(kEsc + "*rB");
+  pieces.push_back(kEsc + "E");
+  std::string stream;
+  std::vector<size_t> clean_cuts = {0};
+  for (const std::string& p : pieces) {
+    stream += p;
+    clean_cuts.push_back(stream.size());
+  }
+  size_t clean = 0;
+  for (size_t cut = 0; cut <= stream.size(); ++cut) {
+    while (clean + 1 < clean_cuts.size() && clean_cuts[clean + 1] <= cut) ++clean;
+    Render r = render(stream.substr(0, cut));
+    Render expected = render(stream.substr(0, clean_cuts[clean]));
+    ASSERT_EQ(r.result.error.empty(), cut == clean_cuts[clean])
+        << "cut at " << cut << ": " << r.result.error;
+    ASSERT_EQ(r.pages.size(), expected.pages.size()) << "cut at " << cut;
+    for (size_t i = 0; i < r.pages.size(); ++i)
+      ASSERT_TRUE(same_dots(r.pages[i], bitmap_of(expected.pages[i])))
+          << "cut at " << cut << ", page " << i + 1;
+  }
+}
+
+TEST(PclRaster, GarbageGivesWellFormedPages) {
+  // Bytes drawn mostly from PCL's own alphabet, so that sequences form.
+  const std::string alphabet = "\x1b\x1b\x1b*b*r&p(s)0123456789-+.WMYVASRBCEXmwy\x0c\xff\x80";
+  uint32_t random = 1;
+  for (int run = 0; run < 200; ++run) {
+    std::string bytes;
+    for (int i = 0; i < 2000; ++i) {
+      random = random * 1103515245 + 12345;
+      uint32_t pick = random >> 8;
+      bytes += pick % 4 == 0 ? static_cast<char>(pick >> 8)
+                             : alphabet[(pick >> 8) % alphabet.size()];
+    }
+    Render r = render(bytes);
+    EXPECT_EQ(r.result.pages, static_cast<int>(r.pages.size()));
+    for (const PclPage& page : r.pages) {
+      ASSERT_GE(page.width, 1);
+      ASSERT_GE(page.height, 1);
+      ASSERT_LE(page.width, kPclMaxDots);
+      ASSERT_LE(page.height, kPclMaxDots);
+      ASSERT_EQ(page.rows.size(),
+                static_cast<size_t>((page.width + 7) / 8) * page.height);
+    }
+  }
+}
+
+std::string pbm_file(const Bitmap& b) {
+  std::string out = "P4\n" + std::to_string(b.width) + " " +
+                    std::to_string(b.height) + "\n";
+  for (int y = 0; y < b.height; ++y) out += packed_row(b, y);
+  return out;
+}
+
+TEST(PclRaster, RendersWhatPbmtoljWasGiven) {
+  const std::string tool = "/usr/bin/pbmtolj";
+  struct stat info;
+  ASSERT_EQ(stat(tool.c_str(), &info), 0) << "needs netpbm's pbmtolj";
+  Bitmap b = test_bitmap(2411, 48);
+  const std::vector<std::string> modes[] = {
+      {}, {"-packbits"}, {"-delta"}, {"-compress"},
+      {"-compress", "-resolution", "300"}, {"-float", "-resolution", "150"}};
+  for (const std::vector<std::string>& options : modes) {
+    SCOPED_TRACE(::testing::PrintToString(options));
+    std::vector<std::string> args = {tool};
+    args.insert(args.end(), options.begin(), options.end());
+    RunResult encoded = run_program(args, pbm_file(b));
+    ASSERT_EQ(encoded.exit_code, 0) << encoded.err;
+    Render r = render(encoded.out);
+    ASSERT_TRUE(r.result.ok()) << r.result.error;
+    ASSERT_EQ(r.pages.size(), 1u);
+    int resolution = options.size() == 3 ? std::stoi(options[2]) : 75;
+    EXPECT_EQ(r.pages[0].resolution, resolution);
+    EXPECT_TRUE(same_dots(r.pages[0], b));
+  }
+}
+
+}  // namespace

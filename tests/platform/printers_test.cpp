@@ -1,0 +1,121 @@
+// The printer ports: bytes arrive complete and in order at the sink or the
+// route, and a failing host write turns the status into a dead printer's.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/host/host_services.h"
+#include "platform/host/memory_machine.h"
+#include "platform/printers.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+constexpr uint8_t kReady = 0x90;
+constexpr uint8_t kDead = 0x99;
+
+std::string pattern(size_t length, int seed) {
+  std::string bytes(length, '\0');
+  for (size_t i = 0; i < length; ++i) bytes[i] = static_cast<char>(i * 31 + seed);
+  return bytes;
+}
+
+// The statuses of printing `bytes`, compressed to where they change.
+std::string send(uint8_t printer, const std::string& bytes, size_t* first_dead) {
+  *first_dead = std::string::npos;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    uint8_t status = bios_print_character(printer, static_cast<uint8_t>(bytes[i]));
+    if (status == kDead && *first_dead == std::string::npos) *first_dead = i;
+    if (status != kReady && status != kDead) return "unexpected status";
+    if (*first_dead != std::string::npos && status != kDead) return "came back to life";
+  }
+  return "";
+}
+
+TEST(Printers, EveryByteArrivesInOrderPerPrinter) {
+  MemoryMachine pc;
+  std::string first = pattern(10000, 1), second = pattern(3, 7);
+  size_t dead;
+  EXPECT_EQ(send(0, first, &dead), "");
+  EXPECT_EQ(send(2, second, &dead), "");
+  EXPECT_EQ(dead, std::string::npos);
+  std::string message;
+  EXPECT_TRUE(printers_flush(&message));
+  EXPECT_EQ(pc.printer_bytes[0], first);
+  EXPECT_EQ(pc.printer_bytes[1], "");
+  EXPECT_EQ(pc.printer_bytes[2], second);
+}
+
+TEST(Printers, AFailedWriteGivesTimeOutAndIoErrorFromThenOn) {
+  MemoryMachine pc;
+  pc.printer_fails[1] = true;
+  size_t dead;
+  EXPECT_EQ(send(1, pattern(20000, 3), &dead), "");
+  EXPECT_NE(dead, std::string::npos);
+  EXPECT_LT(dead, 20000u);
+  EXPECT_EQ(bios_print_character(0, 'x'), kReady) << "other printers unharmed";
+  std::string message;
+  EXPECT_FALSE(printers_flush(&message));
+  EXPECT_NE(message.find("LPT2"), std::string::npos) << message;
+  EXPECT_EQ(pc.printer_bytes[0], "x");
+}
+
+TEST(Printers, AShortPrintThatFailsIsReportedAtTheEnd) {
+  MemoryMachine pc;
+  pc.printer_fails[0] = true;
+  EXPECT_EQ(bios_print_character(0, 'a'), kReady);
+  std::string message;
+  EXPECT_FALSE(printers_flush(&message));
+  EXPECT_FALSE(message.empty());
+}
+
+TEST(Printers, NoSuchPrinterIsDead) {
+  MemoryMachine pc;
+  EXPECT_EQ(bios_print_character(3, 'a') & 0x09, 0x09);
+}
+
+// Routes on the host: files are appended to, commands fed, and devices
+// that fail give the dead status.
+TEST(PrinterRoutes, RoutesDeliverOrFail) {
+  TempDir dir;
+  struct Case {
+    std::string route;         // empty: the default file in the machine dir
+    std::string capture;       // where the bytes should land
+    size_t length;
+    bool fails;
+  };
+  const Case cases[] = {
+      {"", dir.path + "/lpt1.prn", 9000, false},
+      {dir.path + "/out.prn", dir.path + "/out.prn", 100, false},
+      {"|cat > " + dir.path + "/piped.prn", dir.path + "/piped.prn", 70000, false},
+      {"/dev/full", "", 9000, true},
+      {"/dev/no-such-printer", "", 10, true},
+      {dir.path + "/no/such/dir/x.prn", "", 10, true},
+      {"|exit 3", "", 10, true},
+  };
+  for (const Case& c : cases) {
+    for (int run = 0; run < 2; ++run) {
+      MemoryMachine pc;
+      pc.state().printer_sink = nullptr;
+      pc.state().directory = dir.path;
+      pc.state().settings.printer_route[0] = c.route;
+      std::string bytes = pattern(c.length, run);
+      size_t dead;
+      EXPECT_EQ(send(0, bytes, &dead), "") << c.route;
+      std::string message;
+      bool complete = printers_flush(&message);
+      EXPECT_EQ(complete, !c.fails) << c.route << ": " << message;
+      if (c.fails) {
+        EXPECT_FALSE(message.empty());
+        continue;
+      }
+      EXPECT_EQ(dead, std::string::npos) << c.route;
+      std::string expected = pattern(c.length, 0);
+      if (run == 1 && c.route[0] != '|') expected += bytes;  // appended
+      if (run == 1 && c.route[0] == '|') expected = bytes;
+      EXPECT_EQ(read_file(c.capture), expected) << c.route;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+// The screen as a person sees it: each mode's colours and text cells.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/bios_video.h"
+#include "platform/dos_console.h"
+#include "platform/host/memory_machine.h"
+#include "platform/host/screen_image.h"
+#include "platform/video_adapter.h"
+
+namespace {
+
+struct ColourCase {
+  uint8_t mode;
+  uint8_t value;
+  uint32_t rgb;
+};
+
+TEST(ScreenImage, GraphicsModesShowTheirStandardColours) {
+  const ColourCase cases[] = {
+      {4, 1, 0x55FFFF}, {4, 2, 0xFF55FF}, {5, 2, 0xFF5555}, {5, 3, 0xFFFFFF},
+      {6, 1, 0xFFFFFF}, {17, 0, 0x000000}, {9, 6, 0xAA5500}, {10, 3, 0x00AAAA},
+      {13, 9, 0x5555FF}, {14, 12, 0xFF5555}, {16, 7, 0xAAAAAA}, {18, 15, 0xFFFFFF},
+      {19, 4, 0xAA0000}, {19, 31, 0xFFFFFF}, {19, 16, 0x000000}, {19, 32, 0x0000FF},
+      {19, 40, 0xFF0000}, {19, 255, 0x000000},
+  };
+  for (const ColourCase& c : cases) {
+    MemoryMachine pc;
+    bios_set_video_mode(c.mode);
+    int width, height;
+    ASSERT_TRUE(screen_pixel_size(pc.state(), &width, &height));
+    std::vector<uint8_t> values(width * height, 0);
+    values[width + 1] = c.value;  // pixel (1, 1)
+    ASSERT_TRUE(write_screen_pixels(pc.state(), values, width, height));
+    std::vector<uint8_t> rgb;
+    int rgb_width, rgb_height;
+    ASSERT_TRUE(render_screen_rgb(pc.state(), &rgb, &rgb_width, &rgb_height));
+    ASSERT_EQ(rgb_width, width);
+    ASSERT_EQ(rgb_height, height);
+    const uint8_t* pixel = &rgb[(width + 1) * 3];
+    uint32_t seen = pixel[0] << 16 | pixel[1] << 8 | pixel[2];
+    EXPECT_EQ(seen, c.rgb) << "mode " << int(c.mode) << " value " << int(c.value);
+    EXPECT_EQ(rgb[0] | rgb[1] | rgb[2], 0) << "value 0 is black";
+  }
+}
+
+TEST(ScreenImage, TextModesShowTheActivePagesCells) {
+  MemoryMachine pc;
+  bios_set_video_mode(3);
+  video_write(0xB800, 0x1000 + 2, 'W');     // page 1, column 1
+  video_write(0xB800, 0x1000 + 3, 0x1E);    // yellow on blue
+  bios_select_display_page(1);
+  std::vector<uint8_t> rgb;
+  int width, height;
+  ASSERT_TRUE(render_screen_rgb(pc.state(), &rgb, &width, &height));
+  EXPECT_EQ(width, 640);
+  EXPECT_EQ(height, 400);
+  int yellow = 0, blue = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 8; x < 16; ++x) {
+      const uint8_t* p = &rgb[(y * width + x) * 3];
+      yellow += p[0] == 0xFF && p[1] == 0xFF && p[2] == 0x55;
+      blue += p[0] == 0 && p[1] == 0 && p[2] == 0xAA;
+    }
+  EXPECT_GT(yellow, 10);
+  EXPECT_EQ(yellow + blue, 128);
+}
+
+}  // namespace

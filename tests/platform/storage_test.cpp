@@ -1,0 +1,277 @@
+// The machine directory's file formats, its location, the memory model and
+// the command tail, in process. What crosses processes (locking, damaged
+// files met by a real run) is tested through pcsim in tests/pcsim.
+#include <stdlib.h>
+#include <string.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include "platform/host/machine_storage.h"
+#include "platform/host/program_entry.h"
+
+namespace {
+
+// A machine whose state differs from the defaults everywhere it can.
+std::unique_ptr<Machine> busy_machine() {
+  auto m = std::make_unique<Machine>();
+  uint32_t seed = 12345;
+  auto next = [&seed] { return uint8_t((seed = seed * 1103515245 + 12345) >> 16); };
+  for (uint8_t& b : m->adapter.text_memory) b = next();
+  for (auto& plane : m->adapter.planes)
+    for (uint8_t& b : plane) b = next();
+  m->adapter.sequencer_index = 2;
+  m->adapter.map_mask = 0x05;
+  m->adapter.graphics_index = 4;
+  m->adapter.read_map_select = 3;
+  m->video.mode = 18;
+  m->video.active_page = 5;
+  for (int p = 0; p < kDisplayPages; ++p)
+    m->video.cursor_position[p] = uint16_t(0x0102 * (p + 1));
+  m->video.cursor_shape = 0x000D;
+  m->keyboard.count = 15;
+  for (int k = 0; k < kKeyBufferSize; ++k) m->keyboard.keys[k] = uint16_t(0x1E61 + k);
+  m->dos.current_drive = 3;
+  m->dos.current_directory[3] = "PICS\\OLD";
+  m->dos.current_directory[25] = std::string(63, 'X');
+  return m;
+}
+
+void expect_same_state(const Machine& a, const Machine& b) {
+  EXPECT_EQ(0, memcmp(a.adapter.text_memory, b.adapter.text_memory,
+                      sizeof a.adapter.text_memory));
+  EXPECT_EQ(0, memcmp(a.adapter.planes, b.adapter.planes, sizeof a.adapter.planes));
+  EXPECT_EQ(a.adapter.sequencer_index, b.adapter.sequencer_index);
+  EXPECT_EQ(a.adapter.map_mask, b.adapter.map_mask);
+  EXPECT_EQ(a.adapter.graphics_index, b.adapter.graphics_index);
+  EXPECT_EQ(a.adapter.read_map_select, b.adapter.read_map_select);
+  EXPECT_EQ(a.video.mode, b.video.mode);
+  EXPECT_EQ(a.video.active_page, b.video.active_page);
+  for (int p = 0; p < kDisplayPages; ++p)
+    EXPECT_EQ(a.video.cursor_position[p], b.video.cursor_position[p]);
+  EXPECT_EQ(a.video.cursor_shape, b.video.cursor_shape);
+  EXPECT_EQ(a.keyboard.count, b.keyboard.count);
+  for (int k = 0; k < kKeyBufferSize; ++k) EXPECT_EQ(a.keyboard.keys[k], b.keyboard.keys[k]);
+  EXPECT_EQ(a.dos.current_drive, b.dos.current_drive);
+  for (int d = 0; d < kDriveCount; ++d)
+    EXPECT_EQ(a.dos.current_directory[d], b.dos.current_directory[d]);
+}
+
+TEST(StateFile, RoundTripKeepsEveryField) {
+  auto saved = busy_machine();
+  auto loaded = std::make_unique<Machine>();
+  std::string error;
+  ASSERT_TRUE(parse_state(format_state(*saved), loaded.get(), &error)) << error;
+  expect_same_state(*saved, *loaded);
+}
+
+// Puts a correct checksum back after an edit, as a foreign writer would.
+void reseal(std::string* bytes) {
+  size_t body = bytes->size() - 4;
+  uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(bytes->data()), uInt(body)));
+  for (int i = 0; i < 4; ++i) (*bytes)[body + i] = char(crc >> (8 * i));
+}
+
+TEST(StateFile, DamageIsDetectedAndLeavesTheMachineAlone) {
+  const std::string good = format_state(*busy_machine());
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* message;
+  };
+  std::string flipped = good;
+  flipped[good.size() / 2] ^= 0x40;
+  std::string version = good;
+  version[8] = 9;
+  std::string keys = good;
+  keys[16 + 4 + 2 + 2 * kDisplayPages + 2] = char(kKeyBufferSize + 1);
+  reseal(&keys);
+  std::string unterminated = good;
+  // The last directory field (drive Z:) filled to its end.
+  memset(&unterminated[16 + 4 + 2 + 2 * kDisplayPages + 2 + 1 + 2 * kKeyBufferSize + 1 +
+                       25 * 64],
+         'X', 64);
+  reseal(&unterminated);
+  const Case cases[] = {
+      {"empty", "", "not a machine state file"},
+      {"foreign", "dos-version = 3.30\n", "not a machine state file"},
+      {"header only", good.substr(0, 16), "truncated"},
+      {"truncated", good.substr(0, good.size() - 1), "truncated"},
+      {"longer", good + "x", "wrong size"},
+      {"bit flipped", flipped, "checksum"},
+      {"other version", version, "version 9"},
+      {"too many keys", keys, "out of range"},
+      {"directory without end", unterminated, "out of range"},
+  };
+  for (const Case& c : cases) {
+    auto m = std::make_unique<Machine>();
+    m->keyboard.count = 3;
+    m->adapter.planes[1][7] = 0x55;
+    std::string error;
+    EXPECT_FALSE(parse_state(c.bytes, m.get(), &error)) << c.name;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
+    EXPECT_EQ(m->keyboard.count, 3) << c.name;
+    EXPECT_EQ(m->adapter.planes[1][7], 0x55) << c.name;
+  }
+}
+
+TEST(SettingsFile, RoundTrip) {
+  Settings s;
+  s.dos_major = 2;
+  s.dos_minor = 11;
+  s.memory_kb = 256;
+  s.mount[3] = "/data/pictures with blanks";
+  s.printer_route[0] = "|lp -o raw";
+  s.printer_route[2] = "/dev/null";
+  Settings back;
+  std::string error;
+  ASSERT_TRUE(parse_settings(format_settings(s), &back, &error)) << error;
+  EXPECT_EQ(back.dos_major, 2);
+  EXPECT_EQ(back.dos_minor, 11);
+  EXPECT_EQ(back.memory_kb, 256);
+  for (int d = 0; d < kDriveCount; ++d) EXPECT_EQ(back.mount[d], s.mount[d]);
+  for (int p = 0; p < kPrinterCount; ++p)
+    EXPECT_EQ(back.printer_route[p], s.printer_route[p]);
+}
+
+TEST(SettingsFile, ValuesAsWritten) {
+  struct Case {
+    const char* text;
+    int major, minor, memory;
+  };
+  const Case cases[] = {
+      {"", 3, 30, 640},
+      {"# a comment\n\n  dos-version =  5.0  \n", 5, 0, 640},
+      {"dos-version = 3.3\nmemory = 64\n", 3, 30, 64},
+      {"dos-version = 1.25\r\nmemory = 16\r\n", 1, 25, 16},
+  };
+  for (const Case& c : cases) {
+    Settings s;
+    std::string error;
+    ASSERT_TRUE(parse_settings(c.text, &s, &error)) << c.text << ": " << error;
+    EXPECT_EQ(s.dos_major, c.major) << c.text;
+    EXPECT_EQ(s.dos_minor, c.minor) << c.text;
+    EXPECT_EQ(s.memory_kb, c.memory) << c.text;
+  }
+}
+
+TEST(SettingsFile, RefusesWhatItDoesNotUnderstand) {
+  struct Case {
+    std::string text;
+    const char* where;
+  };
+  const Case cases[] = {
+      {"memory = 640\ncolour = blue\n", "line 2"},
+      {"memory = lots\n", "line 1"},
+      {"memory = 641\n", "line 1"},
+      {"memory = 15\n", "line 1"},
+      {"dos-version = 3\n", "line 1"},
+      {"dos-version = 3.300\n", "line 1"},
+      {"\n\nmount C = relative/dir\n", "line 3"},
+      {"mount CD = /x\n", "line 1"},
+      {"lpt4 = /dev/null\n", "line 1"},
+      {"lpt1 =\n", "line 1"},
+      {"just words\n", "line 1"},
+      {std::string("memory = 6\0" "40\n", 13), "line 1"},
+      {std::string(70000, '#'), "too large"},
+  };
+  for (const Case& c : cases) {
+    Settings s;
+    s.memory_kb = 100;
+    std::string error;
+    EXPECT_FALSE(parse_settings(c.text, &s, &error)) << c.text;
+    EXPECT_NE(error.find(c.where), std::string::npos) << c.text << ": " << error;
+    EXPECT_EQ(s.memory_kb, 100) << c.text;
+  }
+}
+
+TEST(MachineDirectory, ChosenByTheEnvironment) {
+  struct Case {
+    const char* machine;
+    const char* state_home;
+    const char* home;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"/m/one", "/state", "/home/u", "/m/one"},
+      {"/m/two/", nullptr, "/home/u", "/m/two"},
+      {"", "/state", "/home/u", "/state/pcsim"},
+      {nullptr, "/state", "/home/u", "/state/pcsim"},
+      {nullptr, "", "/home/u", "/home/u/.local/state/pcsim"},
+      {nullptr, "relative", "/home/u", "/home/u/.local/state/pcsim"},
+  };
+  auto set = [](const char* name, const char* value) {
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
+  };
+  // The variables go back as they were, for the tests that follow.
+  struct Saved {
+    const char* name;
+    bool present;
+    std::string value;
+  } saved[] = {{"PCSIM_MACHINE", false, ""}, {"XDG_STATE_HOME", false, ""}, {"HOME", false, ""}};
+  for (Saved& v : saved)
+    if (const char* now = getenv(v.name)) v = {v.name, true, now};
+  for (const Case& c : cases) {
+    set("PCSIM_MACHINE", c.machine);
+    set("XDG_STATE_HOME", c.state_home);
+    set("HOME", c.home);
+    std::string path, error;
+    EXPECT_TRUE(machine_directory_path(&path, &error));
+    EXPECT_EQ(path, c.expected);
+  }
+  for (const Saved& v : saved) set(v.name, v.present ? v.value.c_str() : nullptr);
+}
+
+TEST(CommandTail, AsTheCommandInterpreterPassesIt) {
+  std::string long_word(200, 'w');
+  struct Case {
+    std::vector<std::string> args;
+    std::string tail;
+  };
+  const Case cases[] = {
+      {{}, ""},
+      {{"HORSE"}, " HORSE"},
+      {{"wait", "key", "horse.pcx"}, " wait key horse.pcx"},
+      {{"a b", "", "c"}, " a b  c"},
+      {{long_word}, " " + long_word.substr(0, 125)},
+      {{std::string(125, 'x'), "y"}, " " + std::string(125, 'x')},
+      {{std::string(124, 'x'), "yz"}, " " + std::string(124, 'x') + " "},
+  };
+  for (const Case& c : cases) {
+    std::vector<char*> argv;
+    for (const std::string& a : c.args) argv.push_back(const_cast<char*>(a.c_str()));
+    uint8_t prefix[256];
+    memset(prefix, 0xEE, sizeof prefix);
+    build_command_tail(prefix, int(argv.size()), argv.data());
+    ASSERT_EQ(prefix[0x80], c.tail.size());
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(prefix + 0x81), c.tail.size()), c.tail);
+    EXPECT_EQ(prefix[0x81 + c.tail.size()], '\r');
+  }
+}
+
+TEST(MemoryModel, TheProgramBlockIsWhatDosLeaves) {
+  struct Case {
+    uint16_t memory_kb;
+    uint16_t paragraphs;
+    bool fits;
+  };
+  const Case cases[] = {
+      {640, 3964, true}, {640, 405, true},  {64, 3964, false},
+      {64, 405, true},   {16, 405, false},  {112, 3964, true},
+  };
+  for (const Case& c : cases) {
+    Settings s;
+    s.memory_kb = c.memory_kb;
+    EXPECT_EQ(c.paragraphs <= largest_program_block(s), c.fits)
+        << c.memory_kb << " KB, " << c.paragraphs << " paragraphs";
+  }
+  Settings all;
+  EXPECT_LT(largest_program_block(all), all.memory_kb * 64);
+}
+
+}  // namespace

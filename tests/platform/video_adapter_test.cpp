@@ -1,0 +1,194 @@
+// The virtual adapter: each graphics mode's memory layout, mode set
+// clearing, the planar path through map mask and Read Map Select, and the
+// addresses that hold no memory.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/bios_video.h"
+#include "platform/host/memory_machine.h"
+#include "platform/host/screen_image.h"
+#include "platform/video_adapter.h"
+
+namespace {
+
+struct ModeCase {
+  uint8_t mode;
+  int width, height;
+  uint8_t max_value;
+  uint16_t segment;
+  bool planar;
+  // Where pixel (x, y) lives: byte offset and the shift of its bits.
+  int x, y;
+  uint16_t offset;
+  int shift;
+};
+
+// The last pixel column of a row in each bank, to catch stride, bank and
+// packing faults together.
+const ModeCase kModes[] = {
+    {4, 320, 200, 3, 0xB800, false, 319, 1, 0x2000 + 79, 0},
+    {5, 320, 200, 3, 0xB800, false, 1, 2, 0x0050, 4},
+    {6, 640, 200, 1, 0xB800, false, 638, 3, 0x2000 + 80 + 79, 1},
+    {9, 320, 200, 15, 0xB800, false, 2, 3, 0x6000 + 1, 4},
+    {10, 640, 200, 3, 0xB800, false, 5, 6, 0x4000 + 160 + 1, 4},
+    {13, 320, 200, 15, 0xA000, true, 9, 2, 80 + 1, 6},
+    {14, 640, 200, 15, 0xA000, false, 3, 199, 0x8000 + 99 * 320 + 1, 0},
+    {16, 640, 350, 15, 0xA000, true, 639, 349, 349 * 80 + 79, 0},
+    {17, 640, 480, 1, 0xA000, false, 7, 479, 479 * 80, 0},
+    {18, 640, 480, 15, 0xA000, true, 15, 1, 80 + 1, 0},
+    {19, 320, 200, 255, 0xA000, false, 319, 199, 199 * 320 + 319, 0},
+};
+
+class ModeTest : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(ModeTest, PixelsRoundTripThroughTheLayout) {
+  const ModeCase& c = GetParam();
+  MemoryMachine pc;
+  bios_set_video_mode(c.mode);
+  int width = 0, height = 0;
+  ASSERT_TRUE(screen_pixel_size(pc.state(), &width, &height));
+  EXPECT_EQ(width, c.width);
+  EXPECT_EQ(height, c.height);
+
+  std::vector<uint8_t> values(width * height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      values[y * width + x] = static_cast<uint8_t>((x * 7 + y * 13) % (c.max_value + 1));
+  ASSERT_TRUE(write_screen_pixels(pc.state(), values, width, height));
+  std::vector<uint8_t> back;
+  ASSERT_TRUE(read_screen_pixels(pc.state(), &back, &width, &height));
+  EXPECT_EQ(back, values);
+}
+
+TEST_P(ModeTest, APixelLiesWhereTheRowTableSays) {
+  const ModeCase& c = GetParam();
+  MemoryMachine pc;
+  bios_set_video_mode(c.mode);
+  std::vector<uint8_t> values(c.width * c.height, 0);
+  values[c.y * c.width + c.x] = c.max_value;
+  ASSERT_TRUE(write_screen_pixels(pc.state(), values, c.width, c.height));
+  uint8_t pixel_bits = c.planar ? 1 : (c.max_value == 255 ? 0xFF : c.max_value);
+  int planes = c.planar ? 4 : 1;
+  for (int plane = 0; plane < planes; ++plane) {
+    port_write_word(0x3CE, static_cast<uint16_t>(plane << 8 | 4));
+    EXPECT_EQ(video_read(c.segment, c.offset), pixel_bits << c.shift)
+        << "plane " << plane;
+  }
+  // Every other byte of the segment stays clear.
+  int set_bytes = 0;
+  for (int offset = 0; offset < (c.segment == 0xA000 ? 0x10000 : 0x8000); ++offset)
+    set_bytes += video_read(c.segment, static_cast<uint16_t>(offset)) != 0;
+  EXPECT_EQ(set_bytes, 1);
+}
+
+TEST_P(ModeTest, SettingTheModeClearsTheScreen) {
+  const ModeCase& c = GetParam();
+  MemoryMachine pc;
+  bios_set_video_mode(c.mode);
+  std::vector<uint8_t> values(c.width * c.height, c.max_value);
+  ASSERT_TRUE(write_screen_pixels(pc.state(), values, c.width, c.height));
+  bios_set_cursor_position(0, 0x0305);
+  port_write_word(0x3C4, 0x0102);
+  bios_set_video_mode(c.mode);
+  std::vector<uint8_t> back;
+  int width, height;
+  ASSERT_TRUE(read_screen_pixels(pc.state(), &back, &width, &height));
+  EXPECT_EQ(back, std::vector<uint8_t>(c.width * c.height, 0));
+  uint16_t position, shape;
+  bios_read_cursor(0, &position, &shape);
+  EXPECT_EQ(position, 0);
+  EXPECT_EQ(pc.state().adapter.map_mask, 0x0F);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ModeTest, ::testing::ValuesIn(kModes),
+                         [](const auto& info) {
+                           return "Mode" + std::to_string(info.param.mode);
+                         });
+
+TEST(PixelWrite, RefusesAWrongSizeAndTextModes) {
+  MemoryMachine pc;
+  bios_set_video_mode(4);
+  EXPECT_FALSE(write_screen_pixels(pc.state(), std::vector<uint8_t>(320 * 199), 320, 199));
+  bios_set_video_mode(3);
+  int width, height;
+  EXPECT_FALSE(screen_pixel_size(pc.state(), &width, &height));
+}
+
+TEST(Planar, WritesGoToTheMaskedPlanesAndReadsComeFromTheSelectedOne) {
+  for (uint8_t mode : {13, 16, 18}) {
+    MemoryMachine pc;
+    bios_set_video_mode(mode);
+    video_write(0xA000, 100, 0x11);  // all four planes at mode set
+    port_write_word(0x3C4, 0x0502);  // map mask: planes 0 and 2
+    video_write(0xA000, 100, 0xC3);
+    const uint8_t expected[4] = {0xC3, 0x11, 0xC3, 0x11};
+    for (int plane = 0; plane < 4; ++plane) {
+      port_write_byte(0x3CE, 4);
+      port_write_byte(0x3CF, static_cast<uint8_t>(plane));
+      EXPECT_EQ(video_read(0xA000, 100), expected[plane])
+          << "mode " << int(mode) << " plane " << plane;
+    }
+  }
+}
+
+TEST(Planar, PackedModesIgnoreTheMaskAndTheReadSelect) {
+  MemoryMachine pc;
+  bios_set_video_mode(19);
+  port_write_word(0x3C4, 0x0402);
+  port_write_word(0x3CE, 0x0204);
+  video_write(0xA000, 0xFFFF, 0x5A);
+  EXPECT_EQ(video_read(0xA000, 0xFFFF), 0x5A);
+  EXPECT_EQ(pc.state().adapter.planes[0][0xFFFF], 0x5A);
+}
+
+struct NoMemoryCase {
+  uint8_t mode;
+  uint16_t segment;
+  uint16_t offset;
+};
+
+TEST(Memory, AddressesWithoutMemoryReadFFAndIgnoreWrites) {
+  const NoMemoryCase cases[] = {
+      {4, 0xB800, 0x8000}, {3, 0xB800, 0xFFFF}, {3, 0xB000, 0x0000},
+      {7, 0xB800, 0x0000}, {7, 0xB000, 0x8000}, {19, 0xC000, 0x0000},
+      {4, 0x0000, 0x0400},
+  };
+  for (const NoMemoryCase& c : cases) {
+    MemoryMachine pc;
+    bios_set_video_mode(c.mode);
+    Machine before = pc.state();
+    video_write(c.segment, c.offset, 0x12);
+    EXPECT_EQ(video_read(c.segment, c.offset), 0xFF)
+        << std::hex << c.segment << ":" << c.offset;
+    EXPECT_EQ(memcmp(before.adapter.text_memory, pc.state().adapter.text_memory,
+                     sizeof before.adapter.text_memory), 0);
+  }
+}
+
+TEST(Memory, MonochromeTextLivesAtB000) {
+  MemoryMachine pc;
+  bios_set_video_mode(7);
+  video_write(0xB000, 0x7FFF, 0x42);
+  EXPECT_EQ(video_read(0xB000, 0x7FFF), 0x42);
+  EXPECT_EQ(video_read(0xB000, 0), ' ');
+  EXPECT_EQ(video_read(0xB000, 1), 0x07);
+}
+
+TEST(Ports, WordOutputIsIndexThenData) {
+  MemoryMachine pc;
+  port_write_word(0x3C4, 0x0902);
+  EXPECT_EQ(port_read_byte(0x3C4), 0x02);
+  EXPECT_EQ(port_read_byte(0x3C5), 0x09);
+  port_write_word(0x3CE, 0x0304);
+  EXPECT_EQ(port_read_byte(0x3CE), 0x04);
+  EXPECT_EQ(port_read_byte(0x3CF), 0x03);
+  // Another register index leaves map mask and Read Map Select alone.
+  port_write_word(0x3C4, 0x0001);
+  port_write_word(0x3CE, 0x0105);
+  EXPECT_EQ(pc.state().adapter.map_mask, 0x09);
+  EXPECT_EQ(pc.state().adapter.read_map_select, 0x03);
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+// Writing PCX files for the viewer's tests: a header with the fields the
+// viewer reads and the run-length coding of the standard, from rows of
+// pixel values packed the way a mode packs them.
+#ifndef TESTS_VIEWER_PCX_FILE_H_
+#define TESTS_VIEWER_PCX_FILE_H_
+
+#include <stdint.h>
+
+#include <vector>
+
+struct PcxHeader {
+  uint16_t x_min = 0, y_min = 0, x_max = 0, y_max = 0;
+  uint16_t bytes_per_line = 0;
+  uint8_t bits_per_pixel = 8;
+  uint8_t planes = 1;
+};
+
+inline void put_word(std::vector<uint8_t>& file, size_t at, uint16_t value) {
+  file[at] = value & 0xFF;
+  file[at + 1] = value >> 8;
+}
+
+inline std::vector<uint8_t> pcx_header(const PcxHeader& h) {
+  std::vector<uint8_t> file(128, 0);
+  file[0] = 10;
+  file[1] = 5;
+  file[2] = 1;
+  file[3] = h.bits_per_pixel;
+  put_word(file, 4, h.x_min);
+  put_word(file, 6, h.y_min);
+  put_word(file, 8, h.x_max);
+  put_word(file, 10, h.y_max);
+  put_word(file, 12, 72);
+  put_word(file, 14, 72);
+  file[65] = h.planes;
+  put_word(file, 66, h.bytes_per_line);
+  file[68] = 1;
+  return file;
+}
+
+// Run-length codes one row: runs of up to 63 equal bytes, and single bytes
+// of C0h or more as runs of one.
+inline void pcx_encode_row(std::vector<uint8_t>& out, const uint8_t* row,
+                           size_t length) {
+  for (size_t i = 0; i < length;) {
+    size_t run = 1;
+    while (i + run < length && run < 63 && row[i + run] == row[i]) ++run;
+    if (run > 1 || row[i] >= 0xC0) out.push_back(0xC0 | run);
+    out.push_back(row[i]);
+    i += run;
+  }
+}
+
+// Packs a row of pixel values of `bits` bits each, leftmost pixel in the
+// most significant bits, into `bytes` bytes (padding with 0).
+inline std::vector<uint8_t> pack_row(const uint8_t* pixels, int width,
+                                     int bits, int bytes) {
+  std::vector<uint8_t> packed(bytes, 0);
+  const int per_byte = 8 / bits;
+  for (int x = 0; x < width; ++x) {
+    const int shift = (per_byte - 1 - x % per_byte) * bits;
+    packed[x / per_byte] |= (pixels[x] & ((1 << bits) - 1)) << shift;
+  }
+  return packed;
+}
+
+// A whole single-plane picture of width × height values at (x_min, y_min).
+inline std::vector<uint8_t> make_pcx(const std::vector<uint8_t>& pixels,
+                                     int width, int height, int bits,
+                                     uint16_t x_min = 0, uint16_t y_min = 0) {
+  const int bytes = (width * bits + 7) / 8;
+  PcxHeader h;
+  h.x_min = x_min;
+  h.y_min = y_min;
+  h.x_max = x_min + width - 1;
+  h.y_max = y_min + height - 1;
+  h.bytes_per_line = bytes;
+  h.bits_per_pixel = bits;
+  std::vector<uint8_t> file = pcx_header(h);
+  for (int y = 0; y < height; ++y) {
+    const std::vector<uint8_t> row = pack_row(&pixels[y * width], width, bits, bytes);
+    pcx_encode_row(file, row.data(), row.size());
+  }
+  return file;
+}
+
+#endif  // TESTS_VIEWER_PCX_FILE_H_
