@@ -173,9 +173,11 @@ TEST_F(DosCrossCheck, ViewerEndsWithTheSameReturnCodesAsTheHostBuild) {
       {"\\NODIR\\PICTURE", "", 0},
       {"?", "", 0},
       {"WAIT KEY FULL", "", 0},
+      {"WAIT KEY MISSING", "", 0},
       {"", "", 0},
   };
-  // Every key wait ends at once: each run finds a key waiting.
+  // Every key wait ends at once: each run finds two keys waiting, enough
+  // for an error report and the key wait after it.
   std::vector<std::string> commands;
   for (size_t i = 0; i < std::size(cases); ++i) {
     if (!cases[i].file_name.empty()) {
@@ -183,7 +185,7 @@ TEST_F(DosCrossCheck, ViewerEndsWithTheSameReturnCodesAsTheHostBuild) {
                  std::string(cases[i].file_size, '\x11'));
     }
     commands.push_back("SETMODE 4");
-    commands.push_back("PUTKEYS x");
+    commands.push_back("PUTKEYS xx");
     add(&commands,
         command_with_return_code("VIEWPICT " + cases[i].command_line,
                                  "R" + std::to_string(i) + ".TXT"));
@@ -221,7 +223,10 @@ TEST_F(DosCrossCheck, PrinterDumpSendsTheSameBytesAsTheHostBuild) {
       {18, {0, 0, 480, 80}, "PORT=2 WINDOW=0,0,0,0"},
       {19, {0, 0, 200, 320}, "COLOR=200 WINDOW=100,50,219,149 PORT=3"},
       {4, {0, 0, 200, 80}, "ASPECT=3,4,5,-7 WINDOW=300,190,10,20"},
+      {4, {0, 0, 200, 80}, "ASPECT=2,1,3,1 WINDOW=0,0,31,9"},
+      {6, {0, 0, 200, 80}, "ASPECT=1,1,5,1 WINDOW=0,0,639,3"},
       {4, {0, 0, 200, 80}, "WINDOW"},
+      {4, {0, 0, 200, 80}, "COLOR=123456"},
       {4, {0, 0, 200, 80}, "/?"},
   };
   std::vector<std::string> commands = {"LPTCAP"};
@@ -230,7 +235,7 @@ TEST_F(DosCrossCheck, PrinterDumpSendsTheSameBytesAsTheHostBuild) {
     write_file(on_drive_c("P" + n + ".PCX"), make_pcx(cases[i].picture));
     commands.push_back("SETMODE " + std::to_string(cases[i].mode));
     commands.push_back("VIEWPICT P" + n);
-    commands.push_back("PUTKEYS x");
+    commands.push_back("PUTKEYS xx");
     add(&commands,
         command_with_return_code("GRAFDUMP " + cases[i].options, "R" + n + ".TXT"));
     commands.push_back("LPTCAP");

@@ -6,7 +6,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include "platform/host/machine.h"
@@ -50,12 +49,10 @@ std::string configuration(const std::string& drive_c,
 
 std::string dosbox_program() { return DOSBOX_PROGRAM; }
 
-std::string dos_program_dir() { return DOS_PROGRAM_DIR; }
-
 void copy_dos_programs(const std::string& directory) {
   for (const char* name : kDosFiles) {
     std::filesystem::copy_file(
-        dos_program_dir() + "/" + name, directory + "/" + name,
+        std::string(DOS_PROGRAM_DIR) + "/" + name, directory + "/" + name,
         std::filesystem::copy_options::overwrite_existing);
   }
 }
@@ -67,7 +64,7 @@ bool run_dosbox(const std::string& drive_c,
   write_file(conf, configuration(drive_c, commands));
   RunResult result = run_program(
       {"/usr/bin/timeout", std::to_string(kHangLimitSeconds), dosbox_program(),
-       "-conf", conf, "-noconsole", "-exit"},
+       "-conf", conf, "-noconsole"},
       "",
       {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "HOME=" + home.path});
   *log = result.out + result.err;

@@ -14,9 +14,6 @@
 // The path of the dosbox program, or empty when it was not found.
 std::string dosbox_program();
 
-// The directory that holds the DOS programs and the cross-check tools.
-std::string dos_program_dir();
-
 // Copies the DOS programs and tools into `directory`.
 void copy_dos_programs(const std::string& directory);
 

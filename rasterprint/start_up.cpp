@@ -66,8 +66,7 @@ void load_program_state() {
   help_clears_window = 'y';
   restore_checks_mode = 'n';
   exit_code = 0;
-  for (uint16_t i = 0; i < command_tail_capacity; ++i)
-    command_tail[i] = kCarriageReturn;
+  for (uint16_t i = 0; i < command_tail_capacity; ++i) command_tail[i] = 0;
   dump_settings = kLoadSettings;
   scan_position = command_tail;
   for (uint16_t i = 0; i < row_buffer_size; ++i) row_buffer[i] = 0;

@@ -1,8 +1,10 @@
-// Makes the project's sample pictures: a view of the Mandelbrot set as a
-// 320 x 200 PCX file for mode 4 (2 bits per pixel, the bands in the three
-// colours of the mode's palette) and one for mode 19 (8 bits per pixel, the
-// bands in the hues of the mode's default palette, with that palette
-// appended as usual). Usage: make_sample DIRECTORY
+// Makes the project's sample pictures: a sunset over the sea, 320 x 200,
+// as SUNSET.PCX for mode 4 (2 bits per pixel; the sky dithered between the
+// mode's cyan and magenta, a white sun, black hills and sea) and as
+// SUNSET19.PCX for mode 19 (8 bits per pixel in the colours of the mode's
+// default palette, which is appended to the file as usual).
+// Usage: make_sample DIRECTORY
+#include <math.h>
 #include <stdint.h>
 #include <stdio.h>
 
@@ -13,28 +15,76 @@ namespace {
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 200;
-constexpr int kMaxIterations = 96;
+constexpr int kHorizon = 124;
 constexpr size_t kViewerLimit = 55815;
 
-// Escape iterations of each pixel; kMaxIterations inside the set.
-std::vector<int> iterations() {
-  std::vector<int> counts(kWidth * kHeight);
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      const double cr = -2.2 + 3.2 * x / kWidth;
-      const double ci = -1.2 + 2.4 * y / kHeight;
-      double zr = 0, zi = 0;
-      int n = 0;
-      while (n < kMaxIterations && zr * zr + zi * zi < 4) {
-        const double t = zr * zr - zi * zi + cr;
-        zi = 2 * zr * zi + ci;
-        zr = t;
-        ++n;
-      }
-      counts[y * kWidth + x] = n;
+enum class Part { kSky, kSun, kHill, kSea, kWave, kGlitter };
+
+struct Pixel {
+  Part part;
+  double shade;  // sky: 0 at the top to 1 at the horizon; sun: 0 to 1 down
+};
+
+// The scene at one pixel.
+Pixel scene(int x, int y) {
+  const double sun_x = 160, sun_y = 104, sun_r = 44;
+  // Hills on both sides that slope down to the water before the sun.
+  double rise = 0;
+  if (x < 96) rise = (96 - x) * (0.55 + 0.12 * sin(x / 6.0));
+  if (x > 228) rise = (x - 228) * (0.5 + 0.1 * sin(x / 5.0));
+  const bool in_hill = y > kHorizon - rise;
+  if (y < kHorizon) {
+    const double dx = x - sun_x, dy = y - sun_y;
+    if (in_hill) return {Part::kHill, 0};
+    if (dx * dx + dy * dy <= sun_r * sun_r) {
+      // Gaps across the lower half of the sun, wider towards the horizon.
+      const double down = (y - (sun_y - sun_r)) / (kHorizon - (sun_y - sun_r));
+      if (down > 0.5 && fmod(y, 8.0) < (down - 0.5) * 12) return {Part::kSky, 1.0 * y / kHorizon};
+      return {Part::kSun, down};
     }
+    return {Part::kSky, 1.0 * y / kHorizon};
   }
-  return counts;
+  const double depth = 1.0 * (y - kHorizon) / (kHeight - kHorizon);
+  // The sun's path on the water: short dashes, wider towards the viewer.
+  const double half = 12 + 40 * depth;
+  const double ripple = sin(x / (3 + 6 * depth) + y * 1.7);
+  if (fabs(x - sun_x) < half * (0.6 + 0.4 * sin(y * 0.9)) && ripple > 0.2)
+    return {Part::kGlitter, depth};
+  if (sin(x / 9.0 + y * y / 40.0) > 0.93 - 0.1 * depth) return {Part::kWave, depth};
+  return {Part::kSea, depth};
+}
+
+// Ordered dithering: whether shade `t` (0 to 1) lights the pixel.
+bool dither(double t, int x, int y) {
+  static const int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+  return t * 16 > bayer[y % 4][x % 4] + 0.5;
+}
+
+uint8_t four_colour_value(const Pixel& p, int x, int y) {
+  switch (p.part) {
+    case Part::kSky: return dither(p.shade * 1.1 - 0.05, x, y) ? 2 : 1;
+    case Part::kSun: return 3;
+    case Part::kHill: return 0;
+    case Part::kSea: return 0;
+    case Part::kWave: return 1;
+    case Part::kGlitter: return p.shade < 0.3 ? 3 : 2;
+  }
+  return 0;
+}
+
+// Mode 19's default palette: 16 standard colours, 16 greys, then hue
+// rings; from index 32 the first ring runs blue (32), magenta (36), red
+// (40), yellow (44), green (48), cyan (52).
+uint8_t many_colour_value(const Pixel& p) {
+  switch (p.part) {
+    case Part::kSky: return 32 + static_cast<int>(p.shade * 10.99);
+    case Part::kSun: return p.shade < 0.5 ? 14 : 44 - static_cast<int>((p.shade - 0.5) * 6);
+    case Part::kHill: return 0;
+    case Part::kSea: return p.shade < 0.5 ? 1 : 17;
+    case Part::kWave: return 9;
+    case Part::kGlitter: return p.shade < 0.4 ? 14 : 42;
+  }
+  return 0;
 }
 
 void put_word(std::vector<uint8_t>& file, size_t at, int value) {
@@ -68,53 +118,59 @@ void encode_row(std::vector<uint8_t>& file, const std::vector<uint8_t>& row) {
   }
 }
 
-std::vector<uint8_t> four_colour(const std::vector<int>& counts) {
+uint8_t eight_bits(int six_bit_level) { return (six_bit_level * 255 + 31) / 63; }
+
+std::vector<uint8_t> four_colour() {
   std::vector<uint8_t> file = header(2, kWidth / 4);
-  // The 16-colour header palette: black, cyan, magenta, white.
-  const uint8_t palette[4][3] = {{0, 0, 0}, {0, 170, 170}, {170, 0, 170}, {255, 255, 255}};
+  // The header palette: the mode's black, cyan, magenta and white.
+  const uint8_t palette[4][3] = {
+      {0x00, 0x00, 0x00}, {0x55, 0xFF, 0xFF}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0xFF}};
   for (int i = 0; i < 4; ++i)
     for (int c = 0; c < 3; ++c) file[16 + 3 * i + c] = palette[i][c];
   for (int y = 0; y < kHeight; ++y) {
     std::vector<uint8_t> row(kWidth / 4, 0);
-    for (int x = 0; x < kWidth; ++x) {
-      const int n = counts[y * kWidth + x];
-      const int value = n >= kMaxIterations ? 0 : 1 + (n / 2) % 3;
-      row[x / 4] |= value << (6 - 2 * (x % 4));
-    }
+    for (int x = 0; x < kWidth; ++x)
+      row[x / 4] |= four_colour_value(scene(x, y), x, y) << (6 - 2 * (x % 4));
     encode_row(file, row);
   }
   return file;
 }
 
-// The mode's default palette in its first hue ring (indexes 32 to 55):
-// 24 full-strength hues from blue through magenta, red, yellow, green and
-// cyan back towards blue, four steps between neighbours; black elsewhere.
+// The colours of mode 19's default palette that the picture uses, black
+// for the others.
 void append_palette(std::vector<uint8_t>& file) {
+  static const uint8_t standard[16][3] = {
+      {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+      {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+      {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+      {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF}};
+  static const int greys[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
   file.push_back(12);
   for (int i = 0; i < 256; ++i) {
     uint8_t rgb[3] = {0, 0, 0};
-    if (i >= 32 && i < 56) {
-      const int segment = (i - 32) / 4, step = (i - 32) % 4;
-      const int rising = step * 255 / 4, falling = 255 - rising;
-      // Per segment: the channel that stays full and the one that moves.
-      const int full[6] = {2, 0, 0, 1, 1, 2};
-      const int moving[6] = {0, 2, 1, 0, 2, 1};
-      const bool rises[6] = {true, false, true, false, true, false};
-      rgb[full[segment]] = 255;
-      rgb[moving[segment]] = rises[segment] ? rising : falling;
+    if (i < 16) {
+      for (int c = 0; c < 3; ++c) rgb[c] = standard[i][c];
+    } else if (i < 32) {
+      rgb[0] = rgb[1] = rgb[2] = eight_bits(greys[i - 16]);
+    } else if (i < 56) {
+      // Six sides of four steps; per side the channel that stays full and
+      // the one that rises (or falls) with the step.
+      const int side = (i - 32) / 4, step = (i - 32) % 4;
+      static const int full[6] = {2, 0, 0, 1, 1, 2};
+      static const int moving[6] = {0, 2, 1, 0, 2, 1};
+      static const bool rises[6] = {true, false, true, false, true, false};
+      rgb[full[side]] = eight_bits(63);
+      rgb[moving[side]] = eight_bits(63 * (rises[side] ? step : 4 - step) / 4);
     }
     file.insert(file.end(), rgb, rgb + 3);
   }
 }
 
-std::vector<uint8_t> many_colour(const std::vector<int>& counts) {
+std::vector<uint8_t> many_colour() {
   std::vector<uint8_t> file = header(8, kWidth);
   for (int y = 0; y < kHeight; ++y) {
     std::vector<uint8_t> row(kWidth);
-    for (int x = 0; x < kWidth; ++x) {
-      const int n = counts[y * kWidth + x];
-      row[x] = n >= kMaxIterations ? 0 : 32 + (n * 2) % 24;
-    }
+    for (int x = 0; x < kWidth; ++x) row[x] = many_colour_value(scene(x, y));
     encode_row(file, row);
   }
   append_palette(file);
@@ -135,12 +191,10 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: make_sample DIRECTORY\n");
     return 2;
   }
-  const std::vector<int> counts = iterations();
   const struct {
     const char* name;
     std::vector<uint8_t> bytes;
-  } pictures[] = {{"MANDEL4.PCX", four_colour(counts)},
-                  {"MANDEL19.PCX", many_colour(counts)}};
+  } pictures[] = {{"SUNSET.PCX", four_colour()}, {"SUNSET19.PCX", many_colour()}};
   for (const auto& p : pictures) {
     const std::string path = std::string(argv[1]) + "/" + p.name;
     if (p.bytes.size() > kViewerLimit) {

@@ -12,7 +12,8 @@ char image_path[image_path_size];
 char name_field[8];
 uint16_t chars_left = 0;
 
-// The last character a ':' may follow, counted from the start of the name.
+// A ':' ends a drive prefix only with at most this many characters before
+// it.
 static constexpr uint16_t prefix_search_limit = 69;
 static constexpr uint16_t directory_look_limit = 80;
 // What image_path leaves for a directory record: the drive, the name, the
@@ -42,10 +43,9 @@ static DriveDirectory* record_of(uint8_t drive) {
 
 uint16_t take_drive_prefix(uint16_t position) {
   uint16_t at = position;
-  for (uint16_t passed = 0;;) {
+  for (uint16_t passed = 1;; ++passed) {
     if (ends_prefix_search(command_tail[at])) return position;
     ++at;
-    ++passed;
     if (command_tail[at] == ':') break;
     if (passed == prefix_search_limit) return position;
   }

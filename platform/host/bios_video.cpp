@@ -11,8 +11,8 @@
 
 namespace {
 
-// The text memory and planes as `layout` reaches them for graphics work:
-// the bytes of plane `plane` (the only "plane" of a packed mode).
+// The memory a graphics mode keeps plane `plane` in; packed modes have
+// only plane 0, in their segment's memory.
 uint8_t* graphics_bytes(const VideoLayout& layout, int plane) {
   if (layout.segment == 0xA000) return machine->adapter.planes[plane];
   return machine->adapter.text_memory;

@@ -6,6 +6,8 @@
 #include <string.h>
 
 #include "platform/host/host_services.h"
+#include "platform/host/program_entry.h"
+#include "platform/host/run_state.h"
 
 namespace {
 // Where a terminating program jumps back to; one run at a time.
@@ -15,11 +17,12 @@ jmp_buf* run_return = nullptr;
 MemoryMachine::MemoryMachine(const std::string& drive_c)
     : machine_(std::make_unique<Machine>()), previous_(machine) {
   Machine& m = *machine_;
+  machine = &m;
+  power_on(&m);
   m.host_cwd = drive_c;
   m.program_prefix[0x80] = 0;
   m.program_prefix[0x81] = 0x0D;
-  m.memory_block_paragraphs = static_cast<uint16_t>(
-      m.settings.memory_kb >= 1024 ? 0xFFFF : m.settings.memory_kb * 64);
+  m.memory_block_paragraphs = largest_program_block(m.settings);
   m.console_sink = [this](const std::string& text) { console_text += text; };
   m.key_source = [this]() -> int {
     if (next_key_ >= keys_.size()) return -1;
@@ -30,7 +33,6 @@ MemoryMachine::MemoryMachine(const std::string& drive_c)
     printer_bytes[printer].append(reinterpret_cast<const char*>(bytes), count);
     return true;
   };
-  machine = &m;
 }
 
 MemoryMachine::~MemoryMachine() {
@@ -46,6 +48,8 @@ void MemoryMachine::set_command_tail(const std::string& tail) {
 
 void MemoryMachine::feed_keys(const std::string& bytes) {
   keys_ += bytes;
+  // Input that had ended goes on with the new bytes.
+  if (machine_->run_state) machine_->run_state->key_input_ended = false;
 }
 
 void MemoryMachine::buffer_keys(const uint16_t* keys, int count) {

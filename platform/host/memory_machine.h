@@ -29,8 +29,9 @@
 
 class MemoryMachine {
  public:
-  // A machine with the defaults of a fresh machine directory (mode 3, DOS
-  // 3.30, 640 KB, C: current at its root), attached as `machine`.
+  // A machine as a fresh machine directory has it (switched on in text
+  // mode 3, DOS 3.30, 640 KB, C: current at its root), attached as
+  // `machine`.
   // `drive_c` is the host directory of C:; empty means C: has none.
   explicit MemoryMachine(const std::string& drive_c = "");
   // Detaches it: `machine` goes back to what it was before.

@@ -4,7 +4,6 @@
 #include "platform/host/program_entry.h"
 
 #include <string.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>

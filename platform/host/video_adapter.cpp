@@ -6,14 +6,15 @@
 #include "platform/video_adapter.h"
 
 #include "platform/host/machine.h"
+#include "platform/host/video_layout.h"
 
 namespace {
 
 constexpr uint8_t kNoMemory = 0xFF;
 
 bool planar_mode() {
-  uint8_t mode = machine->video.mode;
-  return mode == 13 || mode == 16 || mode == 18;
+  const VideoLayout* layout = video_layout(machine->video.mode);
+  return layout && layout->planar;
 }
 
 // The text memory byte that segment:offset reaches, or nullptr.

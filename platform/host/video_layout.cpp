@@ -24,6 +24,14 @@ constexpr VideoLayout kLayouts[] = {
     {19, false, 0xA000, 40, 25, 8, 320, 200, 1, false, 320, 1, 0},
 };
 
+// Every video memory access asks for the mode's layout: one lookup.
+struct LayoutIndex {
+  const VideoLayout* by_mode[256] = {};
+  LayoutIndex() {
+    for (const VideoLayout& layout : kLayouts) by_mode[layout.mode] = &layout;
+  }
+};
+
 int bits_per_pixel(const VideoLayout& layout) {
   return layout.planar ? 1 : 8 / layout.pixels_per_byte;
 }
@@ -31,9 +39,8 @@ int bits_per_pixel(const VideoLayout& layout) {
 }  // namespace
 
 const VideoLayout* video_layout(uint8_t mode) {
-  for (const VideoLayout& layout : kLayouts)
-    if (layout.mode == mode) return &layout;
-  return nullptr;
+  static const LayoutIndex index;
+  return index.by_mode[mode];
 }
 
 uint16_t layout_row_start(const VideoLayout& layout, int y) {

@@ -1,7 +1,5 @@
 // Keyboard, printers, drives and the DOS settings as runs of pcsim and of
 // the programs see them on one machine directory.
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -164,6 +162,16 @@ TEST(Drives, CIsEachRunsOwnDirectoryAtItsRoot) {
   EXPECT_EQ(m.pcsim({"cd"}).out, "C:\\\n");
   std::string mounts = m.pcsim({"mount"}).out;
   EXPECT_EQ(lines(mounts).size(), 1u) << mounts;
+  // A directory kept while C: was mounted does not outlive the mount, even
+  // when the mount goes by an edit of the settings file.
+  m.pcsim({"mount", "C:", m.work_dir.path});
+  m.pcsim({"cd", "C:\\SUB"});
+  EXPECT_EQ(m.pcsim({"cd"}).out, "C:\\SUB\n");
+  std::string settings_path = m.machine_dir.path + "/settings";
+  std::string settings = read_file(settings_path);
+  settings.erase(settings.find("mount C"));
+  write_file(settings_path, settings);
+  EXPECT_EQ(m.pcsim({"cd"}).out, "C:\\\n");
 }
 
 TEST(Dos, VersionAndMemorySettingsReachThePrograms) {

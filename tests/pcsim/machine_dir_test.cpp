@@ -1,8 +1,6 @@
 // The machine directory as runs meet it: first use, the default location,
 // damaged files, runs at the same time, a failing save, and pcsim's exit
 // codes and usage errors.
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <set>
 #include <string>
@@ -22,6 +20,12 @@ std::vector<std::string> directory_entries(const std::string& path) {
   for (const auto& entry : std::filesystem::directory_iterator(path))
     names.push_back(entry.path().filename().string());
   return names;
+}
+
+size_t lines_of(const std::string& text) {
+  size_t count = 0;
+  for (char c : text) count += c == '\n';
+  return count;
 }
 
 bool one_line(const std::string& text) {
@@ -152,6 +156,18 @@ TEST(MachineDirectory, AFailingSaveKeepsThePreviousState) {
   EXPECT_EQ(m.pcsim({"keys"}).out, keys);
   for (const std::string& name : directory_entries(m.machine_dir.path))
     EXPECT_EQ(name.find(".new"), std::string::npos) << name;
+}
+
+TEST(MachineDirectory, ASaveCutShortByAKillLeavesTheOldState) {
+  TestMachine m;
+  m.pcsim({"type", "a"});
+  std::string keys = m.pcsim({"keys"}).out;
+  // What a run killed while writing leaves: half a new file beside the old.
+  std::string state = read_file(m.machine_dir.path + "/state");
+  write_file(m.machine_dir.path + "/state.new", state.substr(0, state.size() / 2));
+  EXPECT_EQ(m.pcsim({"keys"}).out, keys);
+  m.pcsim({"type", "b"});
+  EXPECT_EQ(lines_of(m.pcsim({"keys"}).out), 2u);
 }
 
 TEST(Pcsim, UsageErrorsTouchNothing) {

@@ -26,6 +26,7 @@ class DriveTest : public ::testing::Test {
     write_file(root + "/pics/horse.pcx", "HORSE");
     write_file(root + "/pics/hat.pcx", "HAT");
     write_file(root + "/ROOT.TXT", "root file");
+    write_file(root + "/my pic.pcx", "MY PIC");
     write_file(root + "/verylongname.pcx", "long");
     write_file(root + "/two.dots.pcx", "dots");
     write_file(top.path + "/secret.pcx", "SECRET");
@@ -67,6 +68,7 @@ TEST_F(DriveTest, NamesFollowDosRules) {
       {"PICS\\SUB\\..\\HORSE.PCX", "HORSE"},
       {"PICS\\.\\HORSE.PCX", "HORSE"},
       {"c:ROOT.TXT", "root file"},
+      {"C:MY PIC  .PCX", "MY PIC"},  // a blank inside the name counts
       {"PICS\\H???????.PCX", "HAT"},  // first match in sorted order
       {"PICS\\HO?SE.PCX", "HORSE"},
       {"INLINK.PCX", "HORSE"},       // a link that stays inside

@@ -58,6 +58,8 @@ TEST(Keyboard, EndOfInputIsAnEnterThatIsNotStored) {
   EXPECT_EQ(pc.state().keyboard.count, 0);
   EXPECT_EQ(bios_wait_key(), 0x1C0D);
   EXPECT_EQ(bios_wait_key(), 0x1C0D);
+  pc.feed_keys("\x1b");
+  EXPECT_EQ(bios_wait_key(), 0x011B) << "fed input goes on after an end";
 }
 
 // With no key source, the keys are the bytes of standard input.

@@ -277,6 +277,7 @@ const SameCase kSameCases[] = {
     {13, {"COLOR=3\\PORT=2"}, {"COLOR=3"}, 1},
     {13, {"COLOR=2PORT=3"}, {"COLOR=2"}, 1},
     {13, {"COLOR=1,PORT=2"}, {"COLOR=1", "PORT=2"}, 2},
+    {13, {",COLOR=1,,PORT=2"}, {"COLOR=1", "PORT=2"}, 2},
     {13, {"X=1", "COLOR=4"}, {"COLOR=4"}, 1},
     {13, {"COLOR=--4"}, {"COLOR=4"}, 1},
     {13, {"COLOR="}, {}, 1},

@@ -128,6 +128,9 @@ TEST(CommandLineTest, WaitAndTheKeyLeftInTheBuffer) {
       {{"WAIT", "KILL", "PIC"}, "k", true, 0, "k"},
       {{"Wait\tkey\tPIC"}, "k", true, 0, "k"},
       {{"WAIT", "X", "PIC"}, "k", true, 0, ""},
+      // The option word ends after '=' and before '\\'.
+      {{"WAIT", "KEY=PIC"}, "k", true, 0, "k"},
+      {{"WAIT", "K\\PIC"}, "k", true, 0, "k"},
       {{"PIC"}, "k", true, 0, ""},
       // The report takes the first key, the wait leaves the second.
       {{"WAIT", "KEY", "NOSUCH"}, "ab", false, 1, "b"},

@@ -138,7 +138,7 @@ TEST(EncodersTest, SamplePictures) {
   const struct {
     const char* name;
     int mode;
-  } samples[] = {{"MANDEL4.PCX", 4}, {"MANDEL19.PCX", 19}};
+  } samples[] = {{"SUNSET.PCX", 4}, {"SUNSET19.PCX", 19}};
   for (const auto& s : samples) {
     SCOPED_TRACE(s.name);
     expect_as_decoded(read_file(std::string(SOURCE_DIR) + "/samples/" + s.name),

@@ -92,6 +92,7 @@ TEST(ImageNameTest, NamesOpenTheirFiles) {
       {{"\\AB,CD"}, 4, 0},
       {{"\\AB;CD"}, 4, 0},
       {{"\\MY", "PIC"}, 13, 0},              // a blank stays in the name
+      {{"\\H*"}, 2, 0},                     // '?'s, as the virtual DOS matches them
       {{"d:pic"}, 9, 0},
       {{"4:PIC"}, 9, 0},
       {{"D:\\PICS\\PIC"}, 10, 0},

@@ -4,19 +4,20 @@
 // decoding in a mode without a table row.
 #include <stdint.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "display/console.h"
+#include "platform/bios_video.h"
 #include "platform/host/machine.h"
 #include "platform/host/memory_machine.h"
-#include "platform/bios_video.h"
 #include "tests/support/run_program.h"
 #include "viewer/image_file.h"
 #include "viewer/image_name.h"
 #include "viewer/start_up.h"
-#include "display/console.h"
 
 namespace {
 
@@ -181,6 +182,21 @@ TEST(ViewerRunTest, RunsAgainFromTheLoadValues) {
   EXPECT_EQ(error_code, 0);
   EXPECT_EQ(key_wait, 'n');
   EXPECT_EQ(bytes_read, 1);
+}
+
+// The help page is stored as 23 lines of 40 characters, each ended by '$',
+// the last one 38 characters long.
+TEST(ViewerRunTest, HelpLinesAreFortyWide) {
+  reset_viewer();
+  ASSERT_EQ(help_page_lines, 23);
+  const char* line = help_text;
+  for (int i = 1; i <= 23; ++i) {
+    const char* end = line;
+    while (*end != '$' && *end != 0) ++end;
+    ASSERT_EQ(*end, '$') << "line " << i;
+    EXPECT_EQ(end - line, i == 23 ? 38 : 40) << "line " << i;
+    line = end + 1;
+  }
 }
 
 // A read that DOS refuses (here: on a handle that is not open) is 885,

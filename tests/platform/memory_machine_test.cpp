@@ -1,0 +1,48 @@
+// The in-memory machine's program run: back from dos_terminate with the
+// code, and the run's output complete.
+#include <gtest/gtest.h>
+
+#include "platform/dos_console.h"
+#include "platform/dos_process.h"
+#include "platform/host/memory_machine.h"
+#include "platform/printers.h"
+
+namespace {
+
+void program_that_terminates() {
+  dos_display_string("done$");
+  bios_print_character(1, 'p');
+  dos_terminate(dos_program_prefix()[0x80]);
+}
+
+void program_that_returns() { dos_display_string("x$"); }
+
+TEST(MemoryMachine, RunsAProgramUntilItTerminates) {
+  MemoryMachine pc;
+  pc.set_command_tail(" ABC");
+  EXPECT_EQ(pc.run(program_that_terminates), 4) << "the tail's length";
+  EXPECT_EQ(pc.console_text, "done\n");
+  EXPECT_EQ(pc.printer_bytes[1], "p");
+  EXPECT_EQ(pc.printer_error, "");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(dos_program_prefix()) + 0x81, 5),
+            " ABC\r");
+  EXPECT_EQ(pc.run(program_that_returns), -1);
+  // The cursor stayed behind "done": the row text keeps its columns.
+  EXPECT_EQ(pc.console_text, "done\n    x\n");
+}
+
+TEST(MemoryMachine, AttachesAndDetaches) {
+  Machine* before = machine;
+  {
+    MemoryMachine outer;
+    EXPECT_EQ(machine, &outer.state());
+    {
+      MemoryMachine inner;
+      EXPECT_EQ(machine, &inner.state());
+    }
+    EXPECT_EQ(machine, &outer.state());
+  }
+  EXPECT_EQ(machine, before);
+}
+
+}  // namespace
