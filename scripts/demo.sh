@@ -19,7 +19,7 @@ cd samples    # drive C: is the directory a program starts in
 "$bin/pcsim" screenshot "$out/screen.png"
 "$bin/pcsim" lpt 1 "$out/print.prn"
 "$bin/pcsim" lpt-send 1 '\e*r1A'
-"$bin/grafdump" WINDOW=0,0,0,0 ASPECT=1,1,2,2 </dev/null
+"$bin/grafdump" COLOR=1 ASPECT=1,1,2,2 </dev/null
 "$bin/pcsim" lpt-send 1 '\e*rB\f'
 "$bin/pcsim" preview lpt1 "$out/print.png" >/dev/null
 
