@@ -10,17 +10,6 @@
 
 namespace {
 
-struct GraphicsMode {
-  int mode, width, height, colours;
-};
-
-const GraphicsMode kGraphicsModes[] = {
-    {4, 320, 200, 4},   {5, 320, 200, 4},   {6, 640, 200, 2},
-    {9, 320, 200, 16},  {10, 640, 200, 4},  {13, 320, 200, 16},
-    {14, 640, 200, 16}, {16, 640, 350, 16}, {17, 640, 480, 2},
-    {18, 640, 480, 16}, {19, 320, 200, 256},
-};
-
 // Values that differ between neighbours in both directions, so that a row
 // or a bank out of place shows.
 std::vector<uint8_t> pattern(const GraphicsMode& g) {

@@ -17,24 +17,6 @@
 
 namespace {
 
-struct ModeSize {
-  int mode, width, height, colours;
-};
-
-const ModeSize kModes[] = {
-    {4, 320, 200, 4},   {5, 320, 200, 4},   {6, 640, 200, 2},
-    {9, 320, 200, 16},  {10, 640, 200, 4},  {13, 320, 200, 16},
-    {14, 640, 200, 16}, {16, 640, 350, 16}, {17, 640, 480, 2},
-    {18, 640, 480, 16}, {19, 320, 200, 256},
-};
-
-const ModeSize& mode_size(int mode) {
-  for (const ModeSize& m : kModes)
-    if (m.mode == mode) return m;
-  ADD_FAILURE() << "no size for mode " << mode;
-  return kModes[0];
-}
-
 // One printer row as it arrived: ESC * b, the count, W, the data.
 using RasterRows = std::vector<std::vector<uint8_t>>;
 
@@ -126,7 +108,7 @@ std::string first_difference(const RasterRows& got, const RasterRows& want) {
 // printers routed to files of the work directory.
 class Screen {
  public:
-  explicit Screen(int mode) : size_(mode_size(mode)) {
+  explicit Screen(int mode) : size_(graphics_mode(mode)) {
     machine_.pcsim({"mode", std::to_string(mode)});
     std::mt19937 random(mode);
     pixels_.resize(size_t(size_.width) * size_.height);
@@ -158,7 +140,7 @@ class Screen {
     return machine_.work_dir.path + "/printer" + std::to_string(n) + ".out";
   }
 
-  ModeSize size_;
+  GraphicsMode size_;
   TestMachine machine_;
   std::vector<uint8_t> pixels_;
 };

@@ -129,6 +129,20 @@ void TestMachine::draw(const std::vector<uint8_t>& values, int width,
   pcsim({"draw", file});
 }
 
+const GraphicsMode kGraphicsModes[11] = {
+    {4, 320, 200, 4},   {5, 320, 200, 4},   {6, 640, 200, 2},
+    {9, 320, 200, 16},  {10, 640, 200, 4},  {13, 320, 200, 16},
+    {14, 640, 200, 16}, {16, 640, 350, 16}, {17, 640, 480, 2},
+    {18, 640, 480, 16}, {19, 320, 200, 256},
+};
+
+const GraphicsMode& graphics_mode(int mode) {
+  for (const GraphicsMode& m : kGraphicsModes)
+    if (m.mode == mode) return m;
+  ADD_FAILURE() << "no graphics mode " << mode;
+  return kGraphicsModes[0];
+}
+
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;

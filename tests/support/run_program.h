@@ -48,6 +48,15 @@ struct TestMachine {
   void draw(const std::vector<uint8_t>& values, int width, int height) const;
 };
 
+// The graphics modes of the virtual PC with their screen sizes and the
+// number of pixel values each holds.
+struct GraphicsMode {
+  int mode, width, height, colours;
+};
+extern const GraphicsMode kGraphicsModes[11];
+// The entry of `mode`; fails the current test when there is none.
+const GraphicsMode& graphics_mode(int mode);
+
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 void write_file(const std::string& path, const std::vector<uint8_t>& bytes);
