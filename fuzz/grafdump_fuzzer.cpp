@@ -1,7 +1,7 @@
 // GRAFDUMP's whole run on an in-memory machine, from arbitrary input: the
 // video mode, the command tail, the keys typed and the screen's bytes all
-// come from the fuzzer; the printers write into memory, and one of them
-// fills up after a while like a full disk.
+// come from the fuzzer; the printers write into memory and fill up after a
+// while, like a full disk.
 //
 // Input: mode, flags, page, cursor (2 bytes), tail (length byte and
 // bytes), keys (length byte and bytes), then the bytes that fill video
@@ -11,8 +11,7 @@
 // the video mode as it was and the screen untouched when it showed
 // nothing, and send each printer nothing but whole PCL transfer-raster
 // rows: ESC "*b", 1 to 3 digits, "W" and that many bytes (1 to 492). Only
-// a printer that failed may end inside a row, and only after its last
-// accepted chunk.
+// a printer that failed may end inside a row, and a failure fails the run.
 #include <string.h>
 
 #include <string>
@@ -63,6 +62,18 @@ bool raster_rows_only(const std::string& bytes, bool may_be_cut) {
   return true;
 }
 
+// Fills `size` bytes with `pattern` over and over, by doubling copies (a
+// byte loop here would cost more than the run itself).
+void fill_repeated(uint8_t* out, size_t size, const std::string& pattern) {
+  size_t filled = pattern.size() < size ? pattern.size() : size;
+  memcpy(out, pattern.data(), filled);
+  while (filled < size) {
+    const size_t step = filled < size - filled ? filled : size - filled;
+    memcpy(out + filled, out, step);
+    filled += step;
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -91,10 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                          m.adapter.planes[3]};
     const size_t sizes[] = {sizeof m.adapter.text_memory, 0x10000, 0x10000,
                             0x10000, 0x10000};
-    size_t next = 0;
-    for (int i = 0; i < 5; ++i)
-      for (size_t j = 0; j < sizes[i]; ++j, ++next)
-        memory[i][j] = uint8_t(screen[next % screen.size()]);
+    for (int i = 0; i < 5; ++i) fill_repeated(memory[i], sizes[i], screen);
   }
   if (flags & kKeyBuffered) {
     const uint16_t key = 0x1C0D;
@@ -117,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pc.feed_keys(keys);
 
   const uint8_t mode_before = m.video.mode;
-  static AdapterState before;
+  static AdapterState before;  // 288 KB: too large for the stack
   before = m.adapter;
   const int code = pc.run(dump_main);
 

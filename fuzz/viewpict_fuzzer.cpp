@@ -11,7 +11,10 @@
 // leave the video mode, the current drive and the start drive's directory
 // as they were.
 #include <fcntl.h>
+#include <limits.h>
+#include <stdarg.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -39,6 +42,10 @@ constexpr int kSizeShift = 6;              // file cut or padded near the limit
 constexpr uint8_t kBrokenF = 0x01;         // F: mounted on a missing directory
 constexpr uint8_t kTenDrives = 0x02;       // J: mounted too
 constexpr uint8_t kOnDriveJ = 0x04;        // and current
+constexpr uint8_t kDeepStart = 0x08;       // C: in a directory of 63 characters
+
+// The longest current directory DOS keeps.
+constexpr const char* kDeepDirectory = "AAAAAAAA.AAA\\BBBBBBBB.BBB\\CCCCCCCC.CCC\\DDDDDDDD.DDD\\EEEEEEEE.EE";
 
 struct Drives {
   std::string root, c, d, file;
@@ -46,15 +53,24 @@ struct Drives {
     const char* base = getenv("TMPDIR");
     std::string name = std::string(base && *base ? base : "/tmp") +
                        "/viewpict-fuzz-XXXXXX";
-    root = mkdtemp(name.data());
+    char real[PATH_MAX];
+    root = realpath(mkdtemp(name.data()), real);
     c = root + "/c";
     d = root + "/d";
-    for (const std::string& dir : {c + "/PICS", c + "/WORK", d + "/PICS"})
+    std::string deep = c + "/" + kDeepDirectory;
+    for (char& ch : deep)
+      if (ch == '\\') ch = '/';
+    for (const std::string& dir : {c + "/PICS", c + "/WORK", d + "/PICS", deep})
       std::filesystem::create_directories(dir);
     file = c + "/PIC.PCX";
     close(open(file.c_str(), O_WRONLY | O_CREAT, 0644));
     std::filesystem::create_hard_link(file, c + "/PICS/PIC.PCX");
     std::filesystem::create_hard_link(file, d + "/PICS/PIC.PCX");
+    std::filesystem::create_directories(root + "/outside");
+    std::filesystem::copy_file(file, root + "/outside/PIC.PCX");
+    std::filesystem::create_symlink("../outside/PIC.PCX", c + "/LINK.PCX");
+    std::filesystem::create_directory_symlink("../outside", c + "/AWAY");
+    std::filesystem::create_directory_symlink("..", d + "/UP");
   }
   ~Drives() {
     std::error_code ignored;
@@ -62,10 +78,43 @@ struct Drives {
   }
 };
 
+// Set once the drives are made; opens before that are the harness's own.
+const Drives* made_drives = nullptr;
+
 Drives& drives() {
   static Drives made;
+  made_drives = &made;
   return made;
 }
+
+bool inside(const std::string& directory, const char* path) {
+  return strncmp(path, directory.c_str(), directory.size()) == 0 &&
+         (path[directory.size()] == '/' || path[directory.size()] == '\0');
+}
+
+}  // namespace
+
+extern "C" int __real_open(const char* path, int flags, ...);
+
+// Every open of the process: what is opened must lie on C: or D:.
+extern "C" int __wrap_open(const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if (flags & O_CREAT) {
+    va_list arguments;
+    va_start(arguments, flags);
+    mode = mode_t(va_arg(arguments, int));
+    va_end(arguments);
+  }
+  char real[PATH_MAX];
+  if (made_drives && realpath(path, real)) {
+    const Drives& d = *made_drives;
+    FUZZ_CHECK(inside(d.c, real) || inside(d.d, real) || !inside(d.root, real),
+               "no file outside the drives is opened");
+  }
+  return __real_open(path, flags, mode);
+}
+
+namespace {
 
 void write_image(const std::string& path, const std::string& bytes) {
   int fd = open(path.c_str(), O_WRONLY | O_TRUNC);
@@ -106,6 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (flags & kSmallMemory) m.settings.memory_kb = 64;
   m.memory_block_paragraphs = largest_program_block(m.settings);
   if (flags & kInWork) m.dos.current_directory[kDriveC] = "WORK";
+  if (mounts & kDeepStart) m.dos.current_directory[kDriveC] = kDeepDirectory;
   if (flags & kOnDriveD) m.dos.current_drive = kDriveD;
   if ((mounts & kTenDrives) && (mounts & kOnDriveJ))
     m.dos.current_drive = kDriveJ;

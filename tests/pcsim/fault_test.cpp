@@ -1,0 +1,234 @@
+// Faults a machine directory must survive: runs killed at any moment,
+// many runs at once, printers that cannot take the bytes, and a disk that
+// fills while the state is saved. In each the user's screen, keys and
+// current directories are either as before a run or as after it, never
+// something in between, and a failure is one clear line.
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/run_program.h"
+
+namespace {
+
+// A mode-19 picture of `rows` rows of 320 bytes at the top left, each row
+// one value, so that a drawn picture is easy to recognise.
+std::string picture_file(int rows, uint8_t first_value) {
+  std::string file(128, '\0');
+  file[0] = 10;
+  file[1] = 5;
+  file[2] = 1;
+  file[3] = 8;
+  file[10] = char(rows - 1);
+  file[66] = char(320 & 0xFF);
+  file[67] = char(320 >> 8);
+  for (int r = 0; r < rows; ++r) {
+    const char value = char(first_value + r);
+    for (int run = 0; run < 5; ++run) file += std::string{'\xFF', value};
+    file += std::string{'\xC5', value};  // 5 × 63 + 5 = 320
+  }
+  return file;
+}
+
+bool one_line(const std::string& text) {
+  return !text.empty() && text.find('\n') == text.size() - 1;
+}
+
+// Starts a program of the build on machine `m` with no input and its
+// output thrown away, as a shell would; answers its process id.
+pid_t start(const TestMachine& m, const std::vector<std::string>& args) {
+  const std::string program = std::string(BIN_DIR) + "/" + args.at(0);
+  const std::string machine_env = "PCSIM_MACHINE=" + m.machine_dir.path;
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    if (chdir(m.work_dir.path.c_str()) != 0) _exit(127);
+    putenv(const_cast<char*>(machine_env.c_str()));
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv[0] = const_cast<char*>(program.c_str());
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+int wait_for(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(Faults, AKilledRunLeavesTheStateOfBeforeOrAfterIt) {
+  TestMachine m;
+  const std::string disk = m.work_dir.path + "/disk";
+  std::filesystem::create_directories(disk + "/PICS");
+  write_file(disk + "/PICS/PIC.PCX", picture_file(40, 0x30));
+  m.pcsim({"mode", "19"});
+  m.pcsim({"mount", "D:", disk});
+  m.pcsim({"type", "ab"});
+  const std::string state_path = m.machine_dir.path + "/state";
+  const std::string before = read_file(state_path);
+  // The run changes the screen and D:'s directory; the keys stay.
+  const std::vector<std::string> run = {"viewpict", "D:\\PICS\\PIC"};
+
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(wait_for(start(m, run)), 0);
+  const auto whole_run = std::chrono::steady_clock::now() - started;
+  const std::string after = read_file(state_path);
+  ASSERT_NE(after, before);
+
+  // Kills spread from before the program starts to after it has ended,
+  // the same ones every time.
+  std::mt19937 random(7);
+  std::uniform_int_distribution<long> delay_ns(
+      0, long(std::chrono::nanoseconds(whole_run).count() * 3 / 2));
+  int killed_before = 0, killed_after = 0;
+  for (int i = 0; i < 40; ++i) {
+    write_file(state_path, before);
+    const pid_t pid = start(m, run);
+    const timespec delay = {0, delay_ns(random)};
+    nanosleep(&delay, nullptr);
+    kill(pid, SIGKILL);
+    wait_for(pid);
+    const std::string left = read_file(state_path);
+    ASSERT_TRUE(left == before || left == after) << "kill " << i;
+    (left == before ? killed_before : killed_after)++;
+    RunResult status = m.run({"pcsim", "status"});
+    ASSERT_EQ(status.exit_code, 0) << "kill " << i << ": " << status.err;
+  }
+  // The machine still works: the run ends as it did unkilled.
+  write_file(state_path, before);
+  EXPECT_EQ(wait_for(start(m, run)), 0);
+  EXPECT_EQ(read_file(state_path), after);
+  RecordProperty("killed_before_save", killed_before);
+  RecordProperty("killed_after_save", killed_after);
+}
+
+TEST(Faults, ManyRunsAtOnceAllCompleteAndLeaveAValidState) {
+  TestMachine m;
+  m.pcsim({"mode", "19"});
+  write_file(m.work_dir.path + "/PIC.PCX", picture_file(40, 0x30));
+  ASSERT_EQ(m.run({"viewpict", "PIC"}).exit_code, 0);
+  const std::vector<uint8_t> picture = m.pixels();
+
+  // Each kind four times: the picture drawn again, the screen printed,
+  // a key typed.
+  const std::string letters = "wxyz";
+  std::vector<std::vector<std::string>> runs;
+  for (char letter : letters) {
+    runs.push_back({"viewpict", "PIC"});
+    runs.push_back({"grafdump", "WINDOW=0,0,0,0"});
+    runs.push_back({"pcsim", "type", std::string(1, letter)});
+  }
+  std::vector<pid_t> pids;
+  for (const auto& run : runs) pids.push_back(start(m, run));
+  for (size_t i = 0; i < pids.size(); ++i)
+    EXPECT_EQ(wait_for(pids[i]), 0) << runs[i][0] << " " << runs[i].back();
+
+  EXPECT_EQ(m.pixels(), picture);
+  std::string keys = m.pcsim({"keys"}).out;
+  for (char letter : letters)
+    EXPECT_NE(keys.find(std::string(" ") + letter + "\n"), std::string::npos)
+        << letter << " in\n" << keys;
+  // Every print whole and none mixed into another: the printer file is
+  // four copies of one more print made alone.
+  const std::string printer = m.machine_dir.path + "/lpt1.prn";
+  const std::string four = read_file(printer);
+  ASSERT_EQ(m.run({"grafdump", "WINDOW=0,0,0,0"}).exit_code, 0);
+  const std::string one = read_file(printer).substr(four.size());
+  ASSERT_FALSE(one.empty());
+  EXPECT_TRUE(four == one + one + one + one) << four.size() << " bytes";
+}
+
+TEST(Faults, APrinterThatTakesNothingEndsGrafdumpWith4004) {
+  // A full device, and a pipe whose reader has gone without reading (the
+  // print is larger than a pipe holds, so the loss cannot pass unseen).
+  const char* const routes[] = {"/dev/full", "|true"};
+  for (const char* route : routes) {
+    SCOPED_TRACE(route);
+    TestMachine m;
+    m.pcsim({"mode", "18"});
+    m.pcsim({"lpt", "1", route});
+    RunResult run = m.run({"grafdump", "WINDOW=0,0,0,0", "ASPECT=1,1,2,2"});
+    EXPECT_EQ(run.exit_code, 1);
+    std::string shown;
+    for (char c : run.out)
+      if (c != ' ' && c != '\n') shown += c;
+    EXPECT_EQ(shown, "4004");
+    EXPECT_TRUE(one_line(run.err)) << run.err;
+    EXPECT_NE(run.err.find("LPT1"), std::string::npos) << run.err;
+    // The machine was saved as usual and works on.
+    m.pcsim({"lpt", "1", ""});
+    EXPECT_EQ(m.run({"grafdump"}).exit_code, 0);
+  }
+}
+
+// A small file system of its own for the machine directory; unmounted at
+// the end. Mounting needs root; elsewhere the test is skipped.
+struct SmallDisk {
+  TempDir place;
+  bool mounted = false;
+  explicit SmallDisk(const char* size) {
+    const std::string options = std::string("size=") + size;
+    mounted = mount("tmpfs", place.path.c_str(), "tmpfs", 0, options.c_str()) == 0;
+  }
+  ~SmallDisk() {
+    if (mounted) umount2(place.path.c_str(), MNT_DETACH);
+  }
+};
+
+TEST(Faults, ADiskThatFillsWhileSavingKeepsThePreviousState) {
+  SmallDisk disk("2m");
+  if (!disk.mounted) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+  TestMachine m;
+  const std::string machine = disk.place.path + "/machine";
+  const std::vector<std::string> env = {"PCSIM_MACHINE=" + machine};
+  auto run = [&](const std::vector<std::string>& args) {
+    return run_program(args, "", env, m.work_dir.path);
+  };
+  ASSERT_EQ(run({"pcsim", "mode", "19"}).exit_code, 0);
+  write_file(m.work_dir.path + "/PIC.PCX", picture_file(40, 0x30));
+  const std::string state = read_file(machine + "/state");
+
+  // Fill what is left of the disk, so the new state finds no room.
+  {
+    std::vector<char> block(64 * 1024, 'x');
+    int fd = open((disk.place.path + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    while (write(fd, block.data(), block.size()) > 0) {}
+    close(fd);
+  }
+  RunResult full = run({"viewpict", "PIC"});
+  EXPECT_EQ(full.exit_code, 1);
+  EXPECT_TRUE(one_line(full.err)) << full.err;
+  EXPECT_NE(full.err.find("previous file is kept"), std::string::npos) << full.err;
+  EXPECT_EQ(read_file(machine + "/state"), state);
+  EXPECT_FALSE(std::filesystem::exists(machine + "/state.new"));
+  RunResult status = run({"pcsim", "status"});
+  EXPECT_EQ(status.exit_code, 0) << status.err;
+
+  // With room again the same run is saved.
+  std::filesystem::remove(disk.place.path + "/filler");
+  EXPECT_EQ(run({"viewpict", "PIC"}).exit_code, 0);
+  EXPECT_NE(read_file(machine + "/state"), state);
+}
+
+}  // namespace
