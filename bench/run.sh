@@ -25,7 +25,7 @@ if [ ${#need[@]} -gt 0 ]; then
   echo "installing: ${need[*]}"
   if [ "$(id -u)" -eq 0 ]; then SUDO=; else SUDO=sudo; fi
   $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${need[@]}"
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${need[@]}" >/dev/null
 fi
 
 # The release build: optimised across the program/platform seam (LTO) and,
@@ -56,7 +56,6 @@ cd "$work"    # drive C: of every run
 
 # --- Inputs ---------------------------------------------------------------
 # 1: the project's own full-screen 320 x 200 mode-4 picture.
-cp "$root/samples/SUNSET.PCX" picture.pcx
 cp "$root/samples/SUNSET.PCX" SUNSET.PCX
 # 2, 3: a 640 x 480 screen of all 16 colours in rings, drawn in mode 18,
 # and the same screen read back as a bitmap for the peer: a black dot
@@ -102,10 +101,10 @@ export PCSIM_MACHINE=$work/machine4
 measure -N -w 5 -r "$runs" --prepare "$bin/pcsim mode 4" \
   --export-csv v_ours.csv "$bin/viewpict SUNSET"
 measure -N -w 5 -r "$runs" --output="$work/peer1.ppm" \
-  --export-csv v_peer.csv "pcxtoppm picture.pcx"
+  --export-csv v_peer.csv "pcxtoppm SUNSET.PCX"
 "$bin/pcsim" mode 4
 v_ours_kb=$(peak_kb "$bin/viewpict" SUNSET)
-v_peer_kb=$(peak_kb pcxtoppm picture.pcx)
+v_peer_kb=$(peak_kb pcxtoppm SUNSET.PCX)
 
 # 2. grafdump of the full mode-18 screen at 4 x 4 into a file.
 export PCSIM_MACHINE=$work/machine18

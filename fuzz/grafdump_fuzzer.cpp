@@ -33,7 +33,7 @@ constexpr uint8_t kSmallPrinter = 0x20;    // the printer fills after 8 KB
 
 // Where a printer fills up; keeps the slowest prints (ASPECT=1,1,1024,1024
 // over 640 × 480) from running for minutes.
-constexpr size_t kPrinterCapacity = 256 * 1024;
+constexpr size_t kPrinterCapacity = 64 * 1024;
 constexpr size_t kSmallCapacity = 8 * 1024;
 
 // Whether `bytes` is a run of whole raster rows, the last one possibly cut

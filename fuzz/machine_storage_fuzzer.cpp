@@ -4,14 +4,13 @@
 //   0  a settings file's text;
 //   1  a state file's bytes as they are (mostly refused by the header,
 //      size or checksum checks);
-//   2  the register part of a state file: the rest is laid over the start
-//      of a well-formed state's payload and the checksum made right, so
-//      that the range checks behind the checksum are reached.
+//   2  a state file's payload (registers, page map, pages): the header and
+//      the checksum around it are made right, so that the checks behind
+//      the checksum are reached.
 //
 // Beyond the sanitizers: what a loader accepts must come out of its
 // formatter as a file that loads to the same thing again, and a refused
 // state must leave the machine as it was.
-#include <string.h>
 #include <zlib.h>
 
 #include <memory>
@@ -57,16 +56,17 @@ void state_bytes(const std::string& bytes) {
              "the state survives a save and a load");
 }
 
-std::string with_registers(const std::string& registers) {
+// A state file around `payload`: the header of this build's format with
+// the payload's size, and its checksum.
+std::string state_around(const std::string& payload) {
   static const std::string blank = format_state(Machine());
-  std::string bytes = blank;
-  const size_t room = bytes.size() - kStateHeaderSize - 4;
-  memcpy(&bytes[kStateHeaderSize], registers.data(),
-         registers.size() < room ? registers.size() : room);
-  const size_t body = bytes.size() - 4;
+  std::string bytes = blank.substr(0, kStateHeaderSize - 4);  // magic, version
+  const uint32_t size = uint32_t(payload.size());
+  for (int i = 0; i < 4; ++i) bytes += char((size >> (8 * i)) & 0xFF);
+  bytes += payload;
   const uint32_t crc = uint32_t(
-      crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), uInt(body)));
-  for (int i = 0; i < 4; ++i) bytes[body + i] = char((crc >> (8 * i)) & 0xFF);
+      crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size())));
+  for (int i = 0; i < 4; ++i) bytes += char((crc >> (8 * i)) & 0xFF);
   return bytes;
 }
 
@@ -81,6 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   else if (choice == 1)
     state_bytes(rest);
   else
-    state_bytes(with_registers(rest));
+    state_bytes(state_around(rest));
   return 0;
 }

@@ -138,11 +138,11 @@ void storage_seeds() {
   m.keyboard.keys[1] = 0x2567;
   m.dos.current_drive = 3;
   m.dos.current_directory[3] = "PICS\\SUB";
+  m.adapter.text_memory[0x10] = 'A';
+  m.adapter.planes[2][0x9600] = 0x3C;
   const std::string state = format_state(m);
-  const size_t memory = sizeof m.adapter.text_memory + sizeof m.adapter.planes;
-  const size_t registers = state.size() - 16 - 4 - memory;
-  seed("machine_storage", "state-registers",
-       std::string(1, 2) + state.substr(16, registers));
+  seed("machine_storage", "state-payload",
+       std::string(1, 2) + state.substr(16, state.size() - 16 - 4));
   seed("machine_storage", "state-header", std::string(1, 1) + state.substr(0, 64));
 }
 

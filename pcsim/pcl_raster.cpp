@@ -371,6 +371,9 @@ class Interpreter {
     }
     if (dots > 0) width_ = std::max(width_, x1);
     if (static_cast<int64_t>(page_.size()) < y1) page_.resize(y1);
+    // A row without dots only lengthens the page: widening its lines here
+    // would make them wider than the page.
+    if (dots == 0) return;
     for (int64_t y = y0; y < y1; ++y) {
       std::vector<uint8_t>& line = page_[y];
       if (static_cast<int64_t>(line.size()) < (x1 + 7) / 8)

@@ -21,8 +21,8 @@ build=${FUZZ_BUILD_DIR:-build-fuzz}
 jobs=${FUZZ_JOBS:-1}
 
 # Longest input per target: the viewer's reaches past its 55,815-byte
-# buffer; the others need little.
-declare -A max_len=([viewpict]=60000 [grafdump]=4096 [machine_storage]=4096
+# buffer, a state's a few 4-KB pages of video memory; the others need little.
+declare -A max_len=([viewpict]=60000 [grafdump]=4096 [machine_storage]=16384
                     [pcl_raster]=16384)
 
 command -v clang++ >/dev/null || { echo "fuzz.sh: clang++ is needed" >&2; exit 1; }

@@ -23,11 +23,16 @@ constexpr char kStateName[] = "state";
 constexpr char kLockName[] = "lock";
 
 // State file: magic, format version, payload size, payload, CRC-32 of all
-// bytes before it. All numbers little-endian. Any change to the fields
-// that register_fields lists, or to the memory after them, needs a new
-// kStateVersion, so that an older file is refused instead of misread.
+// bytes before it. All numbers little-endian. The payload is the registers
+// (the fields that register_fields lists), then one byte per 4-KB page of
+// video memory (text memory first, then the four planes) saying whether the
+// page is stored (1) or holds only zeros (0), then the stored pages in
+// order: a screen in use fills a few pages, so a run reads and writes a few
+// KB, not the whole adapter. Any change to the registers or to this layout
+// needs a new kStateVersion, so that an older file is refused instead of
+// misread.
 constexpr char kStateMagic[8] = {'P', 'C', 'S', 'I', 'M', 'S', 'T', 0x1A};
-constexpr uint32_t kStateVersion = 1;
+constexpr uint32_t kStateVersion = 2;
 constexpr size_t kStateHeaderSize = 16;
 constexpr size_t kDirectoryField = 64;  // DOS's limit, zero-padded
 
@@ -38,6 +43,10 @@ int lock_fd = -1;
 // file only when something changed.
 std::string stored_settings;
 bool settings_stored = false;
+// The same for the state file: a run that changed nothing (a print, a
+// status query) leaves the file as it is.
+std::string stored_state;
+bool state_stored = false;
 
 std::string file_in(const std::string& directory, const char* name) {
   return directory + "/" + name;
@@ -200,15 +209,34 @@ void register_fields(R& r, F& f) {
   for (auto& directory : r.dos.current_directory) f.text(directory, kDirectoryField);
 }
 
-constexpr size_t kMemorySize =
-    sizeof(AdapterState::text_memory) + sizeof(AdapterState::planes);
+constexpr size_t kPageSize = 4096;
+constexpr size_t kTextPages = sizeof(AdapterState::text_memory) / kPageSize;
+constexpr size_t kMemoryPages =
+    kTextPages + sizeof(AdapterState::planes) / kPageSize;
+static_assert(sizeof(AdapterState::text_memory) % kPageSize == 0 &&
+              sizeof(AdapterState::planes) % kPageSize == 0);
 
-size_t state_payload_size() {
+const uint8_t* memory_page(const AdapterState& adapter, size_t page) {
+  if (page < kTextPages) return adapter.text_memory + page * kPageSize;
+  return &adapter.planes[0][0] + (page - kTextPages) * kPageSize;
+}
+
+uint8_t* memory_page(AdapterState& adapter, size_t page) {
+  return const_cast<uint8_t*>(
+      memory_page(static_cast<const AdapterState&>(adapter), page));
+}
+
+bool all_zero(const uint8_t* page) {
+  static const uint8_t kZeros[kPageSize] = {};
+  return memcmp(page, kZeros, kPageSize) == 0;
+}
+
+size_t state_registers_size() {
   StateRegisters blank;
   std::string out;
   StateWriter writer{&out};
   register_fields(blank, writer);
-  return out.size() + kMemorySize;
+  return out.size();
 }
 
 void put_u32(std::string* out, uint32_t v) {
@@ -311,6 +339,7 @@ bool machine_load(Machine* m, bool state_too, bool* first_use,
   std::string settings_path = file_in(m->directory, kSettingsName);
   m->settings = Settings();
   settings_stored = false;
+  state_stored = false;
   if (read_whole_file(settings_path, &text, &missing, error)) {
     std::string why;
     if (!parse_settings(text, &m->settings, &why)) {
@@ -333,6 +362,8 @@ bool machine_load(Machine* m, bool state_too, bool* first_use,
       *error = state_path + ": " + why;
       return false;
     }
+    stored_state = std::move(bytes);
+    state_stored = true;
   } else if (!missing) {
     return false;
   }
@@ -348,8 +379,14 @@ bool machine_save(const Machine& m, bool state_too, std::string* error) {
     stored_settings = settings;
     settings_stored = true;
   }
-  return !state_too ||
-         replace_file(file_in(m.directory, kStateName), format_state(m), error);
+  if (!state_too) return true;
+  std::string state = format_state(m);
+  if (state_stored && state == stored_state) return true;
+  if (!replace_file(file_in(m.directory, kStateName), state, error))
+    return false;
+  stored_state = std::move(state);
+  state_stored = true;
+  return true;
 }
 
 std::string format_settings(const Settings& s) {
@@ -453,7 +490,14 @@ bool parse_memory_kb(const std::string& text, uint16_t* kb) {
 }
 
 std::string format_state(const Machine& m) {
-  static const size_t payload_size = state_payload_size();
+  static const size_t registers_size = state_registers_size();
+  uint8_t stored[kMemoryPages];
+  size_t pages = 0;
+  for (size_t page = 0; page < kMemoryPages; ++page) {
+    stored[page] = !all_zero(memory_page(m.adapter, page));
+    pages += stored[page];
+  }
+  size_t payload_size = registers_size + kMemoryPages + pages * kPageSize;
   std::string out;
   out.reserve(kStateHeaderSize + payload_size + 4);
   out.append(kStateMagic, sizeof kStateMagic);
@@ -469,14 +513,15 @@ std::string format_state(const Machine& m) {
   r.dos = m.dos;
   StateWriter writer{&out};
   register_fields(r, writer);
-  writer.bytes(m.adapter.text_memory, sizeof m.adapter.text_memory);
-  writer.bytes(&m.adapter.planes[0][0], sizeof m.adapter.planes);
+  writer.bytes(stored, sizeof stored);
+  for (size_t page = 0; page < kMemoryPages; ++page)
+    if (stored[page]) writer.bytes(memory_page(m.adapter, page), kPageSize);
   put_u32(&out, checksum(out, out.size()));
   return out;
 }
 
 bool parse_state(const std::string& bytes, Machine* m, std::string* error) {
-  static const size_t payload_size = state_payload_size();
+  static const size_t registers_size = state_registers_size();
   const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
   if (bytes.size() < kStateHeaderSize ||
       memcmp(data, kStateMagic, sizeof kStateMagic) != 0) {
@@ -490,6 +535,17 @@ bool parse_state(const std::string& bytes, Machine* m, std::string* error) {
              std::to_string(kStateVersion) + ")";
     return false;
   }
+  // The page map says how long the file must be; the checksum then covers
+  // the map too.
+  size_t fixed = kStateHeaderSize + registers_size + kMemoryPages + 4;
+  if (bytes.size() < fixed) {
+    *error = "truncated machine state";
+    return false;
+  }
+  const uint8_t* stored = data + kStateHeaderSize + registers_size;
+  size_t pages = 0;
+  for (size_t page = 0; page < kMemoryPages; ++page) pages += stored[page] != 0;
+  size_t payload_size = registers_size + kMemoryPages + pages * kPageSize;
   size_t expected = kStateHeaderSize + payload_size + 4;
   if (get_u32(data + 12) != payload_size || bytes.size() != expected) {
     *error = bytes.size() < expected ? "truncated machine state"
@@ -510,6 +566,8 @@ bool parse_state(const std::string& bytes, Machine* m, std::string* error) {
                r.dos.current_drive < kDriveCount;
   for (const std::string& directory : r.dos.current_directory)
     valid = valid && valid_directory(directory);
+  for (size_t page = 0; page < kMemoryPages; ++page)
+    valid = valid && stored[page] <= 1;
   if (!valid) {
     *error = "damaged machine state (values out of range)";
     return false;
@@ -521,8 +579,13 @@ bool parse_state(const std::string& bytes, Machine* m, std::string* error) {
   m->video = r.video;
   m->keyboard = r.keyboard;
   m->dos = r.dos;
-  reader.bytes(m->adapter.text_memory, sizeof m->adapter.text_memory);
-  reader.bytes(&m->adapter.planes[0][0], sizeof m->adapter.planes);
+  reader.p += kMemoryPages;
+  for (size_t page = 0; page < kMemoryPages; ++page) {
+    if (stored[page])
+      reader.bytes(memory_page(m->adapter, page), kPageSize);
+    else
+      memset(memory_page(m->adapter, page), 0, kPageSize);
+  }
   return true;
 }
 

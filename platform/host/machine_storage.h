@@ -36,9 +36,10 @@ void machine_unlock();
 bool machine_load(Machine* m, bool state_too, bool* first_use,
                   std::string* error);
 
-// Saves the settings of `m` to its directory when they differ from the
-// file's, and its state unless `state_too` is false. On failure the
-// previous files are kept.
+// Saves the settings and, unless `state_too` is false, the state of `m` to
+// its directory, each only when it differs from what the file holds (as
+// loaded or last saved by this process). On failure the previous files are
+// kept.
 bool machine_save(const Machine& m, bool state_too, std::string* error);
 
 // The settings as the settings file holds them, and back. Parsing fails on

@@ -3,6 +3,10 @@
 // and A000h four 64-KB planes that the planar modes write through the
 // sequencer's map mask and read through the graphics controller's Read Map
 // Select. Every other address holds no memory.
+//
+// A printout reads every dot through here, four planes at a time in the
+// planar modes, so the A000h read and the graphics controller's word output
+// are kept short; the other segments and ports go out of line.
 #include "platform/video_adapter.h"
 
 #include "platform/host/machine.h"
@@ -12,8 +16,8 @@ namespace {
 
 constexpr uint8_t kNoMemory = 0xFF;
 
-bool planar_mode() {
-  const VideoLayout* layout = video_layout(machine->video.mode);
+bool planar_mode(const Machine& m) {
+  const VideoLayout* layout = video_layout(m.video.mode);
   return layout && layout->planar;
 }
 
@@ -26,22 +30,24 @@ uint8_t* text_byte(uint16_t segment, uint16_t offset) {
   return &machine->adapter.text_memory[offset];
 }
 
+[[gnu::noinline]] uint8_t text_read(uint16_t segment, uint16_t offset) {
+  uint8_t* byte = text_byte(segment, offset);
+  return byte ? *byte : kNoMemory;
+}
+
 }  // namespace
 
 uint8_t video_read(uint16_t segment, uint16_t offset) {
-  AdapterState& adapter = machine->adapter;
-  if (segment == 0xA000) {
-    int plane = planar_mode() ? adapter.read_map_select & 3 : 0;
-    return adapter.planes[plane][offset];
-  }
-  uint8_t* byte = text_byte(segment, offset);
-  return byte ? *byte : kNoMemory;
+  if (segment != 0xA000) return text_read(segment, offset);
+  const Machine& m = *machine;
+  int plane = m.adapter.read_map_select & read_plane_mask(m.video.mode);
+  return m.adapter.planes[plane][offset];
 }
 
 void video_write(uint16_t segment, uint16_t offset, uint8_t value) {
   AdapterState& adapter = machine->adapter;
   if (segment == 0xA000) {
-    if (!planar_mode()) {
+    if (!planar_mode(*machine)) {
       adapter.planes[0][offset] = value;
       return;
     }
@@ -67,10 +73,22 @@ void port_write_byte(uint16_t port, uint8_t value) {
   }
 }
 
-void port_write_word(uint16_t port, uint16_t value) {
+namespace {
+
+[[gnu::noinline]] void port_write_pair(uint16_t port, uint16_t value) {
   port_write_byte(port, static_cast<uint8_t>(value));
   port_write_byte(static_cast<uint16_t>(port + 1),
                   static_cast<uint8_t>(value >> 8));
+}
+
+}  // namespace
+
+void port_write_word(uint16_t port, uint16_t value) {
+  if (port != 0x3CE) return port_write_pair(port, value);
+  AdapterState& adapter = machine->adapter;
+  uint8_t index = static_cast<uint8_t>(value);
+  adapter.graphics_index = index;
+  if (index == 4) adapter.read_map_select = (value >> 8) & 0x03;
 }
 
 // Registers this adapter does not model read as 0; ports of no device as

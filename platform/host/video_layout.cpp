@@ -24,13 +24,21 @@ constexpr VideoLayout kLayouts[] = {
     {19, false, 0xA000, 40, 25, 8, 320, 200, 1, false, 320, 1, 0},
 };
 
-// Every video memory access asks for the mode's layout: one lookup.
+// Every video memory access asks for the mode's layout: one lookup in a
+// table built at compile time, so no access pays for a first-use check.
 struct LayoutIndex {
   const VideoLayout* by_mode[256] = {};
-  LayoutIndex() {
-    for (const VideoLayout& layout : kLayouts) by_mode[layout.mode] = &layout;
-  }
+  uint8_t plane_mask[256] = {};
 };
+
+constexpr LayoutIndex kLayoutIndex = [] {
+  LayoutIndex index;
+  for (const VideoLayout& layout : kLayouts) {
+    index.by_mode[layout.mode] = &layout;
+    index.plane_mask[layout.mode] = layout.planar ? 3 : 0;
+  }
+  return index;
+}();
 
 int bits_per_pixel(const VideoLayout& layout) {
   return layout.planar ? 1 : 8 / layout.pixels_per_byte;
@@ -39,9 +47,10 @@ int bits_per_pixel(const VideoLayout& layout) {
 }  // namespace
 
 const VideoLayout* video_layout(uint8_t mode) {
-  static const LayoutIndex index;
-  return index.by_mode[mode];
+  return kLayoutIndex.by_mode[mode];
 }
+
+uint8_t read_plane_mask(uint8_t mode) { return kLayoutIndex.plane_mask[mode]; }
 
 uint16_t layout_row_start(const VideoLayout& layout, int y) {
   int bank = y % layout.banks;

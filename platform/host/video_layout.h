@@ -29,6 +29,10 @@ struct VideoLayout {
 // The layout of `mode`, or nullptr for a mode this machine does not have.
 const VideoLayout* video_layout(uint8_t mode);
 
+// The planes a CPU read at A000h reaches in `mode`, as a mask of the Read
+// Map Select value: 3 in the planar modes, 0 (plane 0 alone) in the others.
+uint8_t read_plane_mask(uint8_t mode);
+
 // Offset of the first byte of pixel row `y` within the segment.
 uint16_t layout_row_start(const VideoLayout& layout, int y);
 

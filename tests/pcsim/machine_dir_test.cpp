@@ -147,7 +147,7 @@ TEST(MachineDirectory, AFailingSaveKeepsThePreviousState) {
   std::string state = read_file(m.machine_dir.path + "/state");
   // A file-size limit far below the state's size makes every write fail.
   RunResult r = run_program(
-      {"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 64; exec \"$0\" type b", pcsim_path()},
+      {"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 16; exec \"$0\" type b", pcsim_path()},
       "", {"PCSIM_MACHINE=" + m.machine_dir.path}, m.work_dir.path);
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_TRUE(one_line(r.err)) << r.err;
