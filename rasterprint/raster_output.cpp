@@ -40,34 +40,56 @@ void send_to_printer(const uint8_t* bytes, uint16_t count) {
   }
 }
 
-void put_dot() {
-  uint8_t value = read_pixel(current_column, current_row);
-  if (dot_for_pixel(value))
-    row_buffer[row_position] |= dot_mask;
-  else
-    row_buffer[row_position] &= static_cast<uint8_t>(~dot_mask);
-  dot_mask >>= 1;
-  if (dot_mask == 0) {
-    dot_mask = 0x80;
-    ++row_position;
-    row_buffer[row_position] = 0;
+namespace {
+
+// The row being filled while it fills: the byte in hand, the bit receiving
+// the next dot and the byte's place, kept out of memory until the row
+// closes and row_buffer, dot_mask and row_position take them.
+struct DotCursor {
+  uint8_t byte;
+  uint8_t mask;
+  uint16_t position;
+};
+
+// Samples the pixel at `pixel` of `row` and writes its dot.
+inline void put_dot(const PixelRow& row, PixelPlace pixel, int8_t select,
+                    DotCursor* cursor) {
+  uint8_t dot = dot_for_pixel(read_pixel(row, pixel), select);
+  cursor->byte = static_cast<uint8_t>(cursor->byte | (cursor->mask & (0 - dot)));
+  cursor->mask = static_cast<uint8_t>(cursor->mask >> 1);
+  if (cursor->mask == 0) {
+    row_buffer[cursor->position] = cursor->byte;
+    ++cursor->position;
+    cursor->byte = 0;
+    cursor->mask = 0x80;
   }
 }
+
+}  // namespace
 
 void fill_row_dots() {
   AxisScale* scale = &dump_settings.x_scale;
   restart_axis_cycle(scale);
+  const PixelRow row = locate_pixel_row(current_row);
+  const int8_t select = dump_settings.color_select;
+  const int16_t x_high = dump_settings.x_high;
+  const uint16_t copies = scale->copies;
+  DotCursor cursor = {row_buffer[row_position], dot_mask, row_position};
+  int16_t column = current_column;
   for (;;) {
-    for (scale->copy_count = 0; scale->copy_count < scale->copies;
-         ++scale->copy_count)
-      put_dot();
-    if (extra_copy_due(scale)) put_dot();
-    if (current_column >= dump_settings.x_high ||
-        row_position >= row_dot_limit)
-      return;
-    ++current_column;
+    PixelPlace pixel = locate_pixel(row, screen_column(column));
+    for (uint16_t copy = 0; copy < copies; ++copy)
+      put_dot(row, pixel, select, &cursor);
+    scale->copy_count = copies;
+    if (extra_copy_due(scale)) put_dot(row, pixel, select, &cursor);
+    if (column >= x_high || cursor.position >= row_dot_limit) break;
+    ++column;
     next_axis_unit(scale);
   }
+  row_buffer[cursor.position] = cursor.byte;
+  row_position = cursor.position;
+  dot_mask = cursor.mask;
+  current_column = column;
 }
 
 void print_raster_row() {

@@ -30,11 +30,10 @@ void print_screen();
 // Sends one printer row sampled from current_row.
 void print_raster_row();
 
-// Fills row_buffer with the dots of current_row, column by column.
+// Fills row_buffer with the dots of current_row, column by column from
+// current_column, leaving row_position, dot_mask and current_column where
+// the row closed.
 void fill_row_dots();
-
-// Samples (current_column, current_row) and writes its dot.
-void put_dot();
 
 // Sends `count` bytes one at a time to printer printer_number. On a status
 // with the time-out or I/O-error bit it stops, stores 4004 in error_code
