@@ -5,16 +5,22 @@
 // whole and settles the segment and the port once per read.
 #include "rasterprint/pixel_sampling.h"
 
-uint8_t read_pixel(const PixelRow& row, PixelPlace pixel) {
+uint8_t read_pixel(const PixelRow& row, uint16_t column) {
+  uint16_t place = column & row.index_mask;
+  uint16_t offset =
+      static_cast<uint16_t>(row.start + (column >> row.x_byte_shift));
   if (row.planar != 'y') {
-    uint8_t byte = video_read(video_segment, pixel.offset);
-    return static_cast<uint8_t>((byte >> pixel.shift) & row.value_mask);
+    uint8_t byte = video_read(video_segment, offset);
+    uint16_t bit_shift =
+        static_cast<uint16_t>((row.index_mask - place) << row.bpp_shift);
+    return static_cast<uint8_t>((byte >> bit_shift) & row.value_mask);
   }
+  uint8_t bit = static_cast<uint8_t>(0x80 >> place);
   uint8_t value = 0;
   for (int8_t plane = 3; plane >= 0; --plane) {
     port_write_word(gc_port, static_cast<uint16_t>(plane << 8 | kReadMapSelect));
-    value = static_cast<uint8_t>(
-        value << 1 | ((video_read(video_segment, pixel.offset) >> pixel.shift) & 1));
+    value = static_cast<uint8_t>(value << 1);
+    if (video_read(video_segment, offset) & bit) value |= 1;
   }
   return value;
 }

@@ -55,28 +55,10 @@ inline uint16_t screen_column(int16_t column) {
   return static_cast<uint16_t>(column);
 }
 
-// Where the pixel at screen column `column` of `row` sits: the byte's
-// offset, and the shift that brings the pixel's bits (in planar modes its
-// one bit of each plane) down to bit 0.
-struct PixelPlace {
-  uint16_t offset;
-  uint8_t shift;
-};
-
-inline PixelPlace locate_pixel(const PixelRow& row, uint16_t column) {
-  uint16_t place = column & row.index_mask;
-  PixelPlace pixel;
-  pixel.offset = static_cast<uint16_t>(row.start + (column >> row.x_byte_shift));
-  pixel.shift = row.planar == 'y'
-                    ? static_cast<uint8_t>(7 - place)
-                    : static_cast<uint8_t>((row.index_mask - place) << row.bpp_shift);
-  return pixel;
-}
-
-// The colour number of the pixel at `pixel` of `row`, read from video
-// memory now. In planar modes it selects planes 3, 2, 1 and 0 in turn and
-// leaves Read Map Select at plane 0.
-uint8_t read_pixel(const PixelRow& row, PixelPlace pixel);
+// The colour number of the pixel at screen column `column` of `row`, read
+// from video memory now. In planar modes it selects planes 3, 2, 1 and 0 in
+// turn and leaves Read Map Select at plane 0.
+uint8_t read_pixel(const PixelRow& row, uint16_t column);
 
 // 1 when a pixel of colour `value` prints a dot under color_select
 // `select`: c > 0 prints colour c alone, 0 every colour but 0, and -c every

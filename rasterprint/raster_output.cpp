@@ -51,10 +51,10 @@ struct DotCursor {
   uint16_t position;
 };
 
-// Samples the pixel at `pixel` of `row` and writes its dot.
-inline void put_dot(const PixelRow& row, PixelPlace pixel, int8_t select,
+// Samples screen column `column` of `row` and writes its dot.
+inline void put_dot(const PixelRow& row, uint16_t column, int8_t select,
                     DotCursor* cursor) {
-  uint8_t dot = dot_for_pixel(read_pixel(row, pixel), select);
+  uint8_t dot = dot_for_pixel(read_pixel(row, column), select);
   cursor->byte = static_cast<uint8_t>(cursor->byte | (cursor->mask & (0 - dot)));
   cursor->mask = static_cast<uint8_t>(cursor->mask >> 1);
   if (cursor->mask == 0) {
@@ -77,11 +77,11 @@ void fill_row_dots() {
   DotCursor cursor = {row_buffer[row_position], dot_mask, row_position};
   int16_t column = current_column;
   for (;;) {
-    PixelPlace pixel = locate_pixel(row, screen_column(column));
+    uint16_t screen_x = screen_column(column);
     for (uint16_t copy = 0; copy < copies; ++copy)
-      put_dot(row, pixel, select, &cursor);
+      put_dot(row, screen_x, select, &cursor);
     scale->copy_count = copies;
-    if (extra_copy_due(scale)) put_dot(row, pixel, select, &cursor);
+    if (extra_copy_due(scale)) put_dot(row, screen_x, select, &cursor);
     if (column >= x_high || cursor.position >= row_dot_limit) break;
     ++column;
     next_axis_unit(scale);
