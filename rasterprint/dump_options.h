@@ -6,7 +6,7 @@
 
 #include <stdint.h>
 
-#include "rasterprint/aspect_scale.h"
+#include "rasterprint/axis_scale.h"
 
 struct DumpSettings {
   int16_t x_low;             // window corners in screen pixels, inclusive

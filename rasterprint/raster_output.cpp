@@ -5,7 +5,7 @@
 
 #include "display/console.h"
 #include "platform/printers.h"
-#include "rasterprint/aspect_scale.h"
+#include "rasterprint/axis_scale.h"
 #include "rasterprint/dump_options.h"
 #include "rasterprint/pixel_sampling.h"
 

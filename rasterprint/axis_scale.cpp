@@ -2,7 +2,7 @@
 // of a cycle stand `period` units apart from place `half_period`; where the
 // widest spacing would leave some of them outside the cycle the spacing is
 // narrowed, so every cycle emits exactly its new_units.
-#include "rasterprint/aspect_scale.h"
+#include "rasterprint/axis_scale.h"
 
 void set_axis_ratio(AxisScale* scale, uint16_t old_units, uint16_t new_units) {
   scale->old_units = old_units;

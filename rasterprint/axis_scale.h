@@ -7,8 +7,8 @@
 //   for each unit: emit it `copies` times (counting with copy_count);
 //                  if extra_copy_due, emit it once more;
 //                  if it was not the last unit, next_axis_unit.
-#ifndef RASTERPRINT_ASPECT_SCALE_H_
-#define RASTERPRINT_ASPECT_SCALE_H_
+#ifndef RASTERPRINT_AXIS_SCALE_H_
+#define RASTERPRINT_AXIS_SCALE_H_
 
 #include <stdint.h>
 
@@ -46,4 +46,4 @@ bool extra_copy_due(AxisScale* scale);
 // cycle's last unit.
 void next_axis_unit(AxisScale* scale);
 
-#endif  // RASTERPRINT_ASPECT_SCALE_H_
+#endif  // RASTERPRINT_AXIS_SCALE_H_
