@@ -89,6 +89,24 @@ static void build_scanline_table() {
   }
 }
 
+// The shifts and masks that follow from the pixels in a byte; the last row
+// also serves any other count. Planar modes widen its value mask to the
+// four planes' bits.
+struct PixelPacking {
+  uint16_t pixels_per_byte;
+  uint16_t x_byte_shift;
+  uint16_t pixel_index_mask;
+  uint16_t bpp_shift;
+  uint8_t pixel_value_mask;
+};
+
+static const PixelPacking pixel_packings[] = {
+    {1, 0, 0, 3, 0xFF},
+    {2, 1, 1, 2, 0x0F},
+    {4, 2, 3, 1, 0x03},
+    {8, 3, 7, 0, 0x01},
+};
+
 void setup_display(uint8_t mode) {
   find_mode(mode);
   const ModeEntry& row = *current_entry;
@@ -106,32 +124,14 @@ void setup_display(uint8_t mode) {
   g.char_height = row.char_height;
   g.row_words = row.row_words;
   g.pixels_per_byte = row.pixels_per_byte;
-  switch (row.pixels_per_byte) {
-    case 1:
-      g.x_byte_shift = 0;
-      g.pixel_index_mask = 0;
-      g.bpp_shift = 3;
-      g.pixel_value_mask = 0xFF;
-      break;
-    case 2:
-      g.x_byte_shift = 1;
-      g.pixel_index_mask = 1;
-      g.bpp_shift = 2;
-      g.pixel_value_mask = 0x0F;
-      break;
-    case 4:
-      g.x_byte_shift = 2;
-      g.pixel_index_mask = 3;
-      g.bpp_shift = 1;
-      g.pixel_value_mask = 0x03;
-      break;
-    default:
-      g.x_byte_shift = 3;
-      g.pixel_index_mask = 7;
-      g.bpp_shift = 0;
-      g.pixel_value_mask = plane_count > 1 ? 0x0F : 0x01;
-      break;
-  }
+  const PixelPacking* packing = &pixel_packings[3];
+  for (const PixelPacking& p : pixel_packings)
+    if (p.pixels_per_byte == row.pixels_per_byte) packing = &p;
+  g.x_byte_shift = packing->x_byte_shift;
+  g.pixel_index_mask = packing->pixel_index_mask;
+  g.bpp_shift = packing->bpp_shift;
+  g.pixel_value_mask = packing->pixel_value_mask;
+  if (plane_count > 1 && packing->pixels_per_byte == 8) g.pixel_value_mask = 0x0F;
   g.max_cursor_pos = row.max_cursor_pos;
   g.error_pos = static_cast<uint16_t>(row.bottom_line_pos - 0x0100);
   g.max_text_row = static_cast<uint16_t>((g.max_y + 1) / g.char_height - 1);

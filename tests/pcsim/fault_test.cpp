@@ -50,22 +50,14 @@ bool one_line(const std::string& text) {
 // Starts a program of the build on machine `m` with no input and its
 // output thrown away, as a shell would; answers its process id.
 pid_t start(const TestMachine& m, const std::vector<std::string>& args) {
-  const std::string program = std::string(BIN_DIR) + "/" + args.at(0);
-  const std::string machine_env = "PCSIM_MACHINE=" + m.machine_dir.path;
   pid_t pid = fork();
   if (pid == 0) {
     int null = open("/dev/null", O_RDWR);
     dup2(null, 0);
     dup2(null, 1);
     dup2(null, 2);
-    if (chdir(m.work_dir.path.c_str()) != 0) _exit(127);
-    putenv(const_cast<char*>(machine_env.c_str()));
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv[0] = const_cast<char*>(program.c_str());
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
+    exec_program(args, {"PCSIM_MACHINE=" + m.machine_dir.path},
+                 m.work_dir.path);
   }
   return pid;
 }

@@ -17,14 +17,26 @@
 
 #include <gtest/gtest.h>
 
+void exec_program(const std::vector<std::string>& args,
+                  const std::vector<std::string>& env, const std::string& cwd) {
+  std::string program = args.at(0);
+  if (program.find('/') == std::string::npos)
+    program = std::string(BIN_DIR) + "/" + program;
+  if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
+  for (const std::string& entry : env) putenv(strdup(entry.c_str()));
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv[0] = const_cast<char*>(program.c_str());
+  argv.push_back(nullptr);
+  execv(program.c_str(), argv.data());
+  _exit(127);
+}
+
 RunResult run_program(const std::vector<std::string>& args,
                       const std::string& input,
                       const std::vector<std::string>& env,
                       const std::string& cwd) {
   RunResult result;
-  std::string program = args.at(0);
-  if (program.find('/') == std::string::npos)
-    program = std::string(BIN_DIR) + "/" + program;
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (pipe(in_pipe) || pipe(out_pipe) || pipe(err_pipe)) return result;
   signal(SIGPIPE, SIG_IGN);
@@ -36,14 +48,7 @@ RunResult run_program(const std::vector<std::string>& args,
     for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1],
                    err_pipe[0], err_pipe[1]})
       close(fd);
-    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
-    for (const std::string& entry : env) putenv(strdup(entry.c_str()));
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv[0] = const_cast<char*>(program.c_str());
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
+    exec_program(args, env, cwd);
   }
   close(in_pipe[0]);
   close(out_pipe[1]);

@@ -23,6 +23,12 @@ RunResult run_program(const std::vector<std::string>& args,
                       const std::vector<std::string>& env = {},
                       const std::string& cwd = "");
 
+// For a forked child: the same start as run_program's, with the child's
+// standard files already in place. Never returns.
+[[noreturn]] void exec_program(const std::vector<std::string>& args,
+                               const std::vector<std::string>& env,
+                               const std::string& cwd);
+
 // A fresh temporary directory, removed with its contents at the end.
 struct TempDir {
   TempDir();
