@@ -18,9 +18,9 @@
 
 #include "fuzz/fuzz_input.h"
 #include "platform/bios_video.h"
-#include "platform/host/memory_machine.h"
+#include "tests/support/memory_machine.h"
 #include "platform/host/program_entry.h"
-#include "rasterprint/start_up.h"
+#include "programs/rasterprint/start_up.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <stdint.h>
 
 #include "fuzz/fuzz_input.h"
-#include "pcsim/pcl_raster.h"
+#include "tools/pcsim/pcl_raster.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int pages = 0;

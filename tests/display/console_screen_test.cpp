@@ -12,7 +12,7 @@
 #include "display/screen_state.h"
 #include "platform/bios_video.h"
 #include "platform/host/machine.h"
-#include "platform/host/memory_machine.h"
+#include "tests/support/memory_machine.h"
 #include "platform/host/video_layout.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "display/console.h"
-#include "platform/host/memory_machine.h"
+#include "tests/support/memory_machine.h"
 
 namespace {
 

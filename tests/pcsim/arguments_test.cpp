@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "pcsim/pgm_image.h"
-#include "pcsim/text_escapes.h"
+#include "tools/pcsim/pgm_image.h"
+#include "tools/pcsim/text_escapes.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pcsim/pcl_raster.h"
+#include "tools/pcsim/pcl_raster.h"
 
 namespace {
 

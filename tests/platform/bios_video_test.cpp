@@ -8,7 +8,7 @@
 
 #include "platform/bios_video.h"
 #include "platform/dos_console.h"
-#include "platform/host/memory_machine.h"
+#include "tests/support/memory_machine.h"
 #include "platform/host/screen_image.h"
 #include "platform/video_adapter.h"
 

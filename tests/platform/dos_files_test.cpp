@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/dos_files.h"
-#include "platform/host/memory_machine.h"
+#include "tests/support/memory_machine.h"
 #include "tests/support/run_program.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "platform/dos_console.h"
 #include "platform/dos_process.h"
-#include "platform/host/memory_machine.h"
+#include "tests/support/memory_machine.h"
 #include "platform/printers.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/host/host_services.h"
-#include "platform/host/memory_machine.h"
+#include "tests/support/memory_machine.h"
 #include "platform/printers.h"
 #include "tests/support/run_program.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/bios_video.h"
-#include "platform/host/memory_machine.h"
+#include "tests/support/memory_machine.h"
 #include "platform/host/screen_image.h"
 #include "platform/video_adapter.h"
 

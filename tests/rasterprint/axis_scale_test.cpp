@@ -1,7 +1,7 @@
 // The spread of extra copies over a cycle: how often each source unit of a
 // cycle is emitted for a ratio, and that every cycle emits exactly the new
 // size, cycle after cycle.
-#include "rasterprint/axis_scale.h"
+#include "programs/rasterprint/axis_scale.h"
 
 #include <vector>
 

@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/bios_video.h"
-#include "platform/host/memory_machine.h"
+#include "tests/support/memory_machine.h"
 #include "platform/host/screen_image.h"
-#include "rasterprint/start_up.h"
+#include "programs/rasterprint/start_up.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include "display/console.h"
 #include "platform/bios_video.h"
 #include "platform/host/machine.h"
-#include "platform/host/memory_machine.h"
+#include "tests/support/memory_machine.h"
 #include "tests/support/run_program.h"
-#include "viewer/image_file.h"
-#include "viewer/image_name.h"
-#include "viewer/start_up.h"
+#include "programs/viewer/image_file.h"
+#include "programs/viewer/image_name.h"
+#include "programs/viewer/start_up.h"
 
 namespace {
 

@@ -1,4 +1,0 @@
-// GRAFDUMP's entry on a real DOS, called by the start-up code.
-#include "rasterprint/start_up.h"
-
-extern "C" [[noreturn]] void dos_main() { dump_main(); }

@@ -1,4 +1,0 @@
-// VIEWPICT's entry on a real DOS, called by the start-up code.
-#include "viewer/start_up.h"
-
-extern "C" [[noreturn]] void dos_main() { viewer_main(); }

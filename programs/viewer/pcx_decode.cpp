@@ -1,0 +1,67 @@
+// PCX run-length decoding straight into video memory. Each decoded byte is
+// written once at its row's table entry plus the byte column of Xmin; the
+// adapter's own write settings decide which planes receive it.
+#include "programs/viewer/pcx_decode.h"
+
+#include <stdint.h>
+
+#include "display/modes.h"
+#include "platform/bios_video.h"
+#include "platform/video_adapter.h"
+#include "programs/viewer/image_file.h"
+
+static constexpr uint16_t header_size = 128;
+
+static uint16_t header_word(uint16_t offset) {
+  return static_cast<uint16_t>(image_buffer[offset] |
+                               image_buffer[offset + 1] << 8);
+}
+
+void select_display() {
+  uint8_t mode, columns, page;
+  bios_get_video_mode(&mode, &columns, &page);
+  uint8_t mode_to_use;
+  check_mode(mode, &mode_to_use);
+  setup_display(mode_to_use);
+}
+
+void decode_pcx() {
+  if (bytes_read <= header_size) return;
+  const uint16_t x_min = header_word(4);
+  if (x_min > display_geometry.max_x) return;
+  const uint16_t start_byte = x_min >> display_geometry.x_byte_shift;
+  const uint16_t y_min = header_word(6);
+  uint16_t y_max = header_word(10);
+  if (y_max == 0) y_max = display_geometry.max_y;
+  if (y_max > display_geometry.max_y) return;
+  // A first row below the screen has no row address to land at.
+  if (y_min > display_geometry.max_y) return;
+  const uint16_t bytes_per_line = header_word(66);
+
+  const uint16_t segment = video_segment;
+  uint16_t remaining = bytes_read - header_size;
+  const uint8_t* data = image_buffer + header_size;
+  uint16_t row = y_min;
+  uint16_t offset = scanline_table[row] + start_byte;
+  uint16_t row_count = 0;
+  while (remaining != 0) {
+    uint8_t code = *data++;
+    --remaining;
+    if (code >= 0xC0) {
+      if (remaining == 0) return;
+      const uint8_t value = *data++;
+      --remaining;
+      for (uint8_t run = code & 0x3F; run != 0; --run)
+        video_write(segment, offset++, value);
+      row_count += code & 0x3F;
+    } else {
+      video_write(segment, offset++, code);
+      ++row_count;
+    }
+    if (row_count >= bytes_per_line) {
+      if (++row > y_max) return;
+      offset = scanline_table[row] + start_byte;
+      row_count = 0;
+    }
+  }
+}

@@ -1,0 +1,48 @@
+// The frame of one viewer run: start-up checks and records, the command
+// line (help request, the WAIT option, the image name), the optional key
+// wait, and the exit through the restore of drive, directory and screen.
+#ifndef PROGRAMS_VIEWER_START_UP_H_
+#define PROGRAMS_VIEWER_START_UP_H_
+
+#include <stdint.h>
+
+constexpr uint16_t command_tail_size = 83;
+
+extern uint8_t exit_code;         // 1 when error_code is set at the end
+extern uint8_t key_wait;          // 'y': wait for a key after the image
+extern uint8_t command_tail[command_tail_size];  // tail, its CR, one more CR
+extern uint8_t start_drive;       // 0 = A
+extern char start_directory[65];  // '/' and the start drive's directory
+extern uint8_t drive_number;      // 1 = A: the drive the image name names
+extern uint8_t highest_drive;     // highest drive a prefix may name
+
+// The process entry: runs the whole program and ends the process through
+// DOS with exit_code. Never returns.
+[[noreturn]] void viewer_main();
+
+// Saves the screen state, tests the DOS version and shrinks the memory
+// block (errors 32765 and 32767, reported), records the start drive, the
+// drive count and the start directory, and copies the command tail.
+// False when start-up failed.
+bool viewer_start_up();
+
+// Shows the help page, or has the image named on the line loaded and
+// drawn, then waits for a key when key_wait is 'y'.
+void parse_viewer_command_line();
+
+// Makes start_drive current and changes back to start_directory on it.
+void restore_drive_and_directory();
+
+// Positions are indexes into command_tail.
+// The first position at or after `position` that is no blank and no tab.
+uint16_t skip_blanks(uint16_t position);
+// The position after one word and the blanks and tabs that follow it; a
+// word ends before '\', ';' or a control character, or after '='.
+uint16_t skip_word(uint16_t position);
+
+// Puts every variable of the viewer and of the display library back to
+// its load value and sets the library's switches for this program; the
+// first step of viewer_main, so that it can run again in one process.
+void reset_viewer();
+
+#endif  // PROGRAMS_VIEWER_START_UP_H_

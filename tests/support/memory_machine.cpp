@@ -1,0 +1,77 @@
+// The tests' in-memory machine: hooks that capture the host side, and a
+// program run that comes back from dos_terminate.
+#include "tests/support/memory_machine.h"
+
+#include <setjmp.h>
+#include <string.h>
+
+#include "platform/host/host_services.h"
+#include "platform/host/program_entry.h"
+#include "platform/host/run_state.h"
+
+namespace {
+// Where a terminating program jumps back to; one run at a time.
+jmp_buf* run_return = nullptr;
+}  // namespace
+
+MemoryMachine::MemoryMachine(const std::string& drive_c)
+    : machine_(std::make_unique<Machine>()), previous_(machine) {
+  Machine& m = *machine_;
+  machine = &m;
+  power_on(&m);
+  m.host_cwd = drive_c;
+  m.program_prefix[0x80] = 0;
+  m.program_prefix[0x81] = 0x0D;
+  m.memory_block_paragraphs = largest_program_block(m.settings);
+  m.console_sink = [this](const std::string& text) { console_text += text; };
+  m.key_source = [this]() -> int {
+    if (next_key_ >= keys_.size()) return -1;
+    return static_cast<uint8_t>(keys_[next_key_++]);
+  };
+  m.printer_sink = [this](int printer, const uint8_t* bytes, size_t count) {
+    if (printer_fails[printer]) return false;
+    printer_bytes[printer].append(reinterpret_cast<const char*>(bytes), count);
+    return true;
+  };
+}
+
+MemoryMachine::~MemoryMachine() {
+  if (machine == machine_.get()) machine = previous_;
+}
+
+void MemoryMachine::set_command_tail(const std::string& tail) {
+  std::string cut = tail.substr(0, 126);
+  machine_->program_prefix[0x80] = static_cast<uint8_t>(cut.size());
+  memcpy(machine_->program_prefix + 0x81, cut.data(), cut.size());
+  machine_->program_prefix[0x81 + cut.size()] = 0x0D;
+}
+
+void MemoryMachine::feed_keys(const std::string& bytes) {
+  keys_ += bytes;
+  // Input that had ended goes on with the new bytes.
+  if (machine_->run_state) machine_->run_state->key_input_ended = false;
+}
+
+void MemoryMachine::buffer_keys(const uint16_t* keys, int count) {
+  KeyBuffer& buffer = machine_->keyboard;
+  for (int i = 0; i < count && buffer.count < kKeyBufferSize; ++i)
+    buffer.keys[buffer.count++] = keys[i];
+}
+
+int MemoryMachine::run(void (*entry)()) {
+  jmp_buf back;
+  run_return = &back;
+  exit_code_ = -1;
+  machine_->on_terminate = [this](uint8_t code) {
+    exit_code_ = code;
+    longjmp(*run_return, 1);
+  };
+  if (setjmp(back) == 0) entry();
+  run_return = nullptr;
+  machine_->on_terminate = nullptr;
+  console_flush();
+  printer_error.clear();
+  printers_flush(&printer_error);
+  dos_files_close_all();
+  return exit_code_;
+}
