@@ -327,6 +327,35 @@ bool machine_lock(const std::string& directory, std::string* error) {
   return true;
 }
 
+bool machine_try_lock(const std::string& directory, bool* taken,
+                      std::string* error) {
+  *taken = false;
+  std::error_code code;
+  std::filesystem::create_directories(directory, code);
+  if (code) {
+    *error = "cannot create machine directory " + directory + ": " +
+             code.message();
+    return false;
+  }
+  std::string path = file_in(directory, kLockName);
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    *error = path + ": " + errno_text();
+    return false;
+  }
+  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    bool busy = errno == EWOULDBLOCK;
+    if (!busy) *error = "cannot lock " + path + ": " + errno_text();
+    close(fd);
+    return busy;
+  }
+  machine_unlock();
+  lock_fd = fd;
+  *taken = true;
+  return true;
+}
+
 void machine_unlock() {
   if (lock_fd >= 0) close(lock_fd);
   lock_fd = -1;

@@ -28,6 +28,11 @@ bool machine_directory_path(std::string* path, std::string* error);
 bool machine_lock(const std::string& directory, std::string* error);
 void machine_unlock();
 
+// The same without waiting: `taken` tells whether the lock is now held
+// (false while another run holds it). False only on a failure.
+bool machine_try_lock(const std::string& directory, bool* taken,
+                      std::string* error);
+
 // Loads the settings and, unless `state_too` is false, the state of
 // `m->directory` into `m`. A missing file is no damage: it leaves its part
 // at the defaults. `first_use` tells whether the state file (without

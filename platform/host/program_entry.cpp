@@ -46,11 +46,14 @@ void power_on(Machine* m) {
 }
 
 bool machine_attach(Machine* m, bool state_too, std::string* error) {
+  return machine_directory_path(&m->directory, error) &&
+         machine_lock(m->directory, error) &&
+         machine_attach_locked(m, state_too, error);
+}
+
+bool machine_attach_locked(Machine* m, bool state_too, std::string* error) {
   bool first_use = false;
-  if (!machine_directory_path(&m->directory, error) ||
-      !machine_lock(m->directory, error) ||
-      !machine_load(m, state_too, &first_use, error))
-    return false;
+  if (!machine_load(m, state_too, &first_use, error)) return false;
   std::error_code code;
   m->host_cwd = std::filesystem::current_path(code).string();
   if (code) {

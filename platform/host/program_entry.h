@@ -23,6 +23,10 @@ void machine_start(int argc, char** argv);
 // until the process ends or machine_unlock.
 bool machine_attach(Machine* m, bool state_too, std::string* error);
 
+// The rest of machine_attach, for a caller that found `m->directory` and
+// took its lock itself.
+bool machine_attach_locked(Machine* m, bool state_too, std::string* error);
+
 // The machine as it is switched on: hardware and DOS state at their
 // defaults, and text mode 3 set through the BIOS. `m` must be attached.
 // A machine directory without a state file starts so.

@@ -71,6 +71,11 @@ int run_screenshot(const Command& c, const Args& a);
 int run_cursor(const Command& c, const Args& a);
 int run_page(const Command& c, const Args& a);
 int run_cursor_shape(const Command& c, const Args& a);
+// show_command.cpp
+int run_show(const Command& c, const Args& a);
+// adapter_commands.cpp
+int run_memory(const Command& c, const Args& a);
+int run_adapter(const Command& c, const Args& a);
 // keyboard_commands.cpp
 int run_type(const Command& c, const Args& a);
 int run_keys(const Command& c, const Args& a);
