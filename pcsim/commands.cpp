@@ -21,6 +21,7 @@
 #include "platform/host/host_services.h"
 #include "platform/host/machine.h"
 #include "platform/host/machine_storage.h"
+#include "platform/host/parse_integer.h"
 #include "platform/host/png_file.h"
 #include "platform/host/program_entry.h"
 #include "platform/host/screen_image.h"
@@ -75,28 +76,11 @@ int save_machine(const Command& c, bool state_too) {
   return kSuccess;
 }
 
-// A number in decimal, or in hexadecimal after "0x".
+// A number in decimal, or in hexadecimal after "0x", of up to 8 digits.
 bool parse_number(const std::string& text, long low, long high, long* value) {
-  size_t at = 0;
-  int base = 10;
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    base = 16;
-    at = 2;
-  }
-  if (at == text.size() || text.size() - at > 8) return false;
-  long v = 0;
-  for (; at < text.size(); ++at) {
-    char c = text[at];
-    int digit = c >= '0' && c <= '9' ? c - '0'
-                : base == 16 && c >= 'a' && c <= 'f' ? c - 'a' + 10
-                : base == 16 && c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                     : -1;
-    if (digit < 0) return false;
-    v = v * base + digit;
-  }
-  if (v < low || v > high) return false;
-  *value = v;
-  return true;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+    return parse_integer(std::string_view(text).substr(2), 8, low, high, value, 16);
+  return parse_integer(text, 8, low, high, value);
 }
 
 // "X:" (or "x:") as a drive number, 0 = A.

@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/host/parse_integer.h"
+
 namespace {
 
 constexpr char kSettingsName[] = "settings";
@@ -133,19 +135,6 @@ std::string trim(const std::string& s) {
   if (begin == std::string::npos) return "";
   size_t end = s.find_last_not_of(" \t\r");
   return s.substr(begin, end - begin + 1);
-}
-
-bool parse_unsigned(const std::string& text, unsigned long max,
-                    unsigned long* value) {
-  if (text.empty() || text.size() > 9) return false;
-  unsigned long v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + unsigned(c - '0');
-  }
-  if (v > max) return false;
-  *value = v;
-  return true;
 }
 
 // --- State serialisation: one field list for both directions. ---
@@ -472,21 +461,19 @@ bool parse_dos_version(const std::string& text, uint8_t* major,
                        uint8_t* minor) {
   size_t dot = text.find('.');
   if (dot == std::string::npos) return false;
-  std::string minor_text = text.substr(dot + 1);
-  unsigned long high = 0, low = 0;
-  if (!parse_unsigned(text.substr(0, dot), 99, &high) ||
-      minor_text.size() > 2 || !parse_unsigned(minor_text, 99, &low))
+  std::string_view major_text = std::string_view(text).substr(0, dot);
+  std::string_view minor_text = std::string_view(text).substr(dot + 1);
+  uint8_t high = 0, low = 0;
+  if (!parse_integer<uint8_t>(major_text, 9, 0, 99, &high) ||
+      !parse_integer<uint8_t>(minor_text, 2, 0, 99, &low))
     return false;
-  *major = uint8_t(high);
+  *major = high;
   *minor = uint8_t(minor_text.size() == 1 ? low * 10 : low);
   return true;
 }
 
 bool parse_memory_kb(const std::string& text, uint16_t* kb) {
-  unsigned long value = 0;
-  if (!parse_unsigned(text, 640, &value) || value < 16) return false;
-  *kb = uint16_t(value);
-  return true;
+  return parse_integer<uint16_t>(text, 9, 16, 640, kb);
 }
 
 std::string format_state(const Machine& m) {
