@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +25,7 @@
 #include "platform/host/program_entry.h"
 #include "platform/host/screen_image.h"
 #include "platform/host/video_layout.h"
+#include "platform/host/whole_file.h"
 #include "platform/printers.h"
 
 namespace {
@@ -129,19 +129,6 @@ const VideoLayout* graphics_layout(const Command& c) {
   return &layout;
 }
 
-bool read_host_file(const std::string& path, std::string* bytes,
-                    std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = "cannot read " + path;
-    return false;
-  }
-  std::ostringstream s;
-  s << in.rdbuf();
-  *bytes = s.str();
-  return true;
-}
-
 bool write_host_file(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;
@@ -212,7 +199,8 @@ int run_draw(const Command& c, const Args& a) {
   if (a.size() != 1) return usage_error(c, "one PGM file expected");
   std::string bytes, error;
   PgmImage image;
-  if (!read_host_file(a[0], &bytes, &error)) return failure(c, error);
+  if (read_whole_file(a[0], &bytes, &error, FileKinds::kAny) != FileRead::kRead)
+    return failure(c, "cannot read " + a[0]);
   if (!parse_pgm_image(bytes, &image, &error))
     return failure(c, a[0] + ": " + error);
   if (!open_machine(c, true)) return kFailure;

@@ -17,6 +17,7 @@
 #include <filesystem>
 
 #include "platform/host/parse_integer.h"
+#include "platform/host/whole_file.h"
 
 namespace {
 
@@ -55,80 +56,6 @@ std::string file_in(const std::string& directory, const char* name) {
 }
 
 std::string errno_text() { return strerror(errno); }
-
-// Reads a whole file. Missing files answer false with `missing` set.
-bool read_whole_file(const std::string& path, std::string* bytes,
-                     bool* missing, std::string* error) {
-  *missing = false;
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) {
-      *missing = true;
-    } else {
-      *error = path + ": " + errno_text();
-    }
-    return false;
-  }
-  struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    *error = path + ": not a regular file";
-    close(fd);
-    return false;
-  }
-  bytes->resize(size_t(info.st_size));
-  size_t done = 0;
-  while (done < bytes->size()) {
-    ssize_t n = read(fd, bytes->data() + done, bytes->size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      *error = path + ": " + errno_text();
-      close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    done += size_t(n);
-  }
-  bytes->resize(done);
-  close(fd);
-  return true;
-}
-
-// Writes `bytes` to a temporary file beside `path` and renames it over
-// `path`. On any failure the temporary file goes and `path` is untouched.
-bool replace_file(const std::string& path, const std::string& bytes,
-                  std::string* error) {
-  std::string temp = path + ".new";
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    *error = "cannot save " + path + ": " + errno_text();
-    return false;
-  }
-  size_t done = 0;
-  bool ok = true;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = ENOSPC;
-      ok = false;
-      break;
-    }
-    done += size_t(n);
-  }
-  int failure = errno;
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    failure = errno;
-  }
-  errno = failure;
-  if (ok && rename(temp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) {
-    *error = "cannot save " + path + ": " + errno_text() +
-             "; the previous file is kept";
-    unlink(temp.c_str());
-  }
-  return ok;
-}
 
 std::string trim(const std::string& s) {
   size_t begin = s.find_first_not_of(" \t\r");
@@ -323,13 +250,15 @@ void machine_unlock() {
 
 bool machine_load(Machine* m, bool state_too, bool* first_use,
                   std::string* error) {
-  bool missing = false;
   std::string text;
   std::string settings_path = file_in(m->directory, kSettingsName);
   m->settings = Settings();
   settings_stored = false;
   state_stored = false;
-  if (read_whole_file(settings_path, &text, &missing, error)) {
+  FileRead read =
+      read_whole_file(settings_path, &text, error, FileKinds::kRegularOnly);
+  if (read == FileRead::kFailed) return false;
+  if (read == FileRead::kRead) {
     std::string why;
     if (!parse_settings(text, &m->settings, &why)) {
       *error = settings_path + ": " + why;
@@ -337,15 +266,15 @@ bool machine_load(Machine* m, bool state_too, bool* first_use,
     }
     stored_settings = text;
     settings_stored = true;
-  } else if (!missing) {
-    return false;
   }
-  *first_use = missing;
+  *first_use = read == FileRead::kMissing;
   if (!state_too) return true;
 
   std::string bytes;
   std::string state_path = file_in(m->directory, kStateName);
-  if (read_whole_file(state_path, &bytes, &missing, error)) {
+  read = read_whole_file(state_path, &bytes, error, FileKinds::kRegularOnly);
+  if (read == FileRead::kFailed) return false;
+  if (read == FileRead::kRead) {
     std::string why;
     if (!parse_state(bytes, m, &why)) {
       *error = state_path + ": " + why;
@@ -353,17 +282,15 @@ bool machine_load(Machine* m, bool state_too, bool* first_use,
     }
     stored_state = std::move(bytes);
     state_stored = true;
-  } else if (!missing) {
-    return false;
   }
-  *first_use = missing;
+  *first_use = read == FileRead::kMissing;
   return true;
 }
 
 bool machine_save(const Machine& m, bool state_too, std::string* error) {
   std::string settings = format_settings(m.settings);
   if (!settings_stored || settings != stored_settings) {
-    if (!replace_file(file_in(m.directory, kSettingsName), settings, error))
+    if (!replace_whole_file(file_in(m.directory, kSettingsName), settings, error))
       return false;
     stored_settings = settings;
     settings_stored = true;
@@ -371,7 +298,7 @@ bool machine_save(const Machine& m, bool state_too, std::string* error) {
   if (!state_too) return true;
   std::string state = format_state(m);
   if (state_stored && state == stored_state) return true;
-  if (!replace_file(file_in(m.directory, kStateName), state, error))
+  if (!replace_whole_file(file_in(m.directory, kStateName), state, error))
     return false;
   stored_state = std::move(state);
   state_stored = true;
