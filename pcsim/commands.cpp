@@ -24,6 +24,7 @@
 #include "platform/host/png_file.h"
 #include "platform/host/program_entry.h"
 #include "platform/host/screen_image.h"
+#include "platform/host/settings_file.h"
 #include "platform/host/video_layout.h"
 #include "platform/host/whole_file.h"
 #include "platform/printers.h"
@@ -72,7 +73,7 @@ bool open_machine(const Command& c, bool state_too) {
 
 int save_machine(const Command& c, bool state_too) {
   std::string error;
-  if (!machine_save(session(), state_too, &error)) return failure(c, error);
+  if (!machine_save(&session(), state_too, &error)) return failure(c, error);
   return kSuccess;
 }
 

@@ -11,6 +11,8 @@
 
 #include "pcsim/pcl_raster.h"
 #include "platform/host/machine.h"
+#include "platform/host/machine_directory.h"
+#include "platform/host/machine_lock.h"
 #include "platform/host/machine_storage.h"
 #include "platform/host/png_file.h"
 #include "platform/host/whole_file.h"

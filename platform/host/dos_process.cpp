@@ -9,6 +9,7 @@
 
 #include "platform/host/host_services.h"
 #include "platform/host/machine.h"
+#include "platform/host/machine_lock.h"
 #include "platform/host/machine_storage.h"
 #include "platform/host/program_entry.h"
 
@@ -40,7 +41,7 @@ void dos_terminate(uint8_t return_code) {
     fprintf(stderr, "%s: %s\n", name, error.c_str());
     if (status == 0) status = 1;
   }
-  if (!machine_save(*machine, true, &error)) {
+  if (!machine_save(machine, true, &error)) {
     fprintf(stderr, "%s: %s\n", name, error.c_str());
     if (status == 0) status = 1;
   }

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,11 @@ struct Machine {
 
   // --- The host side of one run; not saved. ---
   std::string directory;            // machine directory; empty in memory
+  // The settings text and state bytes as this machine last read them from
+  // `directory` or wrote them there (none while a file is missing or was
+  // not read), so that a save rewrites only a file whose contents change.
+  std::optional<std::string> stored_settings;
+  std::optional<std::string> stored_state;
   std::string host_cwd;             // the host's current directory of the run
   uint8_t program_prefix[256] = {};
   uint16_t memory_block_paragraphs = 0;
@@ -96,5 +102,9 @@ struct Machine {
 
 // The machine the services work on.
 extern Machine* machine;
+
+// The route printer `printer` (0 to 2) of `m` really uses: its setting,
+// or the default file in the machine directory.
+std::string printer_route(const Machine& m, int printer);
 
 #endif  // PLATFORM_HOST_MACHINE_H_

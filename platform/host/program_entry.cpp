@@ -10,6 +10,8 @@
 #include <filesystem>
 
 #include "platform/bios_video.h"
+#include "platform/host/machine_directory.h"
+#include "platform/host/machine_lock.h"
 #include "platform/host/machine_storage.h"
 
 namespace {
@@ -62,7 +64,7 @@ bool machine_attach(Machine* m, bool state_too, std::string* error) {
   if (!first_use) return true;
   // A new machine gets its files at once, so that a user finds them.
   if (state_too) power_on(m);
-  return machine_save(*m, state_too, error);
+  return machine_save(m, state_too, error);
 }
 
 void build_command_tail(uint8_t prefix[256], int count, char** args) {

@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include "platform/host/machine_storage.h"
+#include "platform/host/machine_directory.h"
+#include "platform/host/settings_file.h"
+#include "platform/host/state_file.h"
 #include "platform/host/program_entry.h"
 
 namespace {
