@@ -59,9 +59,9 @@ struct StateReader {
 
 struct StateSizer {
   size_t size = 0;
-  constexpr void u8(const uint8_t&) { size += 1; }
-  constexpr void u16(const uint16_t&) { size += 2; }
-  constexpr void text(const std::string&, size_t field) { size += field; }
+  void u8(const uint8_t&) { size += 1; }
+  void u16(const uint16_t&) { size += 2; }
+  void text(const std::string&, size_t field) { size += field; }
 };
 
 // The small part of the state, before video memory in the file.
@@ -76,7 +76,7 @@ struct StateRegisters {
 // The fields of StateRegisters in file order, for a writer, a reader and
 // the sizer alike.
 template <typename R, typename F>
-constexpr void register_fields(R& r, F& f) {
+void register_fields(R& r, F& f) {
   f.u8(r.sequencer_index);
   f.u8(r.map_mask);
   f.u8(r.graphics_index);
@@ -113,12 +113,13 @@ bool all_zero(const uint8_t* page) {
   return memcmp(page, kZeros, kPageSize) == 0;
 }
 
-constexpr size_t kRegistersSize = [] {
+// The registers' bytes in the file, counted over the field list.
+size_t registers_size() {
   StateRegisters blank;
   StateSizer sizer;
   register_fields(blank, sizer);
   return sizer.size;
-}();
+}
 
 void put_u32(std::string* out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out->push_back(char((v >> (8 * i)) & 0xFF));
@@ -155,13 +156,14 @@ bool valid_directory(const std::string& directory) {
 }  // namespace
 
 std::string format_state(const Machine& m) {
+  const size_t registers = registers_size();
   uint8_t stored[kMemoryPages];
   size_t pages = 0;
   for (size_t page = 0; page < kMemoryPages; ++page) {
     stored[page] = !all_zero(memory_page(m.adapter, page));
     pages += stored[page];
   }
-  size_t payload_size = kRegistersSize + kMemoryPages + pages * kPageSize;
+  size_t payload_size = registers + kMemoryPages + pages * kPageSize;
   std::string out;
   out.reserve(kStateHeaderSize + payload_size + 4);
   out.append(kStateMagic, sizeof kStateMagic);
@@ -185,6 +187,7 @@ std::string format_state(const Machine& m) {
 }
 
 bool parse_state(const std::string& bytes, Machine* m, std::string* error) {
+  const size_t registers = registers_size();
   const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
   if (bytes.size() < kStateHeaderSize ||
       memcmp(data, kStateMagic, sizeof kStateMagic) != 0) {
@@ -200,15 +203,15 @@ bool parse_state(const std::string& bytes, Machine* m, std::string* error) {
   }
   // The page map says how long the file must be; the checksum then covers
   // the map too.
-  size_t fixed = kStateHeaderSize + kRegistersSize + kMemoryPages + 4;
+  size_t fixed = kStateHeaderSize + registers + kMemoryPages + 4;
   if (bytes.size() < fixed) {
     *error = "truncated machine state";
     return false;
   }
-  const uint8_t* stored = data + kStateHeaderSize + kRegistersSize;
+  const uint8_t* stored = data + kStateHeaderSize + registers;
   size_t pages = 0;
   for (size_t page = 0; page < kMemoryPages; ++page) pages += stored[page] != 0;
-  size_t payload_size = kRegistersSize + kMemoryPages + pages * kPageSize;
+  size_t payload_size = registers + kMemoryPages + pages * kPageSize;
   size_t expected = kStateHeaderSize + payload_size + 4;
   if (get_u32(data + 12) != payload_size || bytes.size() != expected) {
     *error = bytes.size() < expected ? "truncated machine state"
