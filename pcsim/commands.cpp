@@ -36,7 +36,6 @@ using Args = std::vector<std::string>;
 constexpr int kSuccess = 0;
 constexpr int kFailure = 1;
 constexpr int kUsage = 2;
-constexpr int kDriveC = 2;
 
 struct Command {
   const char* name;

@@ -7,5 +7,6 @@ Machine* machine = nullptr;
 std::string printer_route(const Machine& m, int printer) {
   if (!m.settings.printer_route[printer].empty())
     return m.settings.printer_route[printer];
+  if (m.directory.empty()) return "";
   return m.directory + "/lpt" + std::to_string(printer + 1) + ".prn";
 }

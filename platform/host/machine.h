@@ -15,6 +15,8 @@
 #include <vector>
 
 constexpr int kDriveCount = 26;
+constexpr int kDriveC = 2;  // drives count from 0 = A:
+constexpr size_t kMaxDirectory = 63;  // longest current directory DOS keeps
 constexpr int kPrinterCount = 3;
 constexpr int kKeyBufferSize = 15;
 constexpr int kDisplayPages = 8;
@@ -45,9 +47,10 @@ struct KeyBuffer {
 
 // DOS's own state that outlives a run.
 struct DosState {
-  uint8_t current_drive = 2;  // 0 = A
+  uint8_t current_drive = kDriveC;
   // Current directory per drive, DOS form without drive and leading '\'
-  // (upper case, '\' separators, empty at the root).
+  // (upper case, '\' separators, empty at the root), kMaxDirectory
+  // characters at most.
   std::string current_directory[kDriveCount];
 };
 
@@ -104,7 +107,8 @@ struct Machine {
 extern Machine* machine;
 
 // The route printer `printer` (0 to 2) of `m` really uses: its setting,
-// or the default file in the machine directory.
+// else lptN.prn in the machine directory; empty for a machine in memory
+// without a route.
 std::string printer_route(const Machine& m, int printer);
 
 #endif  // PLATFORM_HOST_MACHINE_H_

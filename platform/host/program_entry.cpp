@@ -16,9 +16,6 @@
 
 namespace {
 
-constexpr int kDriveC = 2;
-constexpr int kTailLimit = 126;  // DOS's longest command tail
-
 std::string program_name = "pcsim";
 
 }  // namespace
@@ -69,9 +66,9 @@ bool machine_attach(Machine* m, bool state_too, std::string* error) {
 
 void build_command_tail(uint8_t prefix[256], int count, char** args) {
   int length = 0;
-  for (int i = 0; i < count && length < kTailLimit; ++i) {
+  for (int i = 0; i < count && length < kCommandTailLimit; ++i) {
     prefix[0x81 + length++] = ' ';
-    for (const char* c = args[i]; *c && length < kTailLimit; ++c)
+    for (const char* c = args[i]; *c && length < kCommandTailLimit; ++c)
       prefix[0x81 + length++] = uint8_t(*c);
   }
   prefix[0x80] = uint8_t(length);

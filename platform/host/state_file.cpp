@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "platform/host/video_layout.h"
+
 namespace {
 
 // State file: magic, format version, payload size, payload, CRC-32 of all
@@ -21,7 +23,7 @@ namespace {
 constexpr char kStateMagic[8] = {'P', 'C', 'S', 'I', 'M', 'S', 'T', 0x1A};
 constexpr uint32_t kStateVersion = 2;
 constexpr size_t kStateHeaderSize = 16;
-constexpr size_t kDirectoryField = 64;  // DOS's limit, zero-padded
+constexpr size_t kDirectoryField = kMaxDirectory + 1;  // zero-padded
 
 struct StateWriter {
   std::string* out;
@@ -135,14 +137,6 @@ uint32_t checksum(const std::string& bytes, size_t count) {
                         uInt(count)));
 }
 
-bool known_video_mode(uint8_t mode) {
-  static const uint8_t kModes[] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 10,
-                                   13, 14, 16, 17, 18, 19};
-  for (uint8_t known : kModes)
-    if (known == mode) return true;
-  return false;
-}
-
 bool valid_directory(const std::string& directory) {
   if (directory.size() >= kDirectoryField) return false;
   for (char c : directory) {
@@ -226,7 +220,7 @@ bool parse_state(const std::string& bytes, Machine* m, std::string* error) {
   StateRegisters r;
   StateReader reader{data + kStateHeaderSize};
   register_fields(r, reader);
-  bool valid = known_video_mode(r.video.mode) &&
+  bool valid = video_layout(r.video.mode) != nullptr &&
                r.video.active_page < kDisplayPages &&
                r.keyboard.count <= kKeyBufferSize &&
                r.dos.current_drive < kDriveCount;
