@@ -13,6 +13,7 @@
 
 #include "platform/host/host_services.h"
 #include "platform/host/machine.h"
+#include "platform/host/machine_lock.h"
 #include "platform/host/machine_storage.h"
 #include "platform/host/program_entry.h"
 
@@ -44,7 +45,7 @@ void dos_terminate(uint8_t return_code) {
     fprintf(stderr, "%s: %s\n", name, error.c_str());
     if (status == 0) status = 1;
   }
-  bool saved = machine_save(*machine, true, &error);
+  bool saved = machine_save(machine, true, &error);
   if (!saved) {
     fprintf(stderr, "%s: %s\n", name, error.c_str());
     if (status == 0) status = 1;

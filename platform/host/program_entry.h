@@ -39,7 +39,9 @@ void apply_start_rules(Machine* m);
 
 // The command tail as DOS's command interpreter passes it: the arguments
 // joined by single blanks behind one leading blank (nothing when there are
-// none), cut at 126 characters; length at 80h, text from 81h, then a CR.
+// none), cut at kCommandTailLimit characters; length at 80h, text from
+// 81h, then a CR.
+constexpr int kCommandTailLimit = 126;  // 81h to FFh, less the CR
 void build_command_tail(uint8_t prefix[256], int count, char** args);
 
 // The name this process gives in its host messages ("viewpict: ...").

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/host/video_layout.h"
+#include "platform/host/whole_file.h"
 #include "platform/video_adapter.h"
 
 namespace {
@@ -144,7 +145,8 @@ int run_memory(const Command& c, const Args& a) {
                               "\"; it is B000, B800, A000 or A000:0 to A000:3");
   bool save = a[0] == "save";
   std::string bytes, error;
-  if (!save && !read_host_file(a[2], &bytes, &error)) return failure(c, error);
+  if (!save && read_whole_file(a[2], &bytes, &error, FileKinds::kAny) != FileRead::kRead)
+    return failure(c, "cannot read " + a[2]);
   if (!open_machine(c, true)) return kFailure;
   if (!area_present(&area, &error)) return failure(c, error);
   if (save) {

@@ -13,7 +13,8 @@
 #include "platform/host/host_services.h"
 #include "platform/host/key_inbox.h"
 #include "platform/host/machine.h"
-#include "platform/host/machine_storage.h"
+#include "platform/host/machine_directory.h"
+#include "platform/host/machine_lock.h"
 #include "platform/host/program_entry.h"
 
 namespace {
