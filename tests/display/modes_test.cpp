@@ -7,7 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include "display/display_data.h"
+
 namespace {
+
+using display::check_mode;
+using display::DisplayGeometry;
+using display::mode_table;
+using display::ModeEntry;
+using display::scanline_capacity;
+using display::setup_display;
 
 struct GeometryCase {
   uint8_t mode;
@@ -39,25 +48,26 @@ const GeometryCase geometry_cases[] = {
 TEST(ModesTest, GeometryOfEveryMode) {
   for (const GeometryCase& c : geometry_cases) {
     SCOPED_TRACE(testing::Message() << "mode " << int(c.mode));
-    reset_display_modes();
+    display::state = {};
     setup_display(c.mode);
-    const DisplayGeometry& g = display_geometry;
+    const display::DisplayData& d = display::state;
+    const DisplayGeometry& g = d.display_geometry;
     EXPECT_EQ(g.max_x, c.max_x);
     EXPECT_EQ(g.max_y, c.max_y);
     EXPECT_EQ(g.max_text_row, c.max_text_row);
     EXPECT_EQ(g.max_text_col, c.max_text_col);
     EXPECT_EQ(g.max_cursor_pos, c.max_cursor_pos);
     EXPECT_EQ(g.error_pos, c.error_pos);
-    EXPECT_EQ(video_segment, c.segment);
-    EXPECT_EQ(planar, c.planar);
-    EXPECT_EQ(plane_count, c.plane_count);
+    EXPECT_EQ(d.video_segment, c.segment);
+    EXPECT_EQ(d.planar, c.planar);
+    EXPECT_EQ(d.plane_count, c.plane_count);
     EXPECT_EQ(g.x_byte_shift, c.x_byte_shift);
     EXPECT_EQ(g.pixel_index_mask, c.pixel_index_mask);
     EXPECT_EQ(g.bpp_shift, c.bpp_shift);
     EXPECT_EQ(g.sample_shifts, c.x_byte_shift | c.bpp_shift << 8);
     EXPECT_EQ(g.pixel_value_mask, c.pixel_value_mask);
     EXPECT_EQ(1u << g.x_byte_shift, g.pixels_per_byte);
-    EXPECT_EQ(gc_port, 0x3CE);
+    EXPECT_EQ(d.gc_port, 0x3CE);
   }
 }
 
@@ -71,7 +81,8 @@ TEST(ModesTest, CheckModeOffersModeFourForUnlistedModes) {
     uint8_t to_use = 0xAA;
     EXPECT_EQ(check_mode(c.mode, &to_use), c.listed) << int(c.mode);
     EXPECT_EQ(to_use, c.listed ? c.mode : 4) << int(c.mode);
-    EXPECT_EQ(current_entry->mode, c.listed ? c.mode : 4) << int(c.mode);
+    EXPECT_EQ(display::state.current_entry->mode, c.listed ? c.mode : 4)
+        << int(c.mode);
   }
 }
 
@@ -103,7 +114,7 @@ TEST(ModesTest, ScanlineTableOfEveryMode) {
           r < c.entries_written
               ? uint16_t((r / c.banks) * c.stride + (r % c.banks) * c.bank_distance)
               : 0;
-      ASSERT_EQ(scanline_table[r], expected) << "row " << r;
+      ASSERT_EQ(display::state.scanline_table[r], expected) << "row " << r;
     }
   }
 }
@@ -118,28 +129,29 @@ TEST(ModesTest, ScanlineEntriesGivenAsExamples) {
                {18, 480, 0},     {13, 3, 120},     {6, 199, 0x2000 + 99 * 80}};
   for (const auto& c : cases) {
     setup_display(c.mode);
-    EXPECT_EQ(scanline_table[c.row], c.offset)
+    EXPECT_EQ(display::state.scanline_table[c.row], c.offset)
         << "mode " << int(c.mode) << " row " << c.row;
   }
 }
 
 TEST(ModesTest, LoadValuesDescribeModeFour) {
   setup_display(18);
-  reset_display_modes();
-  const DisplayGeometry& g = display_geometry;
+  display::state = {};
+  const display::DisplayData& d = display::state;
+  const DisplayGeometry& g = d.display_geometry;
   EXPECT_EQ(g.max_text_row, 24);
   EXPECT_EQ(g.max_text_col, 39);
   EXPECT_EQ(g.max_cursor_pos, 0x1826);
   EXPECT_EQ(g.error_pos, 0x1700);
-  EXPECT_EQ(video_segment, 0xB800);
+  EXPECT_EQ(d.video_segment, 0xB800);
   EXPECT_EQ(g.sample_shifts, 0x0102);
-  EXPECT_EQ(planar, 'n');
+  EXPECT_EQ(d.planar, 'n');
   for (uint16_t r = 0; r < scanline_capacity; ++r)
-    ASSERT_EQ(scanline_table[r], 0) << r;
+    ASSERT_EQ(d.scanline_table[r], 0) << r;
   // The load geometry is the set-up of the first row, mode 4.
-  const DisplayGeometry load = display_geometry;
+  const DisplayGeometry load = g;
   setup_display(4);
-  EXPECT_EQ(0, memcmp(&load, &display_geometry, sizeof load));
+  EXPECT_EQ(0, memcmp(&load, &g, sizeof load));
 }
 
 TEST(ModesTest, EveryRowKeepsWithinTheScanlineTable) {

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "display/console.h"
+#include "display/display_data.h"
 #include "tests/support/memory_machine.h"
 
 namespace {
@@ -54,39 +54,35 @@ const ValueCase kCases[] = {
 
 class OptionValues : public ::testing::Test {
  protected:
-  void SetUp() override {
-    reset_console();
-    reset_option_values();
-  }
+  void SetUp() override { display::state = {}; }
   MemoryMachine pc_;
 };
 
 TEST_F(OptionValues, ReadsEachTextAsItsValue) {
   for (const ValueCase& c : kCases) {
     SCOPED_TRACE(std::string("\"") + c.text + "\"");
-    reset_console();
-    reset_option_values();
+    display::state = {};
     std::string text = std::string(c.text) + "\r";
     const uint8_t* start = reinterpret_cast<const uint8_t*>(text.c_str());
     const uint8_t* position = start;
-    EXPECT_EQ(parse_number(&position), c.value);
-    EXPECT_EQ(number_missing, c.missing);
+    EXPECT_EQ(display::parse_number(&position), c.value);
+    EXPECT_EQ(display::state.number_missing, c.missing);
     EXPECT_EQ(size_t(position - start), c.position);
-    EXPECT_EQ(error_code, c.reported ? 1616 : 0);
-    EXPECT_EQ(error_shown, c.reported ? 'y' : 'n');
+    EXPECT_EQ(display::state.error_code, c.reported ? 1616 : 0);
+    EXPECT_EQ(display::state.error_shown, c.reported ? 'y' : 'n');
   }
 }
 
 TEST_F(OptionValues, AClosedGateReadsZeroAndMovesNothing) {
   for (const ValueCase& c : kCases) {
     SCOPED_TRACE(std::string("\"") + c.text + "\"");
-    number_missing = 'y';
+    display::state.number_missing = 'y';
     std::string text = std::string(c.text) + "\r";
     const uint8_t* start = reinterpret_cast<const uint8_t*>(text.c_str());
     const uint8_t* position = start;
-    EXPECT_EQ(parse_number(&position), 0);
+    EXPECT_EQ(display::parse_number(&position), 0);
     EXPECT_EQ(position, start);
-    EXPECT_EQ(number_missing, 'y');
+    EXPECT_EQ(display::state.number_missing, 'y');
   }
 }
 
@@ -94,7 +90,8 @@ TEST_F(OptionValues, AMissingValueClosesTheGateForTheRestOfTheList) {
   std::string text = "1,,3,4\r";
   const uint8_t* position = reinterpret_cast<const uint8_t*>(text.c_str());
   std::vector<int> values;
-  for (int i = 0; i < 4; ++i) values.push_back(parse_number(&position));
+  for (int i = 0; i < 4; ++i)
+    values.push_back(display::parse_number(&position));
   EXPECT_EQ(values, (std::vector<int>{1, 0, 0, 0}));
   EXPECT_EQ(*position, ',');
 }
