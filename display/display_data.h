@@ -1,9 +1,10 @@
 // The display library's program-wide variables, in one record. Each
 // program has its own instance of all library state, and every run starts
-// by putting the record back to its load values, with the program's
-// switches set, in one assignment:
+// by building the record afresh, with the program's switches set, in one
+// statement (in_place.h):
 //
-//   display::state = {.help_text = help, .help_page_lines = 24, ...};
+//   new (&display::state, display::in_place)
+//       display::DisplayData{.help_text = help, .help_page_lines = 24, ...};
 //
 // so that a program can run again in the same process (the tests, the
 // fuzzers) and a new variable cannot miss its reset. The load values are
