@@ -1,31 +1,14 @@
 // Console services: DOS text output, BIOS keys and cursor, the number
 // field, the help pager and the numeric error report. The program switches
-// in console.h hold the few differences between the two programs.
+// in display::state hold the few differences between the two programs.
 #include "display/console.h"
 
-#include "display/modes.h"
+#include "display/display_data.h"
 #include "platform/bios_video.h"
 #include "platform/dos_console.h"
 #include "platform/keyboard.h"
 
-uint16_t error_code = 0;
-uint8_t error_shown = 'n';
-char number_field[7] = {' ', ' ', ' ', ' ', ' ', ' ', '$'};
-uint8_t quiet_format = 'n';
-uint16_t help_line_count = 0;
-
-const char* help_text = "$";
-uint16_t help_page_lines = 0;
-uint8_t help_clears_window = 'n';
-
-void reset_console() {
-  error_code = 0;
-  error_shown = 'n';
-  for (int i = 0; i < 6; ++i) number_field[i] = ' ';
-  number_field[6] = '$';
-  quiet_format = 'n';
-  help_line_count = 0;
-}
+namespace display {
 
 uint8_t to_upper_letter(uint8_t character) {
   if (character >= 'a' && character <= 'z') return character - 0x20;
@@ -47,17 +30,18 @@ bool peek_key(uint16_t* key) {
 void set_cursor(uint16_t position) {
   uint8_t row = position >> 8;
   uint8_t column = position & 0xFF;
-  const uint8_t last_row = display_geometry.max_text_row & 0xFF;
-  const uint8_t last_column = display_geometry.max_text_col & 0xFF;
+  const DisplayGeometry& g = state.display_geometry;
+  const uint8_t last_row = g.max_text_row & 0xFF;
+  const uint8_t last_column = g.max_text_col & 0xFF;
   if (row > last_row) row = last_row;
   if (column > last_column) column = last_column;
   position = static_cast<uint16_t>(row << 8 | column);
-  if (position > display_geometry.max_cursor_pos)
-    position = display_geometry.max_cursor_pos;
+  if (position > g.max_cursor_pos) position = g.max_cursor_pos;
   bios_set_cursor_position(0, position);
 }
 
 void format_number(int16_t value) {
+  char* const number_field = state.number_field;
   char sign = ' ';
   uint16_t rest = static_cast<uint16_t>(value);
   if (value < 0) {
@@ -78,7 +62,7 @@ void format_number(int16_t value) {
   int first = 1;
   while (first < 5 && number_field[first] == '0') number_field[first++] = ' ';
   number_field[first - 1] = sign;
-  if (quiet_format == 'y') return;
+  if (state.quiet_format == 'y') return;
   print_text(number_field);
   put_char(' ');
 }
@@ -98,25 +82,27 @@ const char* print_help_line(const char* line) {
 }
 
 void clear_text_window() {
+  const DisplayGeometry& g = state.display_geometry;
   const uint16_t lower_right = static_cast<uint16_t>(
-      (display_geometry.max_text_row & 0xFF) << 8 |
-      (display_geometry.max_text_col & 0xFF));
+      (g.max_text_row & 0xFF) << 8 | (g.max_text_col & 0xFF));
   bios_scroll_window_up(0, 7, 0x0000, lower_right);
 }
 
 void show_help() {
-  if (help_clears_window == 'y') clear_text_window();
+  if (state.help_clears_window == 'y') clear_text_window();
   set_cursor(0x0000);
-  const char* line = help_text;
-  for (help_line_count = help_page_lines; help_line_count != 0;
-       --help_line_count)
+  const char* line = state.help_text;
+  for (state.help_line_count = state.help_page_lines;
+       state.help_line_count != 0; --state.help_line_count)
     line = print_help_line(line);
   read_key();
 }
 
 void report_error() {
-  error_shown = 'y';
-  set_cursor(display_geometry.error_pos);
-  format_number(static_cast<int16_t>(error_code));
+  state.error_shown = 'y';
+  set_cursor(state.display_geometry.error_pos);
+  format_number(static_cast<int16_t>(state.error_code));
   read_key();
 }
+
+}  // namespace display

@@ -1,27 +1,15 @@
 // The console layer both programs talk to the user through: texts, the
 // cursor clamped to the mode's text limits, number formatting, the help
-// pager and the numeric error report. The few ways the two programs differ
-// are the switches below, which each program sets once at start-up.
+// pager and the numeric error report. Its variables (error_code,
+// error_shown, number_field, quiet_format, help_line_count) and the program
+// switches that hold the few ways the two programs differ are members of
+// display::state (display_data.h).
 #ifndef DISPLAY_CONSOLE_H_
 #define DISPLAY_CONSOLE_H_
 
 #include <stdint.h>
 
-extern uint16_t error_code;       // 0 at load; never set back
-extern uint8_t error_shown;       // 'y' after report_error
-extern char number_field[7];      // six characters and '$'
-extern uint8_t quiet_format;      // 'y': format_number only fills the field
-extern uint16_t help_line_count;
-
-// Program switches, set by each program at start-up.
-extern const char* help_text;          // first '$'-ended help line
-extern uint16_t help_page_lines;       // lines of the help page (23 or 24)
-extern uint8_t help_clears_window;     // 'y': clear_text_window first
-
-// Puts error_code, error_shown, number_field, quiet_format and
-// help_line_count back to their load values, for running a program again
-// in one process. The program switches are left as they are.
-void reset_console();
+namespace display {
 
 // 'a'..'z' to upper case; every other character unchanged.
 uint8_t to_upper_letter(uint8_t character);
@@ -50,5 +38,7 @@ void clear_text_window();
 void show_help();
 // error_code at error_pos, then one key; sets error_shown.
 void report_error();
+
+}  // namespace display
 
 #endif  // DISPLAY_CONSOLE_H_

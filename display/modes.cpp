@@ -3,6 +3,10 @@
 // is computed here once, so a row address is later one lookup.
 #include "display/modes.h"
 
+#include "display/display_data.h"
+
+namespace display {
+
 const ModeEntry mode_table[] = {
     {4, 0, 4, 40, 8, 319, 199, 39, 0x1800, 0x1826, 0x2000, 0xB800, 1},
     {5, 0, 4, 40, 8, 319, 199, 39, 0x1800, 0x1826, 0x2000, 0xB800, 1},
@@ -18,37 +22,15 @@ const ModeEntry mode_table[] = {
     {999, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
 };
 
-// Until the first set-up the library describes mode 4, the first row.
-static constexpr DisplayGeometry load_geometry = {
-    319, 199, 8, 24, 39, 0x1826, 0x1700, 40, 4, 2, 3, 1, 0x0102, 0x03};
-
-DisplayGeometry display_geometry = load_geometry;
-uint16_t gc_port = 0x3CE;
-uint16_t video_segment = 0xB800;
-uint8_t planar = 'n';
-uint16_t plane_count = 1;
-const ModeEntry* current_entry = nullptr;
-uint16_t scanline_table[scanline_capacity];
-
-void reset_display_modes() {
-  display_geometry = load_geometry;
-  gc_port = 0x3CE;
-  video_segment = 0xB800;
-  planar = 'n';
-  plane_count = 1;
-  current_entry = nullptr;
-  for (uint16_t r = 0; r < scanline_capacity; ++r) scanline_table[r] = 0;
-}
-
 bool find_mode(uint8_t mode) {
   const uint16_t wanted = mode;
   for (const ModeEntry* row = mode_table; row->mode < 999; ++row) {
     if (row->mode == wanted) {
-      current_entry = row;
+      state.current_entry = row;
       return true;
     }
   }
-  current_entry = mode_table;
+  state.current_entry = mode_table;
   return false;
 }
 
@@ -59,10 +41,11 @@ bool check_mode(uint8_t mode, uint8_t* mode_to_use) {
 }
 
 static void build_scanline_table() {
-  const ModeEntry& row = *current_entry;
-  const uint16_t rows = display_geometry.max_y + 1;
+  const ModeEntry& row = *state.current_entry;
+  uint16_t* const scanline_table = state.scanline_table;
+  const uint16_t rows = state.display_geometry.max_y + 1;
   const uint16_t stride = 2 * row.row_words;
-  video_segment = row.video_segment;
+  state.video_segment = row.video_segment;
   for (uint16_t r = rows; r < scanline_capacity; ++r) scanline_table[r] = 0;
   uint16_t offset = 0;
   switch (row.row_layout) {
@@ -109,14 +92,14 @@ static const PixelPacking pixel_packings[] = {
 
 void setup_display(uint8_t mode) {
   find_mode(mode);
-  const ModeEntry& row = *current_entry;
-  DisplayGeometry& g = display_geometry;
+  const ModeEntry& row = *state.current_entry;
+  DisplayGeometry& g = state.display_geometry;
   if (row.planes != 0) {
-    planar = 'y';
-    plane_count = row.planes;
+    state.planar = 'y';
+    state.plane_count = row.planes;
   } else {
-    planar = 'n';
-    plane_count = 1;
+    state.planar = 'n';
+    state.plane_count = 1;
   }
   g.max_x = row.max_x;
   g.max_y = row.max_y;
@@ -131,10 +114,13 @@ void setup_display(uint8_t mode) {
   g.pixel_index_mask = packing->pixel_index_mask;
   g.bpp_shift = packing->bpp_shift;
   g.pixel_value_mask = packing->pixel_value_mask;
-  if (plane_count > 1 && packing->pixels_per_byte == 8) g.pixel_value_mask = 0x0F;
+  if (state.plane_count > 1 && packing->pixels_per_byte == 8)
+    g.pixel_value_mask = 0x0F;
   g.max_cursor_pos = row.max_cursor_pos;
   g.error_pos = static_cast<uint16_t>(row.bottom_line_pos - 0x0100);
   g.max_text_row = static_cast<uint16_t>((g.max_y + 1) / g.char_height - 1);
   g.sample_shifts = static_cast<uint16_t>(g.x_byte_shift + 256 * g.bpp_shift);
   build_scanline_table();
 }
+
+}  // namespace display

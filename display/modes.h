@@ -1,11 +1,14 @@
 // The table of the display modes both programs know, and the geometry of
 // the mode in force: pixel and text limits, pixel packing, and where each
 // pixel row starts in video memory. Set up once per run; afterwards a row
-// address is one table lookup.
+// address is one table lookup. The variables set up here are members of
+// display::state (display_data.h).
 #ifndef DISPLAY_MODES_H_
 #define DISPLAY_MODES_H_
 
 #include <stdint.h>
+
+namespace display {
 
 struct ModeEntry {
   uint16_t mode;             // BIOS mode number; 999 ends the table
@@ -40,16 +43,27 @@ struct DisplayGeometry {
   uint8_t pixel_value_mask;
 };
 
+// Until the first set-up the library describes mode 4, the first row.
+constexpr DisplayGeometry kLoadGeometry = {
+    .max_x = 319,
+    .max_y = 199,
+    .char_height = 8,
+    .max_text_row = 24,
+    .max_text_col = 39,
+    .max_cursor_pos = 0x1826,
+    .error_pos = 0x1700,
+    .row_words = 40,
+    .pixels_per_byte = 4,
+    .x_byte_shift = 2,
+    .pixel_index_mask = 3,
+    .bpp_shift = 1,
+    .sample_shifts = 0x0102,
+    .pixel_value_mask = 0x03,
+};
+
 constexpr uint16_t scanline_capacity = 482;
 
 extern const ModeEntry mode_table[];
-extern DisplayGeometry display_geometry;
-extern uint16_t gc_port;
-extern uint16_t video_segment;
-extern uint8_t planar;        // 'y' or 'n'
-extern uint16_t plane_count;
-extern const ModeEntry* current_entry;
-extern uint16_t scanline_table[scanline_capacity];
 
 // Points current_entry at the row of `mode`, or at the first row (mode 4)
 // when none matches; true when one matched.
@@ -58,12 +72,10 @@ bool find_mode(uint8_t mode);
 // Whether `mode` has a row; stores the mode to use: `mode` itself, or 4.
 bool check_mode(uint8_t mode, uint8_t* mode_to_use);
 
-// Fills the geometry, segment, plane data and scanline_table for `mode`
-// (an unlisted mode gets the first row's).
+// Fills display_geometry, video_segment, planar, plane_count and
+// scanline_table for `mode` (an unlisted mode gets the first row's).
 void setup_display(uint8_t mode);
 
-// Puts the geometry and the library state back to their load values (mode
-// 4, scanline_table all 0), for running a program again in one process.
-void reset_display_modes();
+}  // namespace display
 
 #endif  // DISPLAY_MODES_H_

@@ -3,14 +3,14 @@
 #include "display/option_values.h"
 
 #include "display/console.h"
+#include "display/display_data.h"
+#include "display/error_codes.h"
 
-uint8_t number_missing = 'n';
-
+namespace display {
 namespace {
 
 constexpr uint8_t kTab = 0x09;
 constexpr uint8_t kBlank = 0x20;
-constexpr uint16_t kValueTooLarge = 1616;
 constexpr uint8_t kMostDigits = 5;
 
 // The amount one step of each digit is worth, units first.
@@ -48,26 +48,24 @@ bool build_value(const uint8_t* digits, uint8_t count, bool negative,
 
 }  // namespace
 
-void reset_option_values() { number_missing = 'n'; }
-
 int16_t scan_number(const uint8_t** position) {
   const uint8_t* at = *position;
   uint8_t minus_count = 0;
-  number_missing = 'n';
+  state.number_missing = 'n';
 
   while (*at < '0') {
     if (*at == '-') {
       ++minus_count;
     } else if (*at != '+' && *at != kTab && *at != kBlank) {
       *position = at;
-      number_missing = 'y';
+      state.number_missing = 'y';
       return 0;
     }
     ++at;
   }
   if (*at > '9') {
     *position = at;
-    number_missing = 'y';
+    state.number_missing = 'y';
     return 0;
   }
 
@@ -80,9 +78,9 @@ int16_t scan_number(const uint8_t** position) {
   if (is_digit(at[digit_count]) ||
       !build_value(at, digit_count, negative, &value)) {
     *position = at;
-    error_code = kValueTooLarge;
+    state.error_code = kValueTooLarge;
     report_error();
-    number_missing = 'y';
+    state.number_missing = 'y';
     return 0;
   }
 
@@ -95,7 +93,7 @@ int16_t scan_number(const uint8_t** position) {
 }
 
 int16_t parse_number(const uint8_t** position) {
-  if (number_missing != 'n') return 0;
+  if (state.number_missing != 'n') return 0;
   const uint8_t* at = *position;
   while (*at == kBlank || *at == kTab) ++at;
   uint8_t minus_count = 0;
@@ -106,3 +104,5 @@ int16_t parse_number(const uint8_t** position) {
   if (minus_count & 1) value = static_cast<int16_t>(0 - value);
   return value;
 }
+
+}  // namespace display

@@ -7,9 +7,11 @@
 
 #include <stdint.h>
 
-// 'n' at load; 'y' once a value was missing or rejected. Nothing but
-// scan_number writes 'n', and only while the gate is open.
-extern uint8_t number_missing;
+namespace display {
+
+// The gate is number_missing in display::state (display_data.h): 'n' at
+// load, 'y' once a value was missing or rejected. Nothing but scan_number
+// writes 'n', and only while the gate is open.
 
 // Reads one value at *position: blanks and tabs, a run of signs ('-' counted),
 // then the number. Moves *position past the number and at most one separator
@@ -26,8 +28,6 @@ int16_t parse_number(const uint8_t** position);
 // first significant digit.
 int16_t scan_number(const uint8_t** position);
 
-// Opens the gate again (its load value), for running a program again in
-// one process.
-void reset_option_values();
+}  // namespace display
 
 #endif  // DISPLAY_OPTION_VALUES_H_

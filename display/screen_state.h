@@ -1,9 +1,12 @@
 // The video state captured at start-up and put back on every way out, so
-// that the user gets the display back as it was.
+// that the user gets the display back as it was. The captured state is
+// display::state.screen_state (display_data.h).
 #ifndef DISPLAY_SCREEN_STATE_H_
 #define DISPLAY_SCREEN_STATE_H_
 
 #include <stdint.h>
+
+namespace display {
 
 struct ScreenState {
   uint8_t video_mode;
@@ -11,10 +14,6 @@ struct ScreenState {
   uint16_t cursor_shape;
   uint16_t cursor_position;
 };
-
-extern ScreenState screen_state;
-extern uint8_t current_mode;          // the mode as captured
-extern uint8_t restore_checks_mode;   // switch; 'y': set the mode again when it changed
 
 // Records the BIOS video mode, active page, cursor shape and the cursor
 // position on that page (and the mode in current_mode).
@@ -24,8 +23,6 @@ void save_screen_state();
 // one row above the saved row (row 0 stays 0) at the saved column.
 void restore_screen_state();
 
-// Puts screen_state and current_mode back to their load values, for
-// running a program again in one process; the switch stays as it is.
-void reset_screen_state();
+}  // namespace display
 
 #endif  // DISPLAY_SCREEN_STATE_H_

@@ -127,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t mode_before = m.video.mode;
   static AdapterState before;  // 288 KB: too large for the stack
   before = m.adapter;
-  const int code = pc.run(dump_main);
+  const int code = pc.run(grafdump::dump_main);
 
   FUZZ_CHECK(code == 0 || code == 1, "the run ends through DOS with 0 or 1");
   FUZZ_CHECK(m.video.mode == mode_before, "the video mode is never set");

@@ -25,11 +25,12 @@
 #include "tests/support/memory_machine.h"
 #include "platform/host/program_entry.h"
 #include "programs/viewer/start_up.h"
+#include "programs/viewer/viewer_data.h"
 
 namespace {
 
 constexpr int kDriveD = 3, kDriveF = 5, kDriveJ = 9;  // C: is machine.h's kDriveC
-constexpr size_t kBufferSize = 55815;  // the viewer's image buffer
+constexpr size_t kBufferSize = viewpict::image_buffer_size;
 
 // flags
 constexpr uint8_t kDosVersionBits = 0x03;  // major 3, 2, 1 or 85h
@@ -173,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t mode_before = m.video.mode;
   const uint8_t drive_before = m.dos.current_drive;
   const std::string directory_before = m.dos.current_directory[drive_before];
-  const int code = pc.run(viewer_main);
+  const int code = pc.run(viewpict::viewer_main);
 
   FUZZ_CHECK(code == 0 || code == 1, "the run ends through DOS with 0 or 1");
   FUZZ_CHECK(m.video.mode == mode_before, "the video mode is never set");

@@ -1,4 +1,4 @@
 // VIEWPICT's entry on a real DOS, called by the start-up code.
 #include "programs/viewer/start_up.h"
 
-extern "C" [[noreturn]] void dos_main() { viewer_main(); }
+extern "C" [[noreturn]] void dos_main() { viewpict::viewer_main(); }

@@ -5,5 +5,5 @@
 
 int main(int argc, char** argv) {
   machine_start(argc, argv);
-  dump_main();
+  grafdump::dump_main();
 }

@@ -5,5 +5,5 @@
 
 int main(int argc, char** argv) {
   machine_start(argc, argv);
-  viewer_main();
+  viewpict::viewer_main();
 }

@@ -4,6 +4,8 @@
 // narrowed, so every cycle emits exactly its new_units.
 #include "programs/rasterprint/axis_scale.h"
 
+namespace grafdump {
+
 void set_axis_ratio(AxisScale* scale, uint16_t old_units, uint16_t new_units) {
   scale->old_units = old_units;
   scale->new_units = new_units;
@@ -54,3 +56,5 @@ void next_axis_unit(AxisScale* scale) {
   scale->period_count = 0;
   scale->countdown = scale->half_period;
 }
+
+}  // namespace grafdump

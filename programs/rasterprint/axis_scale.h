@@ -12,6 +12,8 @@
 
 #include <stdint.h>
 
+namespace grafdump {
+
 struct AxisScale {
   uint16_t old_units;     // source units per cycle, 1..1024
   uint16_t new_units;     // units emitted per cycle, old_units..1024
@@ -27,7 +29,19 @@ struct AxisScale {
 };
 
 // The 1 to 1 scale both axes have at load.
-constexpr AxisScale kOneToOne = {1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+constexpr AxisScale kOneToOne = {
+    .old_units = 1,
+    .new_units = 1,
+    .copies = 1,
+    .remainder = 0,
+    .period = 0,
+    .half_period = 0,
+    .unit_count = 0,
+    .copy_count = 0,
+    .extras_used = 0,
+    .period_count = 0,
+    .countdown = 0,
+};
 
 // Sets the ratio `old_units` to `new_units` (1..1024, new_units not below
 // old_units). With a remainder it also places the extra copies: every
@@ -45,5 +59,7 @@ bool extra_copy_due(AxisScale* scale);
 // Counts the unit in hand as finished and begins a new cycle after the
 // cycle's last unit.
 void next_axis_unit(AxisScale* scale);
+
+}  // namespace grafdump
 
 #endif  // PROGRAMS_RASTERPRINT_AXIS_SCALE_H_

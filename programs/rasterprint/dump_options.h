@@ -1,12 +1,15 @@
 // The settings of one print and the command-line options that set them:
 // ASPECT=, COLOR=, WINDOW= and PORT=, each known by its first letter, and
 // the window cut to the screen and aligned to whole video-memory bytes.
+// The settings and the scan position are in grafdump::state (dump_data.h).
 #ifndef PROGRAMS_RASTERPRINT_DUMP_OPTIONS_H_
 #define PROGRAMS_RASTERPRINT_DUMP_OPTIONS_H_
 
 #include <stdint.h>
 
 #include "programs/rasterprint/axis_scale.h"
+
+namespace grafdump {
 
 struct DumpSettings {
   int16_t x_low;             // window corners in screen pixels, inclusive
@@ -23,18 +26,23 @@ struct DumpSettings {
 
 // The settings at load: the window 0,0 to 319,199, printer 0, every colour
 // but 0, no flips, 1 to 1.
-constexpr DumpSettings kLoadSettings = {0, 0, 319, 199, 0, 0, 'n', 'n',
-                                        kOneToOne, kOneToOne};
+constexpr DumpSettings kLoadSettings = {
+    .x_low = 0,
+    .y_low = 0,
+    .x_high = 319,
+    .y_high = 199,
+    .printer_number = 0,
+    .color_select = 0,
+    .flip_vertical = 'n',
+    .flip_horizontal = 'n',
+    .x_scale = kOneToOne,
+    .y_scale = kOneToOne,
+};
 
-extern DumpSettings dump_settings;
-
-// The command text being read (ended by a carriage return) and the one
-// scan position that walks it forward.
-extern const uint8_t* scan_position;
-
-// Reads the options from scan_position up to the first ';' or backslash
-// where a keyword is expected, or the end of the line. Errors through
-// error_code: 443 for a keyword without '=', 1616 for a rejected value.
+// Reads the options from scan_position (in the command text, ended by a
+// carriage return) up to the first ';' or backslash where a keyword is
+// expected, or the end of the line. Errors through error_code: 443 for a
+// keyword without '=', 1616 for a rejected value.
 void parse_dump_options();
 
 // Finds the next keyword and leaves scan_position at its first value;
@@ -52,5 +60,7 @@ uint16_t clamp_ratio_value(int16_t value);
 // Cuts the window to the screen of the mode set up, orders its corners and
 // widens it to whole video-memory bytes.
 void normalise_window();
+
+}  // namespace grafdump
 
 #endif  // PROGRAMS_RASTERPRINT_DUMP_OPTIONS_H_

@@ -13,9 +13,11 @@
 
 #include <stdint.h>
 
-#include "display/modes.h"
+#include "display/display_data.h"
 #include "platform/video_adapter.h"
-#include "programs/rasterprint/dump_options.h"
+#include "programs/rasterprint/dump_data.h"
+
+namespace grafdump {
 
 constexpr uint8_t kReadMapSelect = 4;  // graphics controller register
 
@@ -32,26 +34,27 @@ struct PixelRow {
 
 // The screen row behind window row `row`, mirrored when flip_vertical is set.
 inline PixelRow locate_pixel_row(int16_t row) {
-  if (dump_settings.flip_vertical == 'y')
-    row = static_cast<int16_t>(dump_settings.y_high -
-                               (row - dump_settings.y_low));
-  uint16_t shifts = display_geometry.sample_shifts;
+  const DumpSettings& settings = state.dump_settings;
+  const display::DisplayGeometry& geometry = display::state.display_geometry;
+  if (settings.flip_vertical == 'y')
+    row = static_cast<int16_t>(settings.y_high - (row - settings.y_low));
+  uint16_t shifts = geometry.sample_shifts;
   PixelRow located;
-  located.start = scanline_table[row];
-  located.index_mask = display_geometry.pixel_index_mask;
-  located.planar = planar;
+  located.start = display::state.scanline_table[row];
+  located.index_mask = geometry.pixel_index_mask;
+  located.planar = display::state.planar;
   located.x_byte_shift = static_cast<uint8_t>(shifts & 0xFF);
   located.bpp_shift = static_cast<uint8_t>(shifts >> 8);
-  located.value_mask = display_geometry.pixel_value_mask;
+  located.value_mask = geometry.pixel_value_mask;
   return located;
 }
 
 // The screen column behind window column `column`, mirrored when
 // flip_horizontal is set.
 inline uint16_t screen_column(int16_t column) {
-  if (dump_settings.flip_horizontal == 'y')
-    column = static_cast<int16_t>(dump_settings.x_high -
-                                  (column - dump_settings.x_low));
+  const DumpSettings& settings = state.dump_settings;
+  if (settings.flip_horizontal == 'y')
+    column = static_cast<int16_t>(settings.x_high - (column - settings.x_low));
   return static_cast<uint16_t>(column);
 }
 
@@ -69,5 +72,7 @@ inline uint8_t dot_for_pixel(uint8_t value, int8_t select) {
   uint8_t matched = value == match;
   return select > 0 ? matched : static_cast<uint8_t>(matched ^ 1);
 }
+
+}  // namespace grafdump
 
 #endif  // PROGRAMS_RASTERPRINT_PIXEL_SAMPLING_H_

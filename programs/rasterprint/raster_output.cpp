@@ -4,17 +4,14 @@
 #include "programs/rasterprint/raster_output.h"
 
 #include "display/console.h"
+#include "display/display_data.h"
 #include "platform/printers.h"
 #include "programs/rasterprint/axis_scale.h"
-#include "programs/rasterprint/dump_options.h"
+#include "programs/rasterprint/dump_data.h"
+#include "programs/rasterprint/error_codes.h"
 #include "programs/rasterprint/pixel_sampling.h"
 
-uint8_t row_buffer[row_buffer_size];
-uint16_t row_position = 0;
-uint8_t dot_mask = 0x80;
-int16_t current_row = 0;
-int16_t current_column = 0;
-
+namespace grafdump {
 namespace {
 
 constexpr uint8_t kRowStart[3] = {27, '*', 'b'};
@@ -25,16 +22,16 @@ constexpr uint8_t kPrinterFailing = kPrinterTimeOut | kPrinterIoError;
 constexpr uint8_t kFirstCountDigit = 3;
 constexpr uint8_t kFieldWidth = 6;
 
-bool printer_failed() { return error_code == kPrinterFailed; }
+bool printer_failed() { return display::state.error_code == kPrinterFailed; }
 
 }  // namespace
 
 void send_to_printer(const uint8_t* bytes, uint16_t count) {
-  uint8_t printer = static_cast<uint8_t>(dump_settings.printer_number);
+  uint8_t printer = static_cast<uint8_t>(state.dump_settings.printer_number);
   for (uint16_t sent = 0; sent < count; ++sent) {
     if (bios_print_character(printer, bytes[sent]) & kPrinterFailing) {
-      error_code = kPrinterFailed;
-      report_error();
+      display::state.error_code = kPrinterFailed;
+      display::report_error();
       return;
     }
   }
@@ -68,14 +65,15 @@ inline void put_dot(const PixelRow& row, uint16_t column, int8_t select,
 }  // namespace
 
 void fill_row_dots() {
-  AxisScale* scale = &dump_settings.x_scale;
+  AxisScale* scale = &state.dump_settings.x_scale;
   restart_axis_cycle(scale);
-  const PixelRow row = locate_pixel_row(current_row);
-  const int8_t select = dump_settings.color_select;
-  const int16_t x_high = dump_settings.x_high;
+  const PixelRow row = locate_pixel_row(state.current_row);
+  const int8_t select = state.dump_settings.color_select;
+  const int16_t x_high = state.dump_settings.x_high;
   const uint16_t copies = scale->copies;
-  DotCursor cursor = {row_buffer[row_position], dot_mask, row_position};
-  int16_t column = current_column;
+  DotCursor cursor = {row_buffer[state.row_position], state.dot_mask,
+                      state.row_position};
+  int16_t column = state.current_column;
   for (;;) {
     uint16_t screen_x = screen_column(column);
     for (uint16_t copy = 0; copy < copies; ++copy)
@@ -87,24 +85,25 @@ void fill_row_dots() {
     next_axis_unit(scale);
   }
   row_buffer[cursor.position] = cursor.byte;
-  row_position = cursor.position;
-  dot_mask = cursor.mask;
-  current_column = column;
+  state.row_position = cursor.position;
+  state.dot_mask = cursor.mask;
+  state.current_column = column;
 }
 
 void print_raster_row() {
   send_to_printer(kRowStart, sizeof kRowStart);
   if (printer_failed()) return;
-  dot_mask = 0x80;
-  current_column = dump_settings.x_low;
-  row_position = 0;
+  state.dot_mask = 0x80;
+  state.current_column = state.dump_settings.x_low;
+  state.row_position = 0;
   row_buffer[0] = 0;
   fill_row_dots();
 
-  uint16_t count = row_position + 1;
-  quiet_format = 'y';
-  format_number(static_cast<int16_t>(count));
-  quiet_format = 'n';
+  uint16_t count = state.row_position + 1;
+  const char* const number_field = display::state.number_field;
+  display::state.quiet_format = 'y';
+  display::format_number(static_cast<int16_t>(count));
+  display::state.quiet_format = 'n';
   uint8_t first = kFirstCountDigit;
   while (number_field[first] == ' ') ++first;
   send_to_printer(reinterpret_cast<const uint8_t*>(number_field) + first,
@@ -116,8 +115,8 @@ void print_raster_row() {
 }
 
 void print_screen() {
-  AxisScale* scale = &dump_settings.y_scale;
-  current_row = dump_settings.y_low;
+  AxisScale* scale = &state.dump_settings.y_scale;
+  state.current_row = state.dump_settings.y_low;
   for (;;) {
     for (scale->copy_count = 0; scale->copy_count < scale->copies;
          ++scale->copy_count) {
@@ -128,8 +127,10 @@ void print_screen() {
       print_raster_row();
       if (printer_failed()) return;
     }
-    if (current_row >= dump_settings.y_high) return;
-    ++current_row;
+    if (state.current_row >= state.dump_settings.y_high) return;
+    ++state.current_row;
     next_axis_unit(scale);
   }
 }
+
+}  // namespace grafdump

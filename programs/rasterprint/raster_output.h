@@ -3,25 +3,18 @@
 // axis scales say; each printer row goes to the printer as the PCL transfer
 // command ESC "*b", the byte count in decimal, "W" and the data bytes.
 // Nothing else is sent: starting and ending raster graphics is the user's.
+// The row being filled (row_buffer, row_position, dot_mask, current_row,
+// current_column) is in dump_data.h.
 #ifndef PROGRAMS_RASTERPRINT_RASTER_OUTPUT_H_
 #define PROGRAMS_RASTERPRINT_RASTER_OUTPUT_H_
 
 #include <stdint.h>
 
+namespace grafdump {
+
 // The row closes once this many whole bytes are filled; the column in hand
-// still gets all its copies. The widest row (983 dots per column, the last
-// starting at dot 2949) needs 492 bytes.
+// still gets all its copies, so a row takes up to row_buffer_size bytes.
 constexpr uint16_t row_dot_limit = 369;
-constexpr uint16_t row_buffer_size = 492;
-
-extern uint8_t row_buffer[row_buffer_size];  // leftmost dot in bit 7
-extern uint16_t row_position;                // byte receiving the next dot
-extern uint8_t dot_mask;                     // bit receiving the next dot
-extern int16_t current_row;
-extern int16_t current_column;
-
-// Error code when the printer reports a time-out or an I/O error.
-constexpr uint16_t kPrinterFailed = 4004;
 
 // Prints every row of the window. Stops at the first byte the printer
 // fails to take, with error 4004 reported.
@@ -39,5 +32,7 @@ void fill_row_dots();
 // with the time-out or I/O-error bit it stops, stores 4004 in error_code
 // and reports it.
 void send_to_printer(const uint8_t* bytes, uint16_t count);
+
+}  // namespace grafdump
 
 #endif  // PROGRAMS_RASTERPRINT_RASTER_OUTPUT_H_

@@ -4,24 +4,23 @@
 #include "programs/rasterprint/start_up.h"
 
 #include "display/console.h"
+#include "display/display_data.h"
+#include "display/error_codes.h"
+#include "display/in_place.h"
 #include "display/modes.h"
-#include "display/option_values.h"
 #include "display/screen_state.h"
 #include "platform/dos_process.h"
+#include "programs/rasterprint/dump_data.h"
 #include "programs/rasterprint/dump_options.h"
+#include "programs/rasterprint/error_codes.h"
 #include "programs/rasterprint/raster_output.h"
 
-uint8_t command_tail[command_tail_capacity];
-uint8_t exit_code = 0;
-
+namespace grafdump {
 namespace {
 
 constexpr uint8_t kCarriageReturn = 0x0D;
 constexpr uint8_t kTab = 0x09;
 constexpr uint8_t kBlank = 0x20;
-constexpr uint16_t kDosTooOld = 32765;
-constexpr uint16_t kMemoryRefused = 32767;
-constexpr uint16_t kModeUnknown = 7719;
 constexpr uint16_t kImageParagraphs = 405;
 constexpr uint16_t kTailLength = 0x80;  // in the program prefix
 constexpr uint16_t kPrefixSize = 256;
@@ -54,61 +53,54 @@ constexpr char kHelpText[] =
     "* HELP SCREEN--PRESS ANY KEY TO EXIT *  $";
 constexpr uint16_t kHelpLines = 24;
 
-// Every program-wide variable back to its load value, and the library's
-// switches set the way this program uses them.
-void load_program_state() {
-  reset_console();
-  reset_display_modes();
-  reset_screen_state();
-  reset_option_values();
-  help_text = kHelpText;
-  help_page_lines = kHelpLines;
-  help_clears_window = 'y';
-  restore_checks_mode = 'n';
-  exit_code = 0;
-  for (uint16_t i = 0; i < command_tail_capacity; ++i) command_tail[i] = 0;
-  dump_settings = kLoadSettings;
-  scan_position = command_tail;
-  for (uint16_t i = 0; i < row_buffer_size; ++i) row_buffer[i] = 0;
-  row_position = 0;
-  dot_mask = 0x80;
-  current_row = 0;
-  current_column = 0;
-}
-
 // Skips blanks, tabs and one '/'; true when "?" or "/?" follows.
 bool help_requested() {
-  while (*scan_position == kBlank || *scan_position == kTab) ++scan_position;
-  if (*scan_position == '/') ++scan_position;
-  return scan_position[0] == '?' ||
-         (scan_position[0] == '/' && scan_position[1] == '?');
+  const uint8_t*& position = state.scan_position;
+  while (*position == kBlank || *position == kTab) ++position;
+  if (*position == '/') ++position;
+  return position[0] == '?' || (position[0] == '/' && position[1] == '?');
 }
 
 void print_window() {
   parse_dump_options();
-  if (error_code != 0 || error_shown != 'n') return;
+  if (display::state.error_code != 0 || display::state.error_shown != 'n')
+    return;
+  const uint8_t mode = display::state.current_mode;
   uint8_t mode_to_use;
-  if (!check_mode(current_mode, &mode_to_use)) {
-    error_code = kModeUnknown;
-    report_error();
+  if (!display::check_mode(mode, &mode_to_use)) {
+    display::state.error_code = kModeUnknown;
+    display::report_error();
     return;
   }
-  setup_display(current_mode);
+  display::setup_display(mode);
   normalise_window();
   print_screen();
 }
 
 }  // namespace
 
+void reset_program() {
+  new (&display::state, display::in_place) display::DisplayData{
+      .help_text = kHelpText,
+      .help_page_lines = kHelpLines,
+      .help_clears_window = 'y',
+      .restore_checks_mode = 'n'};
+  new (&state, display::in_place) DumpData{};
+}
+
 void dump_start_up() {
+  // The major version read unsigned: only 0 and 1 fail. VIEWPICT reads it
+  // as a signed byte and refuses 80h and above too; no DOS reports such a
+  // major, so the two tests answer alike on every DOS there is, and each
+  // keeps its own.
   if ((dos_get_version() & 0xFF) < 2) {
-    error_code = kDosTooOld;
-    report_error();
+    display::state.error_code = display::kDosTooOld;
+    display::report_error();
     return;
   }
   if (!dos_resize_memory_block(kImageParagraphs)) {
-    error_code = kMemoryRefused;
-    report_error();
+    display::state.error_code = display::kMemoryRefused;
+    display::report_error();
     return;
   }
   // The length byte, its characters and DOS's carriage return, as far as
@@ -122,16 +114,19 @@ void dump_start_up() {
 }
 
 void dump_main() {
-  load_program_state();
+  reset_program();
   dump_start_up();
-  save_screen_state();
-  if (error_code == 0) {
+  display::save_screen_state();
+  if (display::state.error_code == 0) {
     if (help_requested())
-      show_help();
+      display::show_help();
     else
       print_window();
   }
-  if (error_code != 0 || error_shown != 'n') exit_code = 1;
-  restore_screen_state();
-  dos_terminate(exit_code);
+  if (display::state.error_code != 0 || display::state.error_shown != 'n')
+    state.exit_code = 1;
+  display::restore_screen_state();
+  dos_terminate(state.exit_code);
 }
+
+}  // namespace grafdump

@@ -1,16 +1,11 @@
 // Loading of the image file: opened read-only, read whole into one fixed
 // buffer in a single request, refused when empty or too long, and handed
-// on to the decoder.
+// on to the decoder. Its variables, image_handle and bytes_read, and the
+// buffer are in viewer_data.h.
 #ifndef PROGRAMS_VIEWER_IMAGE_FILE_H_
 #define PROGRAMS_VIEWER_IMAGE_FILE_H_
 
-#include <stdint.h>
-
-constexpr uint16_t image_buffer_size = 55815;
-
-extern uint16_t image_handle;
-extern uint8_t image_buffer[image_buffer_size];
-extern uint16_t bytes_read;
+namespace viewpict {
 
 // Opens image_path for reading. Error 11, reported, and false when DOS
 // cannot open it.
@@ -24,7 +19,6 @@ void read_image();
 // and decode_pcx.
 void load_image();
 
-// Sets image_handle and bytes_read back to their load values.
-void reset_image_file();
+}  // namespace viewpict
 
 #endif  // PROGRAMS_VIEWER_IMAGE_FILE_H_

@@ -2,15 +2,13 @@
 // forced PCX extension, with the directory each drive contributes.
 #include "programs/viewer/image_name.h"
 
-#include "display/console.h"
+#include "display/display_data.h"
 #include "platform/dos_files.h"
+#include "programs/viewer/error_codes.h"
 #include "programs/viewer/image_file.h"
-#include "programs/viewer/start_up.h"
+#include "programs/viewer/viewer_data.h"
 
-DriveDirectory drive_directories[9];
-char image_path[image_path_size];
-char name_field[8];
-uint16_t chars_left = 0;
+namespace viewpict {
 
 // A ':' ends a drive prefix only with at most this many characters before
 // it.
@@ -20,16 +18,6 @@ static constexpr uint16_t directory_look_limit = 80;
 // extension and the zero take 15 of its bytes.
 static constexpr uint16_t record_room = image_path_size - 15;
 
-void reset_image_name() {
-  for (DriveDirectory& record : drive_directories) {
-    for (char& c : record.text) c = 0;
-    record.length = 0;
-  }
-  for (char& c : image_path) c = 0;
-  for (char& c : name_field) c = ' ';
-  chars_left = 0;
-}
-
 static bool ends_prefix_search(uint8_t c) {
   return c == '\t' || (c < 0x20 && c != '\n') || c == '\\' || c == '/' ||
          c == ';' || c == ',';
@@ -38,7 +26,7 @@ static bool ends_prefix_search(uint8_t c) {
 // The record of drive `drive` (1 = A), or none beyond the ninth drive.
 static DriveDirectory* record_of(uint8_t drive) {
   if (drive == 0 || drive > 9) return nullptr;
-  return &drive_directories[drive - 1];
+  return &state.drive_directories[drive - 1];
 }
 
 uint16_t take_drive_prefix(uint16_t position) {
@@ -57,13 +45,13 @@ uint16_t take_drive_prefix(uint16_t position) {
     drive = first - 96;
   else
     drive = first - 48;
-  if (drive == 0 || drive > highest_drive) return at + 1;
-  drive_number = drive;
+  if (drive == 0 || drive > state.highest_drive) return at + 1;
+  state.drive_number = drive;
   dos_select_drive(drive - 1);
   const uint8_t current = dos_get_current_drive();
   if (current != drive - 1) {
-    drive_number = current + 1;
-    error_code = 500;
+    state.drive_number = current + 1;
+    display::state.error_code = kDriveNotSelected;
   }
   return at + 1;
 }
@@ -73,17 +61,17 @@ static bool ends_directory_look(uint8_t c) {
 }
 
 uint16_t take_directory_part(uint16_t position) {
-  chars_left = directory_look_limit;
+  state.chars_left = directory_look_limit;
   uint16_t at = position;
   uint16_t last_separator = 0;
   bool separator_found = false;
-  while (chars_left != 0 && !ends_directory_look(command_tail[at])) {
+  while (state.chars_left != 0 && !ends_directory_look(command_tail[at])) {
     if (command_tail[at] == '\\' || command_tail[at] == '/') {
       last_separator = at;
       separator_found = true;
     }
     ++at;
-    --chars_left;
+    --state.chars_left;
   }
   if (!separator_found) return position;
 
@@ -95,17 +83,17 @@ uint16_t take_directory_part(uint16_t position) {
   if (first == '\\' || first == '/') ++from;
   uint16_t length = 1 + (last_separator > from ? last_separator - from : 0);
   if (length + 1 > record_room) {
-    error_code = 3609;
+    display::state.error_code = kDirectoryRefused;
     return position;
   }
   directory[0] = '\\';
   for (uint16_t i = 1; i < length; ++i) directory[i] = command_tail[from + i - 1];
   directory[length] = 0;
   if (!dos_change_directory(directory)) {
-    error_code = 3609;
+    display::state.error_code = kDirectoryRefused;
     return position;
   }
-  if (DriveDirectory* record = record_of(drive_number)) {
+  if (DriveDirectory* record = record_of(state.drive_number)) {
     if (length == 1) {
       record->text[0] = 0;
       record->length = 0;
@@ -120,17 +108,18 @@ uint16_t take_directory_part(uint16_t position) {
 }
 
 void build_name_field(uint16_t position) {
+  auto& name_field = state.name_field;
   for (char& c : name_field) c = ' ';
   while (command_tail[position] == ' ' || command_tail[position] == '\t')
     ++position;
-  chars_left = 0;
+  state.chars_left = 0;
   for (uint16_t at = position;; ++at) {
     const uint8_t c = command_tail[at];
     if ((c < 0x20 && c != '\t') || c == ';' || c == '\\') break;
-    ++chars_left;
+    ++state.chars_left;
   }
-  for (uint16_t taken = 0; taken < sizeof name_field && chars_left != 0;
-       ++taken, ++position, --chars_left) {
+  for (uint16_t taken = 0; taken < sizeof name_field && state.chars_left != 0;
+       ++taken, ++position, --state.chars_left) {
     const uint8_t c = command_tail[position];
     if (c == '\t' || c == ',' || c == '.') return;
     if (c == '*') {
@@ -142,21 +131,22 @@ void build_name_field(uint16_t position) {
 }
 
 void resolve_image_name(uint16_t position) {
+  auto& image_path = state.image_path;
   position = take_drive_prefix(position);
-  if (error_code != 0) return;
+  if (display::state.error_code != 0) return;
   uint16_t length = 0;
-  image_path[length++] = static_cast<char>('A' - 1 + drive_number);
+  image_path[length++] = static_cast<char>('A' - 1 + state.drive_number);
   image_path[length++] = ':';
   while (command_tail[position] == ' ' || command_tail[position] == '\n')
     ++position;
   position = take_directory_part(position);
-  if (error_code != 0) return;
-  if (const DriveDirectory* record = record_of(drive_number)) {
+  if (display::state.error_code != 0) return;
+  if (const DriveDirectory* record = record_of(state.drive_number)) {
     for (uint16_t i = 0; i < record->length && i < record_room; ++i)
       image_path[length++] = record->text[i];
   }
   build_name_field(position);
-  for (char c : name_field) image_path[length++] = c;
+  for (char c : state.name_field) image_path[length++] = c;
   static const char extension[] = ".PCX";
   for (uint16_t i = 0; i < 4; ++i) image_path[length++] = extension[i];
   image_path[length] = 0;
@@ -164,7 +154,9 @@ void resolve_image_name(uint16_t position) {
 
 void load_named_image(uint16_t position) {
   resolve_image_name(position);
-  if (error_code != 0) return;
+  if (display::state.error_code != 0) return;
   if (!open_image()) return;
   load_image();
 }
+
+}  // namespace viewpict

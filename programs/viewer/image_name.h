@@ -1,26 +1,14 @@
 // Resolution of the image name on the command line into the full DOS path
 // of the image file: an optional drive prefix made current, an optional
 // directory part changed to from the root, an eight-position name and the
-// extension that is always PCX.
+// extension that is always PCX. Its variables (drive_directories,
+// image_path, name_field, chars_left) are in viewer_data.h.
 #ifndef PROGRAMS_VIEWER_IMAGE_NAME_H_
 #define PROGRAMS_VIEWER_IMAGE_NAME_H_
 
 #include <stdint.h>
 
-// The directory text a drive contributes to image_path, zero-terminated:
-// "/" plus the start directory plus "/" for the start drive, or "\" plus
-// the directory changed to plus "/"; empty when nothing is recorded.
-struct DriveDirectory {
-  char text[83];
-  uint16_t length;
-};
-
-constexpr uint16_t image_path_size = 84;
-
-extern DriveDirectory drive_directories[9];  // drives 1 to 9, A: to I:
-extern char image_path[image_path_size];
-extern char name_field[8];
-extern uint16_t chars_left;
+namespace viewpict {
 
 // Resolves the name at `position` in command_tail; when that succeeds,
 // opens the file and has it loaded and drawn. The outcome is error_code.
@@ -42,7 +30,6 @@ uint16_t take_directory_part(uint16_t position);
 // typed, '*' filling the rest with '?'.
 void build_name_field(uint16_t position);
 
-// Empties drive_directories, image_path and name_field.
-void reset_image_name();
+}  // namespace viewpict
 
 #endif  // PROGRAMS_VIEWER_IMAGE_NAME_H_

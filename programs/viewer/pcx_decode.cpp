@@ -5,10 +5,13 @@
 
 #include <stdint.h>
 
+#include "display/display_data.h"
 #include "display/modes.h"
 #include "platform/bios_video.h"
 #include "platform/video_adapter.h"
-#include "programs/viewer/image_file.h"
+#include "programs/viewer/viewer_data.h"
+
+namespace viewpict {
 
 static constexpr uint16_t header_size = 128;
 
@@ -21,25 +24,27 @@ void select_display() {
   uint8_t mode, columns, page;
   bios_get_video_mode(&mode, &columns, &page);
   uint8_t mode_to_use;
-  check_mode(mode, &mode_to_use);
-  setup_display(mode_to_use);
+  display::check_mode(mode, &mode_to_use);
+  display::setup_display(mode_to_use);
 }
 
 void decode_pcx() {
-  if (bytes_read <= header_size) return;
+  const display::DisplayGeometry& geometry = display::state.display_geometry;
+  const uint16_t* const scanline_table = display::state.scanline_table;
+  if (state.bytes_read <= header_size) return;
   const uint16_t x_min = header_word(4);
-  if (x_min > display_geometry.max_x) return;
-  const uint16_t start_byte = x_min >> display_geometry.x_byte_shift;
+  if (x_min > geometry.max_x) return;
+  const uint16_t start_byte = x_min >> geometry.x_byte_shift;
   const uint16_t y_min = header_word(6);
   uint16_t y_max = header_word(10);
-  if (y_max == 0) y_max = display_geometry.max_y;
-  if (y_max > display_geometry.max_y) return;
+  if (y_max == 0) y_max = geometry.max_y;
+  if (y_max > geometry.max_y) return;
   // A first row below the screen has no row address to land at.
-  if (y_min > display_geometry.max_y) return;
+  if (y_min > geometry.max_y) return;
   const uint16_t bytes_per_line = header_word(66);
 
-  const uint16_t segment = video_segment;
-  uint16_t remaining = bytes_read - header_size;
+  const uint16_t segment = display::state.video_segment;
+  uint16_t remaining = state.bytes_read - header_size;
   const uint8_t* data = image_buffer + header_size;
   uint16_t row = y_min;
   uint16_t offset = scanline_table[row] + start_byte;
@@ -65,3 +70,5 @@ void decode_pcx() {
     }
   }
 }
+
+}  // namespace viewpict

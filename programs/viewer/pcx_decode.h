@@ -4,6 +4,8 @@
 #ifndef PROGRAMS_VIEWER_PCX_DECODE_H_
 #define PROGRAMS_VIEWER_PCX_DECODE_H_
 
+namespace viewpict {
+
 // Looks up the current video mode (mode 4 when it has no table row) and
 // sets up the display geometry for it.
 void select_display();
@@ -12,5 +14,7 @@ void select_display();
 // the file holds no data, Xmin lies beyond max_x, or Ymin or Ymax (0
 // standing for max_y) lies beyond max_y.
 void decode_pcx();
+
+}  // namespace viewpict
 
 #endif  // PROGRAMS_VIEWER_PCX_DECODE_H_

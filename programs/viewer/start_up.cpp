@@ -2,24 +2,20 @@
 #include "programs/viewer/start_up.h"
 
 #include "display/console.h"
-#include "display/modes.h"
+#include "display/display_data.h"
+#include "display/error_codes.h"
+#include "display/in_place.h"
 #include "display/screen_state.h"
 #include "platform/dos_files.h"
 #include "platform/dos_process.h"
-#include "programs/viewer/image_file.h"
 #include "programs/viewer/image_name.h"
+#include "programs/viewer/viewer_data.h"
+
+namespace viewpict {
 
 // The program's own memory block: prefix, stack, data and code.
 static constexpr uint16_t program_paragraphs = 3964;
 static constexpr uint8_t carriage_return = 0x0D;
-
-uint8_t exit_code = 0;
-uint8_t key_wait = 'n';
-uint8_t command_tail[command_tail_size];
-uint8_t start_drive = 0;
-char start_directory[65] = "/";
-uint8_t drive_number = 0;
-uint8_t highest_drive = 0;
 
 // Twenty-three lines, each 40 characters wide and ended by '$'; the last
 // is 38 characters long.
@@ -48,24 +44,13 @@ static const char viewer_help_text[] =
     "                                        $"
     "* HELP SCREEN--PRESS ANY KEY TO EXIT *$";
 
-void reset_viewer() {
-  reset_display_modes();
-  reset_console();
-  reset_screen_state();
-  reset_image_name();
-  reset_image_file();
-  help_text = viewer_help_text;
-  help_page_lines = 23;
-  help_clears_window = 'n';
-  restore_checks_mode = 'y';
-  exit_code = 0;
-  key_wait = 'n';
-  for (uint16_t i = 0; i < command_tail_size; ++i) command_tail[i] = 0;
-  start_drive = 0;
-  start_directory[0] = '/';
-  for (uint16_t i = 1; i < sizeof start_directory; ++i) start_directory[i] = 0;
-  drive_number = 0;
-  highest_drive = 0;
+void reset_program() {
+  new (&display::state, display::in_place) display::DisplayData{
+      .help_text = viewer_help_text,
+      .help_page_lines = 23,
+      .help_clears_window = 'n',
+      .restore_checks_mode = 'y'};
+  new (&state, display::in_place) ViewerData{};
 }
 
 uint16_t skip_blanks(uint16_t position) {
@@ -85,7 +70,8 @@ uint16_t skip_word(uint16_t position) {
 }
 
 static void record_start_directory() {
-  DriveDirectory& record = drive_directories[drive_number - 1];
+  const auto& start_directory = state.start_directory;
+  DriveDirectory& record = state.drive_directories[state.drive_number - 1];
   uint16_t length = 0;
   while (length < sizeof start_directory && start_directory[length] != 0) {
     record.text[length] = start_directory[length];
@@ -112,25 +98,31 @@ static void copy_command_tail() {
 }
 
 bool viewer_start_up() {
-  save_screen_state();
+  display::save_screen_state();
+  // The major version as a signed byte: 80h and above fail too. GRAFDUMP
+  // reads it unsigned; no DOS reports a major of 80h or more, so the two
+  // tests answer alike on every DOS there is, and each keeps its own.
   if (static_cast<int8_t>(dos_get_version() & 0xFF) < 2) {
-    error_code = 32765;
-    report_error();
+    display::state.error_code = display::kDosTooOld;
+    display::report_error();
     return false;
   }
   if (!dos_resize_memory_block(program_paragraphs)) {
-    error_code = 32767;
-    report_error();
+    display::state.error_code = display::kMemoryRefused;
+    display::report_error();
     return false;
   }
-  start_drive = dos_get_current_drive();
-  drive_number = start_drive + 1;
-  const uint8_t drives = dos_select_drive(start_drive);
+  state.start_drive = dos_get_current_drive();
+  state.drive_number = state.start_drive + 1;
+  const uint8_t drives = dos_select_drive(state.start_drive);
+  uint8_t& highest_drive = state.highest_drive;
   highest_drive = drives <= 1 ? 1 : drives > 9 ? 9 : drives;
-  if (highest_drive < drive_number) highest_drive = drive_number;
-  dos_get_current_directory(drive_number, start_directory + 1);
+  if (highest_drive < state.drive_number) highest_drive = state.drive_number;
+  auto& start_directory = state.start_directory;
+  dos_get_current_directory(state.drive_number, start_directory + 1);
   start_directory[sizeof start_directory - 1] = 0;
-  if (drive_number >= 1 && drive_number <= 9) record_start_directory();
+  if (state.drive_number >= 1 && state.drive_number <= 9)
+    record_start_directory();
   copy_command_tail();
   return true;
 }
@@ -140,39 +132,42 @@ void parse_viewer_command_line() {
   const uint8_t first = command_tail[position];
   if (first == '?' ||
       ((first == '\\' || first == '/') && command_tail[position + 1] == '?')) {
-    show_help();
+    display::show_help();
     return;
   }
+  using display::to_upper_letter;
   if (to_upper_letter(command_tail[position]) == 'W' &&
       to_upper_letter(command_tail[position + 1]) == 'A' &&
       to_upper_letter(command_tail[position + 2]) == 'I' &&
       to_upper_letter(command_tail[position + 3]) == 'T' &&
       (command_tail[position + 4] == ' ' || command_tail[position + 4] == '\t')) {
     position = skip_word(position);
-    if (to_upper_letter(command_tail[position]) == 'K') key_wait = 'y';
+    if (to_upper_letter(command_tail[position]) == 'K') state.key_wait = 'y';
     position = skip_word(position);
   }
   load_named_image(position);
-  if (key_wait == 'y') {
+  if (state.key_wait == 'y') {
     uint16_t key;
-    while (!peek_key(&key)) {
+    while (!display::peek_key(&key)) {
     }
   }
 }
 
 void restore_drive_and_directory() {
-  dos_select_drive(start_drive);
-  dos_change_directory(start_directory);
+  dos_select_drive(state.start_drive);
+  dos_change_directory(state.start_directory);
 }
 
 void viewer_main() {
-  reset_viewer();
+  reset_program();
   const bool started = viewer_start_up();
   if (started) {
     parse_viewer_command_line();
     restore_drive_and_directory();
   }
-  restore_screen_state();
-  if (error_code != 0) exit_code = 1;
-  dos_terminate(exit_code);
+  display::restore_screen_state();
+  if (display::state.error_code != 0) state.exit_code = 1;
+  dos_terminate(state.exit_code);
 }
+
+}  // namespace viewpict

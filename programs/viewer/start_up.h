@@ -1,24 +1,23 @@
 // The frame of one viewer run: start-up checks and records, the command
 // line (help request, the WAIT option, the image name), the optional key
 // wait, and the exit through the restore of drive, directory and screen.
+// Its variables (exit_code, key_wait, the start drive and directory, the
+// drive numbers) and command_tail are in viewer_data.h.
 #ifndef PROGRAMS_VIEWER_START_UP_H_
 #define PROGRAMS_VIEWER_START_UP_H_
 
 #include <stdint.h>
 
-constexpr uint16_t command_tail_size = 83;
-
-extern uint8_t exit_code;         // 1 when error_code is set at the end
-extern uint8_t key_wait;          // 'y': wait for a key after the image
-extern uint8_t command_tail[command_tail_size];  // tail, its CR, one more CR
-extern uint8_t start_drive;       // 0 = A
-extern char start_directory[65];  // '/' and the start drive's directory
-extern uint8_t drive_number;      // 1 = A: the drive the image name names
-extern uint8_t highest_drive;     // highest drive a prefix may name
+namespace viewpict {
 
 // The process entry: runs the whole program and ends the process through
 // DOS with exit_code. Never returns.
 [[noreturn]] void viewer_main();
+
+// Puts the viewer's record and the display library's back to their load
+// values, with the library's switches set for this program; the first
+// step of viewer_main, so that it can run again in one process.
+void reset_program();
 
 // Saves the screen state, tests the DOS version and shrinks the memory
 // block (errors 32765 and 32767, reported), records the start drive, the
@@ -40,9 +39,6 @@ uint16_t skip_blanks(uint16_t position);
 // word ends before '\', ';' or a control character, or after '='.
 uint16_t skip_word(uint16_t position);
 
-// Puts every variable of the viewer and of the display library back to
-// its load value and sets the library's switches for this program; the
-// first step of viewer_main, so that it can run again in one process.
-void reset_viewer();
+}  // namespace viewpict
 
 #endif  // PROGRAMS_VIEWER_START_UP_H_

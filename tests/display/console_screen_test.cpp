@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "display/console.h"
+#include "display/display_data.h"
 #include "display/modes.h"
 #include "display/screen_state.h"
 #include "platform/bios_video.h"
@@ -16,6 +17,15 @@
 #include "platform/host/video_layout.h"
 
 namespace {
+
+using display::format_number;
+using display::print_help_line;
+using display::report_error;
+using display::restore_screen_state;
+using display::save_screen_state;
+using display::set_cursor;
+using display::setup_display;
+using display::show_help;
 
 uint16_t cursor_of_page(int page) {
   return machine->video.cursor_position[page];
@@ -51,7 +61,7 @@ TEST(SetCursorTest, ClampsToTheTextLimits) {
       {6, 0x1A00, 0x1800}, {16, 0x1950, 0x184E},
   };
   for (const auto& c : cases) {
-    reset_display_modes();
+    display::state = {};
     if (c.mode) setup_display(c.mode);
     set_cursor(c.asked);
     EXPECT_EQ(cursor_of_page(0), c.placed)
@@ -75,7 +85,7 @@ TEST(HelpLineTest, BlanksFillTheRestOfTheRow) {
                                     << c.line);
     MemoryMachine pc;
     bios_set_video_mode(c.text_mode);
-    reset_display_modes();
+    display::state = {};
     fill_screen_with('#');
     bios_set_cursor_position(0, 0x0300);
     const char* next = print_help_line(c.line);
@@ -103,19 +113,18 @@ TEST(ReportErrorTest, NumberAtTheErrorPositionThenOneKey) {
   for (const auto& c : cases) {
     MemoryMachine pc;
     bios_set_video_mode(3);
-    reset_display_modes();
-    reset_console();
+    display::state = {};
     if (c.mode) setup_display(c.mode);
     fill_screen_with('#');
     const uint16_t keys[] = {0x1E61, 0x3062};  // a, b typed ahead
     pc.buffer_keys(keys, 2);
-    error_code = c.code;
+    display::state.error_code = c.code;
     report_error();
     char field[8];
     snprintf(field, sizeof field, "%6d ", c.code);
     EXPECT_EQ(text_row(c.row).substr(0, 8), std::string(field) + "#");
-    EXPECT_EQ(error_shown, 'y');
-    EXPECT_EQ(error_code, c.code);
+    EXPECT_EQ(display::state.error_shown, 'y');
+    EXPECT_EQ(display::state.error_code, c.code);
     EXPECT_EQ(pc.state().keyboard.count, 1);
     EXPECT_EQ(pc.state().keyboard.keys[0], 0x3062);
   }
@@ -124,12 +133,11 @@ TEST(ReportErrorTest, NumberAtTheErrorPositionThenOneKey) {
 TEST(ShowHelpTest, WritesTheLinesFromTheTopAndTakesOneKey) {
   MemoryMachine pc;
   bios_set_video_mode(3);
-  reset_display_modes();
-  fill_screen_with('#');
   static const char text[] = "ONE$TWO$THREE$NOT SHOWN$";
-  help_text = text;
-  help_page_lines = 3;
-  help_clears_window = 'n';
+  display::state = {.help_text = text,
+                    .help_page_lines = 3,
+                    .help_clears_window = 'n'};
+  fill_screen_with('#');
   const uint16_t keys[] = {0x1E61, 0x3062};
   pc.buffer_keys(keys, 2);
   show_help();
@@ -142,7 +150,7 @@ TEST(ShowHelpTest, WritesTheLinesFromTheTopAndTakesOneKey) {
   // The other program's page clears the text window of the geometry
   // first, here the load geometry's 25 rows of 40 columns.
   fill_screen_with('#');
-  help_clears_window = 'y';
+  display::state.help_clears_window = 'y';
   show_help();
   for (int row : {3, 24})
     EXPECT_EQ(text_row(row), std::string(40, ' ') + std::string(40, '#'));
@@ -152,13 +160,13 @@ TEST(ShowHelpTest, WritesTheLinesFromTheTopAndTakesOneKey) {
 TEST(QuietFormatTest, FillsTheFieldAndWritesNothing) {
   MemoryMachine pc;
   bios_set_video_mode(3);
-  reset_display_modes();
+  display::state = {};
   fill_screen_with('#');
   set_cursor(0x0500);
-  quiet_format = 'y';
+  display::state.quiet_format = 'y';
   format_number(-4321);
-  quiet_format = 'n';
-  EXPECT_EQ(std::string(number_field, 6), " -4321");
+  display::state.quiet_format = 'n';
+  EXPECT_EQ(std::string(display::state.number_field, 6), " -4321");
   EXPECT_EQ(text_row(5).substr(0, 8), "########");
   format_number(42);
   EXPECT_EQ(text_row(5).substr(0, 8), "    42 #");
@@ -179,9 +187,9 @@ TEST(ScreenStateTest, RestorePutsBackPageShapeAndTheRowAbove) {
     bios_select_display_page(c.page);
     bios_set_cursor_position(c.page, c.position);
     bios_set_cursor_shape(c.shape);
-    reset_screen_state();
+    display::state = {};
     save_screen_state();
-    EXPECT_EQ(current_mode, 3);
+    EXPECT_EQ(display::state.current_mode, 3);
     bios_select_display_page(0);
     bios_set_cursor_shape(0x0607);
     bios_set_cursor_position(c.page, 0x1010);
@@ -203,16 +211,15 @@ TEST(ScreenStateTest, TheModeIsSetAgainOnlyWhenChangedAndChecked) {
   for (const auto& c : cases) {
     MemoryMachine pc;
     bios_set_video_mode(4);
-    reset_screen_state();
+    display::state = {.restore_checks_mode = c.checks};
     save_screen_state();
     bios_set_video_mode(c.mode_at_exit);
     pc.state().adapter.text_memory[0] = 0x55;
-    restore_checks_mode = c.checks;
     restore_screen_state();
     EXPECT_EQ(pc.state().video.mode, c.mode_after);
     EXPECT_EQ(pc.state().adapter.text_memory[0] == 0x55, c.screen_kept);
   }
-  restore_checks_mode = 'y';
+  display::state = {};
 }
 
 }  // namespace

@@ -8,14 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include "display/display_data.h"
+
 namespace {
 
 std::string field_of(int16_t value) {
-  quiet_format = 'y';
-  format_number(value);
-  quiet_format = 'n';
-  EXPECT_EQ(number_field[6], '$');
-  return std::string(number_field, 6);
+  display::state.quiet_format = 'y';
+  display::format_number(value);
+  display::state.quiet_format = 'n';
+  EXPECT_EQ(display::state.number_field[6], '$');
+  return std::string(display::state.number_field, 6);
 }
 
 TEST(FormatNumberTest, GivenFields) {
@@ -40,7 +42,7 @@ TEST(FormatNumberTest, EveryValueIsRightAlignedDecimal) {
 TEST(ToUpperLetterTest, OnlyLowerCaseLettersChange) {
   for (int c = 0; c < 256; ++c) {
     const int expected = c >= 'a' && c <= 'z' ? c - 32 : c;
-    ASSERT_EQ(to_upper_letter(static_cast<uint8_t>(c)), expected) << c;
+    ASSERT_EQ(display::to_upper_letter(static_cast<uint8_t>(c)), expected) << c;
   }
 }
 

@@ -7,57 +7,122 @@
 
 #include <gtest/gtest.h>
 
+#include "display/display_data.h"
+
 namespace {
 
-struct GeometryCase {
-  uint8_t mode;
-  uint16_t max_x, max_y, max_text_row, max_text_col;
-  uint16_t max_cursor_pos, error_pos, segment;
+using display::check_mode;
+using display::DisplayGeometry;
+using display::mode_table;
+using display::ModeEntry;
+using display::scanline_capacity;
+using display::setup_display;
+
+// The text window a geometry gives the console.
+struct TextLimits {
+  uint16_t max_text_row, max_text_col, max_cursor_pos, error_pos;
+};
+
+constexpr TextLimits k25Rows40Columns = {.max_text_row = 24,
+                                         .max_text_col = 39,
+                                         .max_cursor_pos = 0x1826,
+                                         .error_pos = 0x1700};
+constexpr TextLimits k25Rows80Columns = {.max_text_row = 24,
+                                         .max_text_col = 79,
+                                         .max_cursor_pos = 0x184E,
+                                         .error_pos = 0x1700};
+constexpr TextLimits k30Rows80Columns = {.max_text_row = 29,
+                                         .max_text_col = 79,
+                                         .max_cursor_pos = 0x1D4E,
+                                         .error_pos = 0x1C00};
+
+// How the pixels of a mode lie in video memory.
+struct Packing {
   uint8_t planar;
   uint16_t plane_count, x_byte_shift, pixel_index_mask, bpp_shift;
   uint8_t pixel_value_mask;
 };
 
+constexpr Packing kOneBit = {.planar = 'n', .plane_count = 1,
+                             .x_byte_shift = 3, .pixel_index_mask = 7,
+                             .bpp_shift = 0, .pixel_value_mask = 0x01};
+constexpr Packing kTwoBits = {.planar = 'n', .plane_count = 1,
+                              .x_byte_shift = 2, .pixel_index_mask = 3,
+                              .bpp_shift = 1, .pixel_value_mask = 0x03};
+constexpr Packing kFourBits = {.planar = 'n', .plane_count = 1,
+                               .x_byte_shift = 1, .pixel_index_mask = 1,
+                               .bpp_shift = 2, .pixel_value_mask = 0x0F};
+constexpr Packing kEightBits = {.planar = 'n', .plane_count = 1,
+                                .x_byte_shift = 0, .pixel_index_mask = 0,
+                                .bpp_shift = 3, .pixel_value_mask = 0xFF};
+constexpr Packing kFourPlanes = {.planar = 'y', .plane_count = 4,
+                                 .x_byte_shift = 3, .pixel_index_mask = 7,
+                                 .bpp_shift = 0, .pixel_value_mask = 0x0F};
+
+struct GeometryCase {
+  uint8_t mode;
+  uint16_t max_x, max_y;
+  TextLimits text;
+  uint16_t segment;
+  Packing packing;
+};
+
 const GeometryCase geometry_cases[] = {
-    {4, 319, 199, 24, 39, 0x1826, 0x1700, 0xB800, 'n', 1, 2, 3, 1, 0x03},
-    {5, 319, 199, 24, 39, 0x1826, 0x1700, 0xB800, 'n', 1, 2, 3, 1, 0x03},
-    {6, 639, 199, 24, 79, 0x184E, 0x1700, 0xB800, 'n', 1, 3, 7, 0, 0x01},
-    {9, 319, 199, 24, 39, 0x1826, 0x1700, 0xB800, 'n', 1, 1, 1, 2, 0x0F},
-    {10, 639, 199, 24, 79, 0x184E, 0x1700, 0xB800, 'n', 1, 2, 3, 1, 0x03},
-    {13, 319, 199, 24, 39, 0x1826, 0x1700, 0xA000, 'y', 4, 3, 7, 0, 0x0F},
-    {14, 639, 199, 24, 79, 0x184E, 0x1700, 0xA000, 'n', 1, 1, 1, 2, 0x0F},
-    {16, 639, 349, 24, 79, 0x184E, 0x1700, 0xA000, 'y', 4, 3, 7, 0, 0x0F},
-    {17, 639, 479, 29, 79, 0x1D4E, 0x1C00, 0xA000, 'n', 1, 3, 7, 0, 0x01},
-    {18, 639, 479, 29, 79, 0x1D4E, 0x1C00, 0xA000, 'y', 4, 3, 7, 0, 0x0F},
-    {19, 319, 199, 24, 39, 0x1826, 0x1700, 0xA000, 'n', 1, 0, 0, 3, 0xFF},
+    {.mode = 4, .max_x = 319, .max_y = 199, .text = k25Rows40Columns,
+     .segment = 0xB800, .packing = kTwoBits},
+    {.mode = 5, .max_x = 319, .max_y = 199, .text = k25Rows40Columns,
+     .segment = 0xB800, .packing = kTwoBits},
+    {.mode = 6, .max_x = 639, .max_y = 199, .text = k25Rows80Columns,
+     .segment = 0xB800, .packing = kOneBit},
+    {.mode = 9, .max_x = 319, .max_y = 199, .text = k25Rows40Columns,
+     .segment = 0xB800, .packing = kFourBits},
+    {.mode = 10, .max_x = 639, .max_y = 199, .text = k25Rows80Columns,
+     .segment = 0xB800, .packing = kTwoBits},
+    {.mode = 13, .max_x = 319, .max_y = 199, .text = k25Rows40Columns,
+     .segment = 0xA000, .packing = kFourPlanes},
+    {.mode = 14, .max_x = 639, .max_y = 199, .text = k25Rows80Columns,
+     .segment = 0xA000, .packing = kFourBits},
+    {.mode = 16, .max_x = 639, .max_y = 349, .text = k25Rows80Columns,
+     .segment = 0xA000, .packing = kFourPlanes},
+    {.mode = 17, .max_x = 639, .max_y = 479, .text = k30Rows80Columns,
+     .segment = 0xA000, .packing = kOneBit},
+    {.mode = 18, .max_x = 639, .max_y = 479, .text = k30Rows80Columns,
+     .segment = 0xA000, .packing = kFourPlanes},
+    {.mode = 19, .max_x = 319, .max_y = 199, .text = k25Rows40Columns,
+     .segment = 0xA000, .packing = kEightBits},
     // Modes without a row get the geometry of mode 4.
-    {3, 319, 199, 24, 39, 0x1826, 0x1700, 0xB800, 'n', 1, 2, 3, 1, 0x03},
-    {7, 319, 199, 24, 39, 0x1826, 0x1700, 0xB800, 'n', 1, 2, 3, 1, 0x03},
-    {0xE7, 319, 199, 24, 39, 0x1826, 0x1700, 0xB800, 'n', 1, 2, 3, 1, 0x03},
+    {.mode = 3, .max_x = 319, .max_y = 199, .text = k25Rows40Columns,
+     .segment = 0xB800, .packing = kTwoBits},
+    {.mode = 7, .max_x = 319, .max_y = 199, .text = k25Rows40Columns,
+     .segment = 0xB800, .packing = kTwoBits},
+    {.mode = 0xE7, .max_x = 319, .max_y = 199, .text = k25Rows40Columns,
+     .segment = 0xB800, .packing = kTwoBits},
 };
 
 TEST(ModesTest, GeometryOfEveryMode) {
   for (const GeometryCase& c : geometry_cases) {
     SCOPED_TRACE(testing::Message() << "mode " << int(c.mode));
-    reset_display_modes();
+    display::state = {};
     setup_display(c.mode);
-    const DisplayGeometry& g = display_geometry;
+    const display::DisplayData& d = display::state;
+    const DisplayGeometry& g = d.display_geometry;
     EXPECT_EQ(g.max_x, c.max_x);
     EXPECT_EQ(g.max_y, c.max_y);
-    EXPECT_EQ(g.max_text_row, c.max_text_row);
-    EXPECT_EQ(g.max_text_col, c.max_text_col);
-    EXPECT_EQ(g.max_cursor_pos, c.max_cursor_pos);
-    EXPECT_EQ(g.error_pos, c.error_pos);
-    EXPECT_EQ(video_segment, c.segment);
-    EXPECT_EQ(planar, c.planar);
-    EXPECT_EQ(plane_count, c.plane_count);
-    EXPECT_EQ(g.x_byte_shift, c.x_byte_shift);
-    EXPECT_EQ(g.pixel_index_mask, c.pixel_index_mask);
-    EXPECT_EQ(g.bpp_shift, c.bpp_shift);
-    EXPECT_EQ(g.sample_shifts, c.x_byte_shift | c.bpp_shift << 8);
-    EXPECT_EQ(g.pixel_value_mask, c.pixel_value_mask);
+    EXPECT_EQ(g.max_text_row, c.text.max_text_row);
+    EXPECT_EQ(g.max_text_col, c.text.max_text_col);
+    EXPECT_EQ(g.max_cursor_pos, c.text.max_cursor_pos);
+    EXPECT_EQ(g.error_pos, c.text.error_pos);
+    EXPECT_EQ(d.video_segment, c.segment);
+    const Packing& p = c.packing;
+    EXPECT_EQ(d.planar, p.planar);
+    EXPECT_EQ(d.plane_count, p.plane_count);
+    EXPECT_EQ(g.x_byte_shift, p.x_byte_shift);
+    EXPECT_EQ(g.pixel_index_mask, p.pixel_index_mask);
+    EXPECT_EQ(g.bpp_shift, p.bpp_shift);
+    EXPECT_EQ(g.sample_shifts, p.x_byte_shift | p.bpp_shift << 8);
+    EXPECT_EQ(g.pixel_value_mask, p.pixel_value_mask);
     EXPECT_EQ(1u << g.x_byte_shift, g.pixels_per_byte);
-    EXPECT_EQ(gc_port, 0x3CE);
+    EXPECT_EQ(d.gc_port, 0x3CE);
   }
 }
 
@@ -71,7 +136,8 @@ TEST(ModesTest, CheckModeOffersModeFourForUnlistedModes) {
     uint8_t to_use = 0xAA;
     EXPECT_EQ(check_mode(c.mode, &to_use), c.listed) << int(c.mode);
     EXPECT_EQ(to_use, c.listed ? c.mode : 4) << int(c.mode);
-    EXPECT_EQ(current_entry->mode, c.listed ? c.mode : 4) << int(c.mode);
+    EXPECT_EQ(display::state.current_entry->mode, c.listed ? c.mode : 4)
+        << int(c.mode);
   }
 }
 
@@ -83,12 +149,28 @@ struct LayoutCase {
 };
 
 const LayoutCase layout_cases[] = {
-    {4, 2, 0x2000, 80, 200},   {5, 2, 0x2000, 80, 200},
-    {6, 2, 0x2000, 80, 200},   {9, 4, 0x2000, 160, 200},
-    {10, 4, 0x2000, 160, 200}, {13, 1, 0, 40, 200},
-    {14, 2, 0x8000, 320, 400}, {16, 1, 0, 80, 350},
-    {17, 1, 0, 80, 480},       {18, 1, 0, 80, 480},
-    {19, 1, 0, 320, 200},
+    {.mode = 4, .banks = 2, .bank_distance = 0x2000,
+     .stride = 80, .entries_written = 200},
+    {.mode = 5, .banks = 2, .bank_distance = 0x2000,
+     .stride = 80, .entries_written = 200},
+    {.mode = 6, .banks = 2, .bank_distance = 0x2000,
+     .stride = 80, .entries_written = 200},
+    {.mode = 9, .banks = 4, .bank_distance = 0x2000,
+     .stride = 160, .entries_written = 200},
+    {.mode = 10, .banks = 4, .bank_distance = 0x2000,
+     .stride = 160, .entries_written = 200},
+    {.mode = 13, .banks = 1, .bank_distance = 0,
+     .stride = 40, .entries_written = 200},
+    {.mode = 14, .banks = 2, .bank_distance = 0x8000,
+     .stride = 320, .entries_written = 400},
+    {.mode = 16, .banks = 1, .bank_distance = 0,
+     .stride = 80, .entries_written = 350},
+    {.mode = 17, .banks = 1, .bank_distance = 0,
+     .stride = 80, .entries_written = 480},
+    {.mode = 18, .banks = 1, .bank_distance = 0,
+     .stride = 80, .entries_written = 480},
+    {.mode = 19, .banks = 1, .bank_distance = 0,
+     .stride = 320, .entries_written = 200},
 };
 
 TEST(ModesTest, ScanlineTableOfEveryMode) {
@@ -103,7 +185,7 @@ TEST(ModesTest, ScanlineTableOfEveryMode) {
           r < c.entries_written
               ? uint16_t((r / c.banks) * c.stride + (r % c.banks) * c.bank_distance)
               : 0;
-      ASSERT_EQ(scanline_table[r], expected) << "row " << r;
+      ASSERT_EQ(display::state.scanline_table[r], expected) << "row " << r;
     }
   }
 }
@@ -118,28 +200,29 @@ TEST(ModesTest, ScanlineEntriesGivenAsExamples) {
                {18, 480, 0},     {13, 3, 120},     {6, 199, 0x2000 + 99 * 80}};
   for (const auto& c : cases) {
     setup_display(c.mode);
-    EXPECT_EQ(scanline_table[c.row], c.offset)
+    EXPECT_EQ(display::state.scanline_table[c.row], c.offset)
         << "mode " << int(c.mode) << " row " << c.row;
   }
 }
 
 TEST(ModesTest, LoadValuesDescribeModeFour) {
   setup_display(18);
-  reset_display_modes();
-  const DisplayGeometry& g = display_geometry;
+  display::state = {};
+  const display::DisplayData& d = display::state;
+  const DisplayGeometry& g = d.display_geometry;
   EXPECT_EQ(g.max_text_row, 24);
   EXPECT_EQ(g.max_text_col, 39);
   EXPECT_EQ(g.max_cursor_pos, 0x1826);
   EXPECT_EQ(g.error_pos, 0x1700);
-  EXPECT_EQ(video_segment, 0xB800);
+  EXPECT_EQ(d.video_segment, 0xB800);
   EXPECT_EQ(g.sample_shifts, 0x0102);
-  EXPECT_EQ(planar, 'n');
+  EXPECT_EQ(d.planar, 'n');
   for (uint16_t r = 0; r < scanline_capacity; ++r)
-    ASSERT_EQ(scanline_table[r], 0) << r;
+    ASSERT_EQ(d.scanline_table[r], 0) << r;
   // The load geometry is the set-up of the first row, mode 4.
-  const DisplayGeometry load = display_geometry;
+  const DisplayGeometry load = g;
   setup_display(4);
-  EXPECT_EQ(0, memcmp(&load, &display_geometry, sizeof load));
+  EXPECT_EQ(0, memcmp(&load, &g, sizeof load));
 }
 
 TEST(ModesTest, EveryRowKeepsWithinTheScanlineTable) {

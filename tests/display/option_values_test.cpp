@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "display/console.h"
+#include "display/display_data.h"
 #include "tests/support/memory_machine.h"
 
 namespace {
@@ -20,73 +20,82 @@ struct ValueCase {
   bool reported;     // error 1616 shown
 };
 
+// A text whose number is read, the position after it.
+constexpr ValueCase reads(const char* text, int16_t value, size_t position) {
+  return {text, value, 'n', position, false};
+}
+// A text with no number: 0, the gate closed, nothing reported.
+constexpr ValueCase no_number(const char* text, size_t position) {
+  return {text, 0, 'y', position, false};
+}
+// A text whose number is error 1616: 0, the gate closed, reported.
+constexpr ValueCase rejected(const char* text, size_t position) {
+  return {text, 0, 'y', position, true};
+}
+
 const ValueCase kCases[] = {
-    {"5", 5, 'n', 1, false},
-    {"-5", -5, 'n', 2, false},
-    {"--5", 5, 'n', 3, false},
-    {"+5", 5, 'n', 2, false},
-    {"- 5", -5, 'n', 3, false},
-    {"007", 7, 'n', 3, false},
-    {"000", 0, 'n', 3, false},
-    {"0000032767", 32767, 'n', 10, false},
-    {"32767", 32767, 'n', 5, false},
-    {"32768", 0, 'y', 0, true},
-    {"-32767", -32767, 'n', 6, false},
-    {"-32768", 0, 'y', 1, true},
-    {"+ -32768", -32768, 'n', 8, false},
-    {"99999", 0, 'y', 0, true},
-    {"123456", 0, 'y', 0, true},
-    {"0123456", 0, 'y', 1, true},
-    {"10,20", 10, 'n', 3, false},
-    {"10 20", 10, 'n', 3, false},
-    {"10  20", 10, 'n', 3, false},
-    {"10;", 10, 'n', 2, false},
-    {"10\\", 10, 'n', 2, false},
-    {"10\t20", 10, 'n', 3, false},
-    {"12X", 12, 'n', 3, false},
-    {"0X12", 0, 'n', 2, false},
-    {"", 0, 'y', 0, false},
-    {"-", 0, 'y', 1, false},
-    {",5", 0, 'y', 0, false},
-    {"ABC", 0, 'y', 0, false},
-    {" \t7", 7, 'n', 3, false},
+    reads("5", 5, 1),
+    reads("-5", -5, 2),
+    reads("--5", 5, 3),
+    reads("+5", 5, 2),
+    reads("- 5", -5, 3),
+    reads("007", 7, 3),
+    reads("000", 0, 3),
+    reads("0000032767", 32767, 10),
+    reads("32767", 32767, 5),
+    rejected("32768", 0),
+    reads("-32767", -32767, 6),
+    rejected("-32768", 1),
+    reads("+ -32768", -32768, 8),
+    rejected("99999", 0),
+    rejected("123456", 0),
+    rejected("0123456", 1),
+    reads("10,20", 10, 3),
+    reads("10 20", 10, 3),
+    reads("10  20", 10, 3),
+    reads("10;", 10, 2),
+    reads("10\\", 10, 2),
+    reads("10\t20", 10, 3),
+    reads("12X", 12, 3),
+    reads("0X12", 0, 2),
+    no_number("", 0),
+    no_number("-", 1),
+    no_number(",5", 0),
+    no_number("ABC", 0),
+    reads(" \t7", 7, 3),
 };
 
 class OptionValues : public ::testing::Test {
  protected:
-  void SetUp() override {
-    reset_console();
-    reset_option_values();
-  }
+  void SetUp() override { display::state = {}; }
   MemoryMachine pc_;
 };
 
 TEST_F(OptionValues, ReadsEachTextAsItsValue) {
   for (const ValueCase& c : kCases) {
     SCOPED_TRACE(std::string("\"") + c.text + "\"");
-    reset_console();
-    reset_option_values();
+    display::state = {};
     std::string text = std::string(c.text) + "\r";
     const uint8_t* start = reinterpret_cast<const uint8_t*>(text.c_str());
     const uint8_t* position = start;
-    EXPECT_EQ(parse_number(&position), c.value);
-    EXPECT_EQ(number_missing, c.missing);
+    EXPECT_EQ(display::parse_number(&position), c.value);
+    EXPECT_EQ(display::state.number_missing, c.missing);
     EXPECT_EQ(size_t(position - start), c.position);
-    EXPECT_EQ(error_code, c.reported ? 1616 : 0);
-    EXPECT_EQ(error_shown, c.reported ? 'y' : 'n');
+    EXPECT_EQ(display::state.error_code, c.reported ? 1616 : 0);
+    EXPECT_EQ(display::state.error_shown, c.reported ? 'y' : 'n');
   }
 }
 
 TEST_F(OptionValues, AClosedGateReadsZeroAndMovesNothing) {
   for (const ValueCase& c : kCases) {
     SCOPED_TRACE(std::string("\"") + c.text + "\"");
-    number_missing = 'y';
+    display::state.number_missing = 'y';
     std::string text = std::string(c.text) + "\r";
     const uint8_t* start = reinterpret_cast<const uint8_t*>(text.c_str());
     const uint8_t* position = start;
-    EXPECT_EQ(parse_number(&position), 0);
+    EXPECT_EQ(display::parse_number(&position), 0);
     EXPECT_EQ(position, start);
-    EXPECT_EQ(number_missing, 'y');
+    EXPECT_EQ(display::state.number_missing, 'y');
   }
 }
 
@@ -94,7 +103,8 @@ TEST_F(OptionValues, AMissingValueClosesTheGateForTheRestOfTheList) {
   std::string text = "1,,3,4\r";
   const uint8_t* position = reinterpret_cast<const uint8_t*>(text.c_str());
   std::vector<int> values;
-  for (int i = 0; i < 4; ++i) values.push_back(parse_number(&position));
+  for (int i = 0; i < 4; ++i)
+    values.push_back(display::parse_number(&position));
   EXPECT_EQ(values, (std::vector<int>{1, 0, 0, 0}));
   EXPECT_EQ(*position, ',');
 }

@@ -9,6 +9,13 @@
 
 namespace {
 
+using grafdump::AxisScale;
+using grafdump::extra_copy_due;
+using grafdump::kOneToOne;
+using grafdump::next_axis_unit;
+using grafdump::restart_axis_cycle;
+using grafdump::set_axis_ratio;
+
 // Emissions of each unit over `cycles` cycles, as a loop over an axis
 // makes them.
 std::vector<int> emissions(uint16_t old_units, uint16_t new_units, int cycles) {

@@ -24,7 +24,7 @@ TEST(DumpMain, EachRunStartsFromTheLoadValues) {
 
   const char* const probe = " WINDOW=8,0,99,99 COLOR=2 ASPECT=1,2,1,3";
   pc.set_command_tail(probe);
-  EXPECT_EQ(pc.run(dump_main), 0);
+  EXPECT_EQ(pc.run(grafdump::dump_main), 0);
   const std::string first_print = pc.printer_bytes[0];
   ASSERT_FALSE(first_print.empty());
 
@@ -38,13 +38,13 @@ TEST(DumpMain, EachRunStartsFromTheLoadValues) {
   };
   for (const char* tail : others) {
     pc.set_command_tail(tail);
-    pc.run(dump_main);
+    pc.run(grafdump::dump_main);
   }
   // The help page and the error numbers were written over the picture.
   ASSERT_TRUE(write_screen_pixels(pc.state(), pixels, 320, 200));
   pc.printer_bytes[0].clear();
   pc.set_command_tail(probe);
-  EXPECT_EQ(pc.run(dump_main), 0);
+  EXPECT_EQ(pc.run(grafdump::dump_main), 0);
   EXPECT_TRUE(pc.printer_bytes[0] == first_print);
 }
 

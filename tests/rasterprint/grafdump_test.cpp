@@ -53,8 +53,12 @@ bool parse_raster(const std::string& bytes, RasterRows* rows, std::string* why) 
 // What a print should hold: the normalised window, how often each column
 // and row of it is repeated (a pattern that repeats), the flips and the
 // colour test.
+struct Window {
+  int x_low, y_low, x_high, y_high;  // the order of WINDOW=
+};
+
 struct Expected {
-  int x_low, y_low, x_high, y_high;
+  Window window;
   std::vector<int> columns = {1};
   std::vector<int> rows = {1};
   bool flip_horizontal = false;
@@ -69,13 +73,14 @@ constexpr int kRowDotLimit = 369 * 8;
 // byte more than its dots fill.
 RasterRows expected_rows(const std::vector<uint8_t>& screen, int width,
                          const Expected& e) {
+  const Window& w = e.window;
   RasterRows rows;
-  for (int i = 0; i <= e.y_high - e.y_low; ++i) {
-    int y = e.flip_vertical ? e.y_high - i : e.y_low + i;
+  for (int i = 0; i <= w.y_high - w.y_low; ++i) {
+    int y = e.flip_vertical ? w.y_high - i : w.y_low + i;
     std::vector<bool> dots;
-    for (int j = 0; j <= e.x_high - e.x_low && int(dots.size()) < kRowDotLimit;
+    for (int j = 0; j <= w.x_high - w.x_low && int(dots.size()) < kRowDotLimit;
          ++j) {
-      int x = e.flip_horizontal ? e.x_high - j : e.x_low + j;
+      int x = e.flip_horizontal ? w.x_high - j : w.x_low + j;
       bool dot = e.dot(screen[size_t(y) * width + x]);
       dots.insert(dots.end(), e.columns[j % e.columns.size()], dot);
     }
@@ -166,41 +171,82 @@ std::string joined(const std::vector<std::string>& args) {
 
 struct PrintCase {
   int mode;
-  std::vector<std::string> args;
+  std::vector<std::string> args = {};
   Expected expected;
 };
 
 const PrintCase kPrintCases[] = {
-    {4, {}, {0, 0, 319, 199}},
-    {6, {}, {0, 0, 319, 199}},
-    {18, {"WINDOW=0,0,0,0"}, {0, 0, 639, 479}},
-    {17, {"WINDOW=0,0,0,0"}, {0, 0, 639, 479}},
-    {13, {"COLOR=5"}, {0, 0, 319, 199, {1}, {1}, false, false,
-                       [](int v) { return v == 5; }}},
-    {19, {"COLOR=200"}, {0, 0, 319, 199, {1}, {1}, false, false,
-                         [](int v) { return v != 56; }}},
-    {10, {"COLOR=-1", "WINDOW=5,7,600,190"},
-     {4, 7, 603, 190, {1}, {1}, false, false, [](int v) { return v != 1; }}},
-    {14, {"WINDOW=0,0,0,0", "COLOR=-3"},
-     {0, 0, 639, 199, {1}, {1}, false, false, [](int v) { return v != 3; }}},
-    {9, {"WINDOW=300,150,100,50"}, {100, 50, 301, 150}},
-    {16, {"WINDOW=5,0,9,0"}, {0, 0, 15, 349}},
-    {5, {"WINDOW=8,0,15,199", "ASPECT=1,1,-1,-1"},
-     {8, 0, 15, 199, {1}, {1}, true, true}},
-    {16, {"WINDOW=3,10,100,20", "ASPECT=1,1,1,-1"},
-     {0, 10, 103, 20, {1}, {1}, true, false}},
-    {4, {"ASPECT=1,1,-2,1"}, {0, 0, 319, 199, {2}, {1}, false, true}},
-    {4, {"WINDOW=0,0,31,9", "ASPECT=2,1,3,1"}, {0, 0, 31, 9, {2, 1}, {1}}},
-    {4, {"WINDOW=0,0,47,39", "ASPECT=1,2,1,3"}, {0, 0, 47, 39, {1}, {2, 1}}},
-    {13, {"WINDOW=0,0,63,31", "ASPECT=4,4,7,7"},
-     {0, 0, 63, 31, {2, 2, 2, 1}, {2, 2, 2, 1}}},
-    {19, {"WINDOW=0,0,99,29", "ASPECT=10,10,13,19"},
-     {0, 0, 99, 29, {1, 2, 1, 1, 1, 2, 1, 1, 1, 2},
-      {2, 2, 2, 2, 2, 2, 2, 2, 2, 1}}},
-    {6, {"WINDOW=0,0,0,0", "ASPECT=1,1,2,2"}, {0, 0, 639, 199, {2}, {2}}},
-    {6, {"WINDOW=0,0,0,9", "ASPECT=1,1,5,1"}, {0, 0, 639, 9, {5}, {1}}},
-    {4, {"WINDOW=0,0,0,3", "ASPECT=1,1,1024,1"}, {0, 0, 319, 3, {1024}, {1}}},
-    {18, {"WINDOW=0,0,0,3", "ASPECT=1,1,983,1"}, {0, 0, 639, 3, {983}, {1}}},
+    {.mode = 4, .expected = {.window = {0, 0, 319, 199}}},
+    {.mode = 6, .expected = {.window = {0, 0, 319, 199}}},
+    {.mode = 18,
+     .args = {"WINDOW=0,0,0,0"},
+     .expected = {.window = {0, 0, 639, 479}}},
+    {.mode = 17,
+     .args = {"WINDOW=0,0,0,0"},
+     .expected = {.window = {0, 0, 639, 479}}},
+    {.mode = 13,
+     .args = {"COLOR=5"},
+     .expected = {.window = {0, 0, 319, 199},
+                  .dot = [](int v) { return v == 5; }}},
+    {.mode = 19,
+     .args = {"COLOR=200"},
+     .expected = {.window = {0, 0, 319, 199},
+                  .dot = [](int v) { return v != 56; }}},
+    {.mode = 10,
+     .args = {"COLOR=-1", "WINDOW=5,7,600,190"},
+     .expected = {.window = {4, 7, 603, 190},
+                  .dot = [](int v) { return v != 1; }}},
+    {.mode = 14,
+     .args = {"WINDOW=0,0,0,0", "COLOR=-3"},
+     .expected = {.window = {0, 0, 639, 199},
+                  .dot = [](int v) { return v != 3; }}},
+    {.mode = 9,
+     .args = {"WINDOW=300,150,100,50"},
+     .expected = {.window = {100, 50, 301, 150}}},
+    {.mode = 16,
+     .args = {"WINDOW=5,0,9,0"},
+     .expected = {.window = {0, 0, 15, 349}}},
+    {.mode = 5,
+     .args = {"WINDOW=8,0,15,199", "ASPECT=1,1,-1,-1"},
+     .expected = {.window = {8, 0, 15, 199},
+                  .flip_horizontal = true,
+                  .flip_vertical = true}},
+    {.mode = 16,
+     .args = {"WINDOW=3,10,100,20", "ASPECT=1,1,1,-1"},
+     .expected = {.window = {0, 10, 103, 20}, .flip_horizontal = true}},
+    {.mode = 4,
+     .args = {"ASPECT=1,1,-2,1"},
+     .expected = {.window = {0, 0, 319, 199},
+                  .columns = {2},
+                  .flip_vertical = true}},
+    {.mode = 4,
+     .args = {"WINDOW=0,0,31,9", "ASPECT=2,1,3,1"},
+     .expected = {.window = {0, 0, 31, 9}, .columns = {2, 1}}},
+    {.mode = 4,
+     .args = {"WINDOW=0,0,47,39", "ASPECT=1,2,1,3"},
+     .expected = {.window = {0, 0, 47, 39}, .rows = {2, 1}}},
+    {.mode = 13,
+     .args = {"WINDOW=0,0,63,31", "ASPECT=4,4,7,7"},
+     .expected = {.window = {0, 0, 63, 31},
+                  .columns = {2, 2, 2, 1},
+                  .rows = {2, 2, 2, 1}}},
+    {.mode = 19,
+     .args = {"WINDOW=0,0,99,29", "ASPECT=10,10,13,19"},
+     .expected = {.window = {0, 0, 99, 29},
+                  .columns = {1, 2, 1, 1, 1, 2, 1, 1, 1, 2},
+                  .rows = {2, 2, 2, 2, 2, 2, 2, 2, 2, 1}}},
+    {.mode = 6,
+     .args = {"WINDOW=0,0,0,0", "ASPECT=1,1,2,2"},
+     .expected = {.window = {0, 0, 639, 199}, .columns = {2}, .rows = {2}}},
+    {.mode = 6,
+     .args = {"WINDOW=0,0,0,9", "ASPECT=1,1,5,1"},
+     .expected = {.window = {0, 0, 639, 9}, .columns = {5}}},
+    {.mode = 4,
+     .args = {"WINDOW=0,0,0,3", "ASPECT=1,1,1024,1"},
+     .expected = {.window = {0, 0, 319, 3}, .columns = {1024}}},
+    {.mode = 18,
+     .args = {"WINDOW=0,0,0,3", "ASPECT=1,1,983,1"},
+     .expected = {.window = {0, 0, 639, 3}, .columns = {983}}},
 };
 
 TEST(Grafdump, PrintsTheWindowAsTheScreenShowsIt) {

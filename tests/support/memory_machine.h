@@ -7,7 +7,7 @@
 //   bios_set_video_mode(4);               // services work on it at once
 //   pc.set_command_tail(" WAIT KEY HORSE");
 //   pc.feed_keys("x");
-//   int code = pc.run(viewer_main);       // runs until dos_terminate
+//   int code = pc.run(viewpict::viewer_main);  // runs until dos_terminate
 //   EXPECT_EQ(pc.console_text, "...");
 //
 // A program entry runs in this process until it calls dos_terminate, which

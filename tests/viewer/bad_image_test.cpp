@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -114,6 +115,19 @@ struct Case {
   std::function<void(Screen&)> writes;
 };
 
+// A file the viewer takes: it ends with 0, shows no number and makes the
+// writes given.
+Case drawn(const std::string& what, const Bytes& file,
+           std::function<void(Screen&)> writes) {
+  return {what, file, 0, 0, std::move(writes)};
+}
+
+// A file the viewer refuses with error `error`: it ends with 1 and draws
+// nothing.
+Case refused(const std::string& what, const Bytes& file, int error) {
+  return {what, file, 1, error, nothing};
+}
+
 std::vector<Case> field_cases() {
   // Fields the viewer never reads: the picture is drawn as without change.
   const struct {
@@ -129,49 +143,63 @@ std::vector<Case> field_cases() {
   std::vector<Case> cases;
   for (const auto& f : ignored)
     for (uint16_t value : {uint16_t(0), uint16_t(f.width == 1 ? 0xFF : 0xFFFF)})
-      cases.push_back({std::string(f.name) + " = " + std::to_string(value),
-                       with_field(f.offset, f.width, value), 0, 0, base_rows});
-  cases.push_back({"Xmin = 0", with_field(4, 2, 0), 0, 0,
-                   [](Screen& s) { rows_of(s, kRows, 0, 10, 12, 320); }});
-  cases.push_back({"Xmin = FFFFh", with_field(4, 2, 0xFFFF), 0, 0, nothing});
-  cases.push_back({"Ymin = 0", with_field(6, 2, 0), 0, 0,
-                   [](Screen& s) { rows_of(s, kRows, 8, 0, 12, 320); }});
-  cases.push_back({"Ymin = FFFFh", with_field(6, 2, 0xFFFF), 0, 0, nothing});
-  cases.push_back({"Ymax = 0 (the last row)", with_field(10, 2, 0), 0, 0, base_rows});
-  cases.push_back({"Ymax = FFFFh", with_field(10, 2, 0xFFFF), 0, 0, nothing});
-  cases.push_back({"BytesPerLine = 0: a row per code", with_field(66, 2, 0), 0, 0,
-                   [](Screen& s) { rows_of(s, kRows, 8, 10, 12, 1); }});
-  cases.push_back({"BytesPerLine = FFFFh: one long row", with_field(66, 2, 0xFFFF),
-                   0, 0, [](Screen& s) { write_wrapping(s, 10 * kWidth + 8, kRows); }});
+      cases.push_back(drawn(std::string(f.name) + " = " + std::to_string(value),
+                            with_field(f.offset, f.width, value), base_rows));
+  cases.push_back(drawn("Xmin = 0", with_field(4, 2, 0),
+                        [](Screen& s) { rows_of(s, kRows, 0, 10, 12, 320); }));
+  cases.push_back(drawn("Xmin = FFFFh", with_field(4, 2, 0xFFFF), nothing));
+  cases.push_back(drawn("Ymin = 0", with_field(6, 2, 0),
+                        [](Screen& s) { rows_of(s, kRows, 8, 0, 12, 320); }));
+  cases.push_back(drawn("Ymin = FFFFh", with_field(6, 2, 0xFFFF), nothing));
+  cases.push_back(
+      drawn("Ymax = 0 (the last row)", with_field(10, 2, 0), base_rows));
+  cases.push_back(drawn("Ymax = FFFFh", with_field(10, 2, 0xFFFF), nothing));
+  cases.push_back(drawn("BytesPerLine = 0: a row per code", with_field(66, 2, 0),
+                        [](Screen& s) { rows_of(s, kRows, 8, 10, 12, 1); }));
+  cases.push_back(drawn("BytesPerLine = FFFFh: one long row",
+                        with_field(66, 2, 0xFFFF), [](Screen& s) {
+                          write_wrapping(s, 10 * kWidth + 8, kRows);
+                        }));
   return cases;
 }
 
 std::vector<Case> data_cases() {
   std::vector<Case> cases;
   const Bytes across = runs(40, 0x77);  // 2,520 bytes from row 199
-  cases.push_back({"runs across the end of the segment",
-                   with_header(0, 199, 199, 0xFFFF, across), 0, 0, [](Screen& s) {
-                     write_wrapping(s, 199 * kWidth, Bytes(40 * 63, 0x77));
-                   }});
+  cases.push_back(drawn("runs across the end of the segment",
+                        with_header(0, 199, 199, 0xFFFF, across),
+                        [](Screen& s) {
+                          write_wrapping(s, 199 * kWidth, Bytes(40 * 63, 0x77));
+                        }));
   const Bytes base = base_file();
-  cases.push_back({"0 bytes", {}, 1, 892, nothing});
-  cases.push_back({"1 byte", cut(base, 1), 0, 0, nothing});
-  cases.push_back({"cut inside the header", cut(base, 64), 0, 0, nothing});
-  cases.push_back({"128 bytes: a header alone", cut(base, 128), 0, 0, nothing});
-  cases.push_back({"129 bytes: one data byte", cut(base, 129), 0, 0,
-                   [](Screen& s) { rows_of(s, Bytes(kRows.begin(), kRows.begin() + 1), 8, 10, 12, 320); }});
-  cases.push_back({"cut inside a row", cut(base, kHeaderSize + 500), 0, 0,
-                   [](Screen& s) { rows_of(s, Bytes(kRows.begin(), kRows.begin() + 500), 8, 10, 12, 320); }});
-  cases.push_back({"cut after a run's count byte",
-                   with_header(0, 10, 12, 320, Bytes{0x41, 0xC5}), 0, 0,
-                   [](Screen& s) { write_wrapping(s, 10 * kWidth, Bytes{0x41}); }});
+  cases.push_back(refused("0 bytes", {}, 892));
+  cases.push_back(drawn("1 byte", cut(base, 1), nothing));
+  cases.push_back(drawn("cut inside the header", cut(base, 64), nothing));
+  cases.push_back(drawn("128 bytes: a header alone", cut(base, 128), nothing));
+  cases.push_back(drawn("129 bytes: one data byte", cut(base, 129),
+                        [](Screen& s) {
+                          rows_of(s, Bytes(kRows.begin(), kRows.begin() + 1),
+                                  8, 10, 12, 320);
+                        }));
+  cases.push_back(drawn("cut inside a row", cut(base, kHeaderSize + 500),
+                        [](Screen& s) {
+                          rows_of(s, Bytes(kRows.begin(), kRows.begin() + 500),
+                                  8, 10, 12, 320);
+                        }));
+  cases.push_back(drawn("cut after a run's count byte",
+                        with_header(0, 10, 12, 320, Bytes{0x41, 0xC5}),
+                        [](Screen& s) {
+                          write_wrapping(s, 10 * kWidth, Bytes{0x41});
+                        }));
   const Bytes full = literals(kBufferSize - kHeaderSize);
-  cases.push_back({"55,815 bytes: the whole buffer",
-                   with_header(0, 10, 0, 320, full), 0, 0,
-                   [full](Screen& s) { rows_of(s, full, 0, 10, kHeight - 1, 320); }});
-  cases.push_back({"55,816 bytes: one too many",
-                   with_header(0, 10, 0, 320, literals(kBufferSize + 1 - kHeaderSize)),
-                   1, 896, nothing});
+  cases.push_back(drawn("55,815 bytes: the whole buffer",
+                        with_header(0, 10, 0, 320, full), [full](Screen& s) {
+                          rows_of(s, full, 0, 10, kHeight - 1, 320);
+                        }));
+  cases.push_back(refused(
+      "55,816 bytes: one too many",
+      with_header(0, 10, 0, 320, literals(kBufferSize + 1 - kHeaderSize)),
+      896));
   return cases;
 }
 

@@ -123,18 +123,28 @@ TEST(CommandLineTest, WaitAndTheKeyLeftInTheBuffer) {
     int exit_code;
     const char* key_left;   // "" for none
   } cases[] = {
-      {{"WAIT", "KEY", "PIC"}, "k", true, 0, "k"},
-      {{"wait", "key", "pic"}, "q", true, 0, "q"},
-      {{"WAIT", "KILL", "PIC"}, "k", true, 0, "k"},
-      {{"Wait\tkey\tPIC"}, "k", true, 0, "k"},
-      {{"WAIT", "X", "PIC"}, "k", true, 0, ""},
+      {.args = {"WAIT", "KEY", "PIC"}, .input = "k",
+       .shown = true, .exit_code = 0, .key_left = "k"},
+      {.args = {"wait", "key", "pic"}, .input = "q",
+       .shown = true, .exit_code = 0, .key_left = "q"},
+      {.args = {"WAIT", "KILL", "PIC"}, .input = "k",
+       .shown = true, .exit_code = 0, .key_left = "k"},
+      {.args = {"Wait\tkey\tPIC"}, .input = "k",
+       .shown = true, .exit_code = 0, .key_left = "k"},
+      {.args = {"WAIT", "X", "PIC"}, .input = "k",
+       .shown = true, .exit_code = 0, .key_left = ""},
       // The option word ends after '=' and before '\\'.
-      {{"WAIT", "KEY=PIC"}, "k", true, 0, "k"},
-      {{"WAIT", "K\\PIC"}, "k", true, 0, "k"},
-      {{"PIC"}, "k", true, 0, ""},
+      {.args = {"WAIT", "KEY=PIC"}, .input = "k",
+       .shown = true, .exit_code = 0, .key_left = "k"},
+      {.args = {"WAIT", "K\\PIC"}, .input = "k",
+       .shown = true, .exit_code = 0, .key_left = "k"},
+      {.args = {"PIC"}, .input = "k",
+       .shown = true, .exit_code = 0, .key_left = ""},
       // The report takes the first key, the wait leaves the second.
-      {{"WAIT", "KEY", "NOSUCH"}, "ab", false, 1, "b"},
-      {{"WAIT", "X", "NOSUCH"}, "ab", false, 1, ""},
+      {.args = {"WAIT", "KEY", "NOSUCH"}, .input = "ab",
+       .shown = false, .exit_code = 1, .key_left = "b"},
+      {.args = {"WAIT", "X", "NOSUCH"}, .input = "ab",
+       .shown = false, .exit_code = 1, .key_left = ""},
   };
   for (const auto& c : cases) {
     std::string line;

@@ -39,20 +39,34 @@ struct PackingCase {
 };
 
 const PackingCase packing_cases[] = {
-    {4, 2, 320, 200, 0, 0, 4, false},
-    {5, 2, 80, 20, 5, 9, 4, false},  // lands at column 4
-    {6, 1, 640, 200, 0, 0, 8, false},
-    {9, 4, 320, 200, 0, 0, 2, false},
-    {9, 4, 64, 41, 100, 101, 2, false},
-    {10, 2, 640, 200, 0, 0, 4, false},
-    {13, 1, 320, 200, 0, 0, 8, true},
-    {14, 4, 640, 200, 0, 0, 2, false},
-    {16, 1, 640, 350, 0, 0, 8, true},
-    {17, 1, 640, 480, 0, 0, 8, false},
-    {18, 1, 640, 480, 0, 0, 8, true},
-    {18, 1, 64, 20, 19, 451, 8, true},
-    {19, 8, 320, 200, 0, 0, 1, false},
-    {19, 8, 50, 30, 13, 7, 1, false},
+    {.mode = 4, .bits = 2, .width = 320, .height = 200, .x_min = 0, .y_min = 0,
+     .pixels_per_byte = 4, .planar = false},
+    {.mode = 5, .bits = 2, .width = 80, .height = 20, .x_min = 5, .y_min = 9,
+     .pixels_per_byte = 4, .planar = false},  // lands at column 4
+    {.mode = 6, .bits = 1, .width = 640, .height = 200, .x_min = 0, .y_min = 0,
+     .pixels_per_byte = 8, .planar = false},
+    {.mode = 9, .bits = 4, .width = 320, .height = 200, .x_min = 0, .y_min = 0,
+     .pixels_per_byte = 2, .planar = false},
+    {.mode = 9, .bits = 4, .width = 64, .height = 41, .x_min = 100, .y_min = 101,
+     .pixels_per_byte = 2, .planar = false},
+    {.mode = 10, .bits = 2, .width = 640, .height = 200, .x_min = 0, .y_min = 0,
+     .pixels_per_byte = 4, .planar = false},
+    {.mode = 13, .bits = 1, .width = 320, .height = 200, .x_min = 0, .y_min = 0,
+     .pixels_per_byte = 8, .planar = true},
+    {.mode = 14, .bits = 4, .width = 640, .height = 200, .x_min = 0, .y_min = 0,
+     .pixels_per_byte = 2, .planar = false},
+    {.mode = 16, .bits = 1, .width = 640, .height = 350, .x_min = 0, .y_min = 0,
+     .pixels_per_byte = 8, .planar = true},
+    {.mode = 17, .bits = 1, .width = 640, .height = 480, .x_min = 0, .y_min = 0,
+     .pixels_per_byte = 8, .planar = false},
+    {.mode = 18, .bits = 1, .width = 640, .height = 480, .x_min = 0, .y_min = 0,
+     .pixels_per_byte = 8, .planar = true},
+    {.mode = 18, .bits = 1, .width = 64, .height = 20, .x_min = 19, .y_min = 451,
+     .pixels_per_byte = 8, .planar = true},
+    {.mode = 19, .bits = 8, .width = 320, .height = 200, .x_min = 0, .y_min = 0,
+     .pixels_per_byte = 1, .planar = false},
+    {.mode = 19, .bits = 8, .width = 50, .height = 30, .x_min = 13, .y_min = 7,
+     .pixels_per_byte = 1, .planar = false},
 };
 
 TEST(DecodeTest, EveryPackingLandsInItsMode) {
@@ -96,7 +110,7 @@ TEST(DecodeTest, EveryPackingLandsInItsMode) {
 // one after the other, over a screen that already shows a pattern.
 struct RuleCase {
   const char* rule;
-  uint16_t x_min, y_min, y_max, bytes_per_line;
+  PcxHeader header;
   std::vector<uint8_t> data;
   // Bytes expected from (x, y) on, running on into the next rows.
   struct Span {
@@ -107,31 +121,64 @@ struct RuleCase {
 };
 
 const RuleCase rule_cases[] = {
-    {"a run of five", 0, 3, 3, 5, {0xC5, 0x12}, {{0, 3, {0x12, 0x12, 0x12, 0x12, 0x12}}}},
-    {"a run of one C0h, an empty run, a literal BFh",
-     0, 3, 3, 2, {0xC1, 0xC0, 0xC0, 0x55, 0xBF}, {{0, 3, {0xC0, 0xBF}}}},
-    {"a run is not split at the row end; the next row starts at its entry",
-     0, 10, 11, 4, {1, 2, 3, 0xC5, 7, 9},
-     {{0, 10, {1, 2, 3, 7, 7, 7, 7, 7}}, {0, 11, {9}}}},
-    {"BytesPerLine 0 makes every code a row",
-     0, 20, 29, 0, {0x11, 0x22, 0xC3, 0x33},
-     {{0, 20, {0x11}}, {0, 21, {0x22}}, {0, 22, {0x33, 0x33, 0x33}}}},
-    {"Ymax 0 stands for the last row; decoding ends there",
-     0, 198, 0, 1, {1, 2, 3}, {{0, 198, {1}}, {0, 199, {2}}}},
-    {"Ymax beyond the screen draws nothing", 0, 0, 200, 1, {1, 2, 3}, {}},
-    {"Xmin beyond the screen draws nothing", 320, 0, 10, 1, {1, 2, 3}, {}},
-    {"no clipping at the right edge", 319, 40, 41, 2, {0xAA, 0xBB, 0x33},
-     {{319, 40, {0xAA, 0xBB}}, {319, 41, {0x33}}}},
-    {"Ymin above Ymax writes row Ymin only", 7, 10, 5, 2, {1, 2, 3, 4},
-     {{7, 10, {1, 2}}}},
-    {"Ymin below the screen draws nothing", 0, 250, 5, 2, {1, 2, 3, 4}, {}},
-    {"data ending after a count byte drops the run", 0, 50, 60, 9,
-     {5, 0xC7}, {{0, 50, {5}}}},
-    {"rows the data does not reach keep the screen", 0, 60, 199, 3,
-     {1, 2, 3, 4}, {{0, 60, {1, 2, 3}}, {0, 61, {4}}}},
-    {"one data byte below C0h", 100, 70, 70, 80, {0x42}, {{100, 70, {0x42}}}},
-    {"one data byte of C0h or more", 100, 70, 70, 80, {0xC3}, {}},
+    {.rule = "a run of five",
+     .header = {.y_min = 3, .y_max = 3, .bytes_per_line = 5},
+     .data = {0xC5, 0x12},
+     .spans = {{0, 3, {0x12, 0x12, 0x12, 0x12, 0x12}}}},
+    {.rule = "a run of one C0h, an empty run, a literal BFh",
+     .header = {.y_min = 3, .y_max = 3, .bytes_per_line = 2},
+     .data = {0xC1, 0xC0, 0xC0, 0x55, 0xBF},
+     .spans = {{0, 3, {0xC0, 0xBF}}}},
+    {.rule = "a run is not split at the row end; the next row starts at its entry",
+     .header = {.y_min = 10, .y_max = 11, .bytes_per_line = 4},
+     .data = {1, 2, 3, 0xC5, 7, 9},
+     .spans = {{0, 10, {1, 2, 3, 7, 7, 7, 7, 7}}, {0, 11, {9}}}},
+    {.rule = "BytesPerLine 0 makes every code a row",
+     .header = {.y_min = 20, .y_max = 29, .bytes_per_line = 0},
+     .data = {0x11, 0x22, 0xC3, 0x33},
+     .spans = {{0, 20, {0x11}}, {0, 21, {0x22}}, {0, 22, {0x33, 0x33, 0x33}}}},
+    {.rule = "Ymax 0 stands for the last row; decoding ends there",
+     .header = {.y_min = 198, .y_max = 0, .bytes_per_line = 1},
+     .data = {1, 2, 3},
+     .spans = {{0, 198, {1}}, {0, 199, {2}}}},
+    {.rule = "Ymax beyond the screen draws nothing",
+     .header = {.y_min = 0, .y_max = 200, .bytes_per_line = 1},
+     .data = {1, 2, 3},
+     .spans = {}},
+    {.rule = "Xmin beyond the screen draws nothing",
+     .header = {.x_min = 320, .y_min = 0, .y_max = 10, .bytes_per_line = 1},
+     .data = {1, 2, 3},
+     .spans = {}},
+    {.rule = "no clipping at the right edge",
+     .header = {.x_min = 319, .y_min = 40, .y_max = 41, .bytes_per_line = 2},
+     .data = {0xAA, 0xBB, 0x33},
+     .spans = {{319, 40, {0xAA, 0xBB}}, {319, 41, {0x33}}}},
+    {.rule = "Ymin above Ymax writes row Ymin only",
+     .header = {.x_min = 7, .y_min = 10, .y_max = 5, .bytes_per_line = 2},
+     .data = {1, 2, 3, 4},
+     .spans = {{7, 10, {1, 2}}}},
+    {.rule = "Ymin below the screen draws nothing",
+     .header = {.y_min = 250, .y_max = 5, .bytes_per_line = 2},
+     .data = {1, 2, 3, 4},
+     .spans = {}},
+    {.rule = "data ending after a count byte drops the run",
+     .header = {.y_min = 50, .y_max = 60, .bytes_per_line = 9},
+     .data = {5, 0xC7},
+     .spans = {{0, 50, {5}}}},
+    {.rule = "rows the data does not reach keep the screen",
+     .header = {.y_min = 60, .y_max = 199, .bytes_per_line = 3},
+     .data = {1, 2, 3, 4},
+     .spans = {{0, 60, {1, 2, 3}}, {0, 61, {4}}}},
+    {.rule = "one data byte below C0h",
+     .header = {.x_min = 100, .y_min = 70, .y_max = 70, .bytes_per_line = 80},
+     .data = {0x42},
+     .spans = {{100, 70, {0x42}}}},
+    {.rule = "one data byte of C0h or more",
+     .header = {.x_min = 100, .y_min = 70, .y_max = 70, .bytes_per_line = 80},
+     .data = {0xC3},
+     .spans = {}},
 };
+
 
 std::vector<uint8_t> background(int width, int height) {
   std::vector<uint8_t> screen(width * height);
@@ -146,12 +193,7 @@ TEST(DecodeTest, RulesOfTheDecoder) {
     m.pcsim({"mode", "19"});
     std::vector<uint8_t> expected = background(320, 200);
     m.draw(expected, 320, 200);
-    PcxHeader h;
-    h.x_min = c.x_min;
-    h.y_min = c.y_min;
-    h.y_max = c.y_max;
-    h.bytes_per_line = c.bytes_per_line;
-    std::vector<uint8_t> file = pcx_header(h);
+    std::vector<uint8_t> file = pcx_header(c.header);
     for (uint8_t byte : c.data) file.push_back(byte);
     write_file(m.work_dir.path + "/RULE.PCX", file);
     const RunResult run = m.run({"viewpict", "rule"});

@@ -109,14 +109,22 @@ TEST(EncodersTest, NetpbmFilesShowAsNetpbmReadsThem) {
     int mode, width, height, colours;
     std::vector<std::string> options;
   } cases[] = {
-      {4, 320, 200, 4, {"-packed"}},
-      {10, 640, 200, 4, {"-packed"}},
-      {9, 300, 180, 16, {"-packed", "-xpos", "8", "-ypos", "10"}},
-      {14, 640, 200, 16, {"-packed"}},
-      {6, 640, 200, 2, {}},
-      {17, 640, 480, 2, {}},
-      {19, 320, 200, 200, {"-8bit"}},
-      {19, 200, 120, 40, {"-8bit", "-xpos", "17", "-ypos", "33"}},
+      {.mode = 4, .width = 320, .height = 200, .colours = 4,
+       .options = {"-packed"}},
+      {.mode = 10, .width = 640, .height = 200, .colours = 4,
+       .options = {"-packed"}},
+      {.mode = 9, .width = 300, .height = 180, .colours = 16,
+       .options = {"-packed", "-xpos", "8", "-ypos", "10"}},
+      {.mode = 14, .width = 640, .height = 200, .colours = 16,
+       .options = {"-packed"}},
+      {.mode = 6, .width = 640, .height = 200, .colours = 2,
+       .options = {}},
+      {.mode = 17, .width = 640, .height = 480, .colours = 2,
+       .options = {}},
+      {.mode = 19, .width = 320, .height = 200, .colours = 200,
+       .options = {"-8bit"}},
+      {.mode = 19, .width = 200, .height = 120, .colours = 40,
+       .options = {"-8bit", "-xpos", "17", "-ypos", "33"}},
   };
   TempDir scratch;
   for (const auto& c : cases) {

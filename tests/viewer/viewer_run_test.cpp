@@ -10,14 +10,14 @@
 
 #include <gtest/gtest.h>
 
-#include "display/console.h"
+#include "display/display_data.h"
 #include "platform/bios_video.h"
 #include "platform/host/machine.h"
+#include "programs/viewer/image_file.h"
+#include "programs/viewer/start_up.h"
+#include "programs/viewer/viewer_data.h"
 #include "tests/support/memory_machine.h"
 #include "tests/support/run_program.h"
-#include "programs/viewer/image_file.h"
-#include "programs/viewer/image_name.h"
-#include "programs/viewer/start_up.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ struct Drives {
   int run(const std::string& tail) {
     pc.set_command_tail(tail);
     pc.feed_keys("kkk");
-    return pc.run(viewer_main);
+    return pc.run(viewpict::viewer_main);
   }
 };
 
@@ -84,19 +84,19 @@ TEST(ViewerRunTest, ImagePathOfEachKindOfName) {
     SCOPED_TRACE(c.tail);
     Drives drives;
     EXPECT_EQ(drives.run(c.tail), 1);
-    EXPECT_EQ(error_code, c.error);
-    EXPECT_STREQ(image_path, c.path);
+    EXPECT_EQ(display::state.error_code, c.error);
+    EXPECT_STREQ(viewpict::state.image_path, c.path);
   }
 }
 
 TEST(ViewerRunTest, DriveRecordsAndTheRestore) {
   Drives drives;
   drives.run(" D:/PICS\\HORSE");
-  EXPECT_STREQ(drive_directories[kDriveC].text, "/WORK/");
-  EXPECT_EQ(drive_directories[kDriveC].length, 6);
-  EXPECT_STREQ(drive_directories[kDriveD].text, "\\PICS/");
-  EXPECT_EQ(drive_directories[kDriveD].length, 6);
-  EXPECT_EQ(highest_drive, 5);
+  EXPECT_STREQ(viewpict::state.drive_directories[kDriveC].text, "/WORK/");
+  EXPECT_EQ(viewpict::state.drive_directories[kDriveC].length, 6);
+  EXPECT_STREQ(viewpict::state.drive_directories[kDriveD].text, "\\PICS/");
+  EXPECT_EQ(viewpict::state.drive_directories[kDriveD].length, 6);
+  EXPECT_EQ(viewpict::state.highest_drive, 5);
   const Machine& m = drives.pc.state();
   EXPECT_EQ(m.dos.current_drive, kDriveC);
   EXPECT_EQ(m.dos.current_directory[kDriveC], "WORK");
@@ -104,8 +104,8 @@ TEST(ViewerRunTest, DriveRecordsAndTheRestore) {
 
   // A change to the root empties the record.
   drives.run(" \\HORSE");
-  EXPECT_EQ(drive_directories[kDriveC].length, 0);
-  EXPECT_STREQ(drive_directories[kDriveC].text, "");
+  EXPECT_EQ(viewpict::state.drive_directories[kDriveC].length, 0);
+  EXPECT_STREQ(viewpict::state.drive_directories[kDriveC].text, "");
   EXPECT_EQ(drives.pc.state().dos.current_directory[kDriveC], "WORK");
 }
 
@@ -114,10 +114,10 @@ TEST(ViewerRunTest, StartAtTheRootAndBeyondTheNinthDrive) {
     Drives drives;
     drives.pc.state().dos.current_directory[kDriveC] = "";
     drives.run(" HORSE");
-    EXPECT_STREQ(start_directory, "/");
-    EXPECT_STREQ(drive_directories[kDriveC].text, "/");
-    EXPECT_EQ(drive_directories[kDriveC].length, 1);
-    EXPECT_STREQ(image_path, "C:/HORSE   .PCX");
+    EXPECT_STREQ(viewpict::state.start_directory, "/");
+    EXPECT_STREQ(viewpict::state.drive_directories[kDriveC].text, "/");
+    EXPECT_EQ(viewpict::state.drive_directories[kDriveC].length, 1);
+    EXPECT_STREQ(viewpict::state.image_path, "C:/HORSE   .PCX");
   }
   {
     Drives drives;
@@ -126,11 +126,11 @@ TEST(ViewerRunTest, StartAtTheRootAndBeyondTheNinthDrive) {
     m.settings.mount[kDriveK] = drives.a_drive.path;
     m.dos.current_drive = kDriveK;
     drives.run(" HORSE");
-    EXPECT_EQ(drive_number, 11);
-    EXPECT_EQ(highest_drive, 11);
-    for (const DriveDirectory& record : drive_directories)
+    EXPECT_EQ(viewpict::state.drive_number, 11);
+    EXPECT_EQ(viewpict::state.highest_drive, 11);
+    for (const viewpict::DriveDirectory& record : viewpict::state.drive_directories)
       EXPECT_EQ(record.length, 0);
-    EXPECT_STREQ(image_path, "K:HORSE   .PCX");
+    EXPECT_STREQ(viewpict::state.image_path, "K:HORSE   .PCX");
   }
 }
 
@@ -142,11 +142,13 @@ TEST(ViewerRunTest, ALongCommandTailIsCutToItsBuffer) {
     Drives drives;
     const std::string tail = " " + std::string(c.length, 'A');
     drives.run(tail);
-    const size_t kept = std::min(tail.size(), size_t(command_tail_size - 2));
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(command_tail), kept),
+    const uint8_t* copy = viewpict::command_tail;
+    const size_t kept =
+        std::min(tail.size(), size_t(viewpict::command_tail_size - 2));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(copy), kept),
               tail.substr(0, kept));
-    EXPECT_EQ(command_tail[kept], 0x0D) << c.length;
-    EXPECT_EQ(command_tail[kept + 1], 0x0D) << c.length;
+    EXPECT_EQ(copy[kept], 0x0D) << c.length;
+    EXPECT_EQ(copy[kept + 1], 0x0D) << c.length;
   }
 }
 
@@ -175,21 +177,21 @@ TEST(ViewerRunTest, ModeWithoutARowDecodesWithModeFourRows) {
 TEST(ViewerRunTest, RunsAgainFromTheLoadValues) {
   Drives drives;
   drives.run(" WAIT KEY \\NOSUCH\\X");
-  EXPECT_EQ(error_code, 3609);
-  EXPECT_EQ(key_wait, 'y');
+  EXPECT_EQ(display::state.error_code, 3609);
+  EXPECT_EQ(viewpict::state.key_wait, 'y');
   write_file(drives.c_drive.path + "/WORK/ONE.PCX", std::string(1, 'x'));
   EXPECT_EQ(drives.run(" ONE"), 0);
-  EXPECT_EQ(error_code, 0);
-  EXPECT_EQ(key_wait, 'n');
-  EXPECT_EQ(bytes_read, 1);
+  EXPECT_EQ(display::state.error_code, 0);
+  EXPECT_EQ(viewpict::state.key_wait, 'n');
+  EXPECT_EQ(viewpict::state.bytes_read, 1);
 }
 
 // The help page is stored as 23 lines of 40 characters, each ended by '$',
 // the last one 38 characters long.
 TEST(ViewerRunTest, HelpLinesAreFortyWide) {
-  reset_viewer();
-  ASSERT_EQ(help_page_lines, 23);
-  const char* line = help_text;
+  viewpict::reset_program();
+  ASSERT_EQ(display::state.help_page_lines, 23);
+  const char* line = display::state.help_text;
   for (int i = 1; i <= 23; ++i) {
     const char* end = line;
     while (*end != '$' && *end != 0) ++end;
@@ -203,13 +205,13 @@ TEST(ViewerRunTest, HelpLinesAreFortyWide) {
 // shown at the error position, and leaves nothing loaded.
 TEST(ViewerRunTest, AFailedReadIsReported) {
   Drives drives;
-  reset_viewer();
-  image_handle = 0x7FFF;
+  viewpict::reset_program();
+  viewpict::state.image_handle = 0x7FFF;
   drives.pc.feed_keys("k");
-  read_image();
-  EXPECT_EQ(error_code, 885);
-  EXPECT_EQ(bytes_read, 0);
-  EXPECT_EQ(error_shown, 'y');
+  viewpict::read_image();
+  EXPECT_EQ(display::state.error_code, 885);
+  EXPECT_EQ(viewpict::state.bytes_read, 0);
+  EXPECT_EQ(display::state.error_shown, 'y');
   EXPECT_EQ(drives.pc.state().video.cursor_position[0], 0x1707);
 }
 

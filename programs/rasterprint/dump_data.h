@@ -1,0 +1,45 @@
+// GRAFDUMP's program-wide variables. Everything whose value at the start
+// of a run matters is in one record, so that one assignment at the start
+// of dump_main puts it back to its load values and the program can run
+// again in the same process; the two buffers beside it are filled before
+// they are read, and nothing of a run before shows through them. The load
+// values are constant initialisers: nothing runs before the entry.
+#ifndef PROGRAMS_RASTERPRINT_DUMP_DATA_H_
+#define PROGRAMS_RASTERPRINT_DUMP_DATA_H_
+
+#include <stdint.h>
+
+#include "programs/rasterprint/dump_options.h"
+
+namespace grafdump {
+
+// The command tail as DOS passed it (at most 127 characters), its carriage
+// return, and one more carriage return.
+constexpr uint16_t command_tail_capacity = 129;
+// The widest printer row (983 dots per column, the last starting at dot
+// 2949) needs 492 bytes.
+constexpr uint16_t row_buffer_size = 492;
+
+extern uint8_t command_tail[command_tail_capacity];
+extern uint8_t row_buffer[row_buffer_size];  // leftmost dot in bit 7
+
+struct DumpData {
+  uint8_t exit_code = 0;  // 1 after any failure; handed to DOS at exit
+
+  // The options (dump_options.h): the settings, and the one scan position
+  // that walks the command tail forward.
+  DumpSettings dump_settings = kLoadSettings;
+  const uint8_t* scan_position = command_tail;
+
+  // The printer row being filled (raster_output.h).
+  uint16_t row_position = 0;  // byte receiving the next dot
+  uint8_t dot_mask = 0x80;    // bit receiving the next dot
+  int16_t current_row = 0;
+  int16_t current_column = 0;
+};
+
+extern constinit DumpData state;
+
+}  // namespace grafdump
+
+#endif  // PROGRAMS_RASTERPRINT_DUMP_DATA_H_
