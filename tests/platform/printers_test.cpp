@@ -60,10 +60,10 @@ TEST(Printers, AFailedWriteGivesTimeOutAndIoErrorFromThenOn) {
   EXPECT_EQ(pc.printer_bytes[0], "x");
 }
 
-TEST(Printers, AShortPrintThatFailsIsReportedAtTheEnd) {
+TEST(Printers, AFailingPrinterFailsOnTheFirstByte) {
   MemoryMachine pc;
   pc.printer_fails[0] = true;
-  EXPECT_EQ(bios_print_character(0, 'a'), kReady);
+  EXPECT_EQ(bios_print_character(0, 'a'), kDead);
   std::string message;
   EXPECT_FALSE(printers_flush(&message));
   EXPECT_FALSE(message.empty());
