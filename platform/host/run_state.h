@@ -16,10 +16,12 @@
 constexpr int kFirstFileHandle = 5;
 constexpr int kFileHandleCount = 15;
 
-// Printer bytes are written to the host in chunks of this size (the first
-// byte of a run alone, so that a route that cannot work fails at once), so
-// that a failing route shows in the status within one chunk.
-constexpr size_t kPrinterChunk = 4096;
+// Printer bytes are written to the host in chunks of this size, the first
+// byte of a run alone so that a route that cannot work fails at once; a
+// later failure shows in the status within one chunk. 64 KB, a pipe's
+// size: against 4 KB it takes a 193-MB print's system time from about
+// 0.25 s to 0.1 s.
+constexpr size_t kPrinterChunk = 65536;
 
 // The row of console text being written, for the plain-text copy.
 struct ConsoleLine {
