@@ -33,7 +33,10 @@ int reap(pid_t pid) {
 
 [[noreturn]] void run_shell(const std::string& command, int input) {
   setpgid(0, 0);
-  dup2(input, STDIN_FILENO);
+  if (input == STDIN_FILENO)
+    fcntl(input, F_SETFD, 0);  // dup2 onto itself would keep close-on-exec
+  else
+    dup2(input, STDIN_FILENO);
   for (int s : kStopSignals) signal(s, SIG_DFL);
   close_range(3, ~0U, 0);
   execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
@@ -48,15 +51,18 @@ bool shell_ended(pid_t shell) {
          info.si_pid == shell;
 }
 
-// The watcher: a terminal's Ctrl-C or a hang-up reaches it with the
-// program's process group, so it ignores those and answers only to the
+// The watcher: in a process group of its own too, so that a signal to the
+// program's group (a terminal's Ctrl-C, a kill of the whole job) leaves it
+// to end the command; it ignores the stop signals and answers only to the
 // lifeline.
 [[noreturn]] void run_watcher(const std::string& command, int input, int life) {
+  setpgid(0, 0);
   pid_t shell = fork();
   if (shell == 0) run_shell(command, input);
   if (shell < 0) _exit(127);
   setpgid(shell, shell);  // also here, so that the group exists before a kill
   for (int s : kStopSignals) signal(s, SIG_IGN);
+  life = fcntl(life, F_DUPFD, 3);  // the only descriptor kept, above 0 to 2
   close_range(0, life - 1, 0);
   close_range(life + 1, ~0U, 0);
   int ended = int(syscall(SYS_pidfd_open, shell, 0));
