@@ -9,6 +9,7 @@
 
 #include "tools/pcsim/text_escapes.h"
 #include "platform/host/host_services.h"
+#include "platform/host/machine_lock.h"
 #include "platform/host/machine_storage.h"
 #include "platform/host/print_route.h"
 #include "platform/printers.h"
