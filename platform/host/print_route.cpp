@@ -208,6 +208,8 @@ bool route_refused(const std::string& target, std::string* why) {
     *why = target + " is a directory";
     return true;
   }
+  // A device, and the directory it is in, may appear when it is plugged in.
+  if (target.compare(0, 5, "/dev/") == 0) return false;
   fs::path folder = fs::path(target).parent_path();
   if (folder.empty() || fs::is_directory(folder, code)) return false;
   *why = fs::exists(folder, code) ? folder.string() + " is not a directory"

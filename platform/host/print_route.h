@@ -56,7 +56,8 @@ int route_wait(PrintRoute* route);
 void route_abandon(PrintRoute* route);
 
 // Why `target` can never work as a route, or false when it might: an empty
-// command, a directory, a file in a directory that does not exist.
+// command, a directory, a file in a directory that does not exist (a
+// device under /dev/ is taken, since it may appear when plugged in).
 bool route_refused(const std::string& target, std::string* why);
 
 #endif  // PLATFORM_HOST_PRINT_ROUTE_H_

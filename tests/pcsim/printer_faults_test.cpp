@@ -318,6 +318,8 @@ TEST(PrinterFailures, ARouteThatCanNeverWorkIsRefusedWhenSet) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_EQ(m.pcsim({"lpt", "1"}).out, kept + "\n");
   }
+  // A device that is not there yet may come when plugged in.
+  m.pcsim({"lpt", "1", "/dev/no-such-bus/lp0"});
 }
 
 }  // namespace
