@@ -1,9 +1,10 @@
 // A printer's "|command" route as a host process: the command reads the
 // print on its standard input and runs through /bin/sh in a process group
-// of its own, under a small watcher process (in a group of its own too). The watcher ends the whole
-// group (SIGTERM) as soon as the program is gone, whether it ended, was
-// killed or gave the print up, unless the command has ended already; so a
-// print command never outlives a program that did not wait for it.
+// of its own, under a small watcher process (in a group of its own too).
+// The watcher ends the whole group (SIGTERM) as soon as the program is
+// gone, whether it ended, was killed or gave the print up, unless the
+// command has ended already; so a print command never outlives a program
+// that did not wait for it.
 #ifndef PLATFORM_HOST_PRINT_COMMAND_H_
 #define PLATFORM_HOST_PRINT_COMMAND_H_
 

@@ -109,7 +109,8 @@ RouteOutcome wait_until_read(PrintRoute* route, int timeout_ms, std::string* why
     if (ioctl(fd, FIONREAD, &unread) == 0 && unread == 0) return RouteOutcome::kTaken;
     if (command_gone(route)) break;
     if (!backoff.wait()) {
-      *why = "time-out: " + described(*route) + " took no byte for " + seconds(timeout_ms);
+      *why = "time-out: " + described(*route) + " took no byte for " +
+             seconds(timeout_ms);
       return RouteOutcome::kTimedOut;
     }
   }

@@ -54,9 +54,12 @@ void set_up(const TestMachine& m) {
   m.pcsim({"set", "printer-timeout", std::to_string(kTimeoutS)});
 }
 
+// Starts a program as a job of its own (its own process group), with no
+// input and its output thrown away.
 pid_t start(const TestMachine& m, const std::vector<std::string>& args) {
   pid_t pid = fork();
   if (pid == 0) {
+    setpgid(0, 0);
     int null = open("/dev/null", O_RDWR);
     dup2(null, 0);
     dup2(null, 1);
@@ -155,18 +158,21 @@ TEST(PrinterHangs, ARouteThatTakesNoByteTimesOut) {
 
 // A print command runs on after its program's work: the machine is saved
 // and free while the program waits for it, and a program that is killed,
-// during its print or while it waits, takes the command with it.
+// during its print or while it waits, alone or with its whole job, takes
+// the command with it.
 TEST(PrinterHangs, APrintCommandNeitherHoldsTheMachineNorOutlivesItsProgram) {
   struct Case {
     const char* command;  // after "echo $$ > group;"
     bool takes_print;     // the print arrives whole before the kill
+    bool whole_job;       // the kill goes to grafdump's process group
   };
   const Case cases[] = {
-      {"cat > printed; sleep 30", true},
-      {"sleep 30; cat > printed", false},
+      {"cat > printed; sleep 30", true, false},
+      {"cat > printed; sleep 30", true, true},
+      {"sleep 30; cat > printed", false, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.command);
+    SCOPED_TRACE(std::string(c.command) + (c.whole_job ? ", the whole job killed" : ""));
     TestMachine m;
     set_up(m);
     m.pcsim({"lpt", "1", "|echo $$ > group; " + std::string(c.command)});
@@ -187,7 +193,7 @@ TEST(PrinterHangs, APrintCommandNeitherHoldsTheMachineNorOutlivesItsProgram) {
       EXPECT_EQ(waitpid(program, nullptr, WNOHANG), 0) << "grafdump waits";
     }
     EXPECT_TRUE(group_alive(group));
-    kill(program, SIGKILL);
+    kill(c.whole_job ? -program : program, SIGKILL);
     wait_for(program);
     EXPECT_TRUE(within(3000, [&] { return !group_alive(group); }))
         << "the command outlived grafdump";
@@ -245,7 +251,8 @@ TEST(PrinterMixedPrints, PrintsToOneTargetGoInWhole) {
     }
     for (const auto& m : machines) m->pcsim({"lpt", "1", target});
     std::vector<pid_t> runs;
-    for (const auto& m : machines) runs.push_back(start(*m, {"grafdump", "WINDOW=0,0,0,0"}));
+    for (const auto& m : machines)
+      runs.push_back(start(*m, {"grafdump", "WINDOW=0,0,0,0"}));
     for (pid_t run : runs) EXPECT_EQ(wait_for(run), 0);
     if (fifo >= 0) {
       printing = false;
