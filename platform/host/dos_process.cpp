@@ -39,18 +39,14 @@ void dos_terminate(uint8_t return_code) {
   const char* name = host_program_name().c_str();
   console_flush();
   dos_files_close_all();
+  printers_end_output();
   std::string error;
-  // A printer byte that could not be delivered must not pass unnoticed.
-  if (!printers_flush(&error)) {
-    fprintf(stderr, "%s: %s\n", name, error.c_str());
-    if (status == 0) status = 1;
-  }
   bool saved = machine_save(machine, true, &error);
+  machine_unlock();
   if (!saved) {
     fprintf(stderr, "%s: %s\n", name, error.c_str());
     if (status == 0) status = 1;
   }
-  machine_unlock();
   fflush(stdout);
   int left = machine->keyboard.count;
   if (saved && left > 0 && isatty(STDERR_FILENO))
@@ -58,5 +54,12 @@ void dos_terminate(uint8_t return_code) {
             "%s: %d key%s left in the keyboard buffer for the next program "
             "(pcsim keys --clear empties it)\n",
             name, left, left == 1 ? " is" : "s are");
+  // A print command is waited for only with the machine saved and free for
+  // other runs; a printer byte that could not be delivered must not pass
+  // unnoticed.
+  if (!printers_finish(&error)) {
+    fprintf(stderr, "%s: %s\n", name, error.c_str());
+    if (status == 0) status = 1;
+  }
   exit(status);
 }

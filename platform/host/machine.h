@@ -65,6 +65,8 @@ struct Settings {
   // Printer routes: a file path (appended), a device, or "|command".
   // Empty means lptN.prn in the machine directory.
   std::string printer_route[kPrinterCount];
+  // How long a printer may take no byte before it answers time-out.
+  uint16_t printer_timeout_s = 5;
 };
 
 struct HostRunState;

@@ -1,26 +1,25 @@
 // The BIOS printer service on three virtual printer ports. Bytes collect in
-// memory and go to the host in chunks: to the machine's printer sink when
-// set, else to the printer's route (a file appended to, a device, or a
-// "|command" fed through a pipe; by default lptN.prn in the machine
-// directory). Once a host write fails, the port answers like one with a
-// dead printer: time-out and I/O error.
+// memory and go to the host in chunks, the first byte of a run alone: to
+// the machine's printer sink when set, else to the printer's route (a file
+// appended to, a device, a FIFO or a "|command"; by default lptN.prn in the
+// machine directory). A route that fails answers like a port with a dead
+// printer, time-out and I/O error (99h); one that takes no byte for the
+// printer time-out answers like a busy printer the BIOS gave up on,
+// time-out alone (11h). Either way the port stays so for the rest of the run.
 #include "platform/printers.h"
 
-#include <errno.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <string.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "platform/host/host_services.h"
 #include "platform/host/machine.h"
+#include "platform/host/print_route.h"
 #include "platform/host/run_state.h"
 
 namespace {
 
 constexpr uint8_t kReady = kPrinterNotBusy | kPrinterSelected;
 constexpr uint8_t kDead = kReady | kPrinterTimeOut | kPrinterIoError;
+constexpr uint8_t kTimedOut = kPrinterSelected | kPrinterTimeOut;
 
 std::string port_name(int printer) {
   return "LPT" + std::to_string(printer + 1);
@@ -28,60 +27,56 @@ std::string port_name(int printer) {
 
 std::string route_of(int printer) { return printer_route(*machine, printer); }
 
-void fail(PrinterPort& port, int printer, const std::string& why) {
-  if (port.failed) return;
-  port.failed = true;
+int timeout_ms() { return machine->settings.printer_timeout_s * 1000; }
+
+void fail(PrinterPort& port, int printer, uint8_t status, const std::string& why) {
+  if (port.failure) return;
+  port.failure = status;
   port.error = port_name(printer) + ": " + why;
 }
 
-void open_route(PrinterPort& port, int printer) {
-  port.opened = true;
-  if (machine->printer_sink) return;
-  std::string route = route_of(printer);
-  if (route.empty()) {
-    fail(port, printer, "no route and no machine directory");
-    return;
+// A route that timed out is given up at once (its command ended); one that
+// failed is closed, and its command, which may tell why, waited for later.
+void settle(PrinterPort& port, int printer, RouteOutcome outcome,
+            const std::string& why) {
+  if (outcome == RouteOutcome::kTaken) return;
+  std::string ignored;
+  if (outcome == RouteOutcome::kTimedOut) {
+    fail(port, printer, kTimedOut, why);
+    route_abandon(&port.route);
+  } else {
+    fail(port, printer, kDead, why);
+    route_close(&port.route, &ignored);
   }
-  if (route[0] == '|') {
-    signal(SIGPIPE, SIG_IGN);
-    port.pipe = popen(route.c_str() + 1, "w");
-    if (!port.pipe)
-      fail(port, printer, "cannot run '" + route.substr(1) + "': " + strerror(errno));
-    return;
-  }
-  // A device is opened as it is; a file is created when missing.
-  int flags = O_WRONLY | O_APPEND | O_CLOEXEC;
-  if (route.compare(0, 5, "/dev/") != 0) flags |= O_CREAT;
-  port.fd = open(route.c_str(), flags, 0666);
-  if (port.fd < 0)
-    fail(port, printer, "cannot open " + route + ": " + strerror(errno));
 }
 
-bool write_all(int fd, const uint8_t* bytes, size_t count) {
-  while (count > 0) {
-    ssize_t written = write(fd, bytes, count);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes += written;
-    count -= static_cast<size_t>(written);
+void open_port(PrinterPort& port, int printer) {
+  port.opened = true;
+  if (machine->printer_sink) return;
+  std::string target = route_of(printer);
+  if (target.empty()) {
+    fail(port, printer, kDead, "no route and no machine directory");
+    return;
   }
-  return true;
+  // A command that has gone shows as a failed write, not as a signal.
+  signal(SIGPIPE, SIG_IGN);
+  std::string why;
+  settle(port, printer, route_open(target, timeout_ms(), &port.route, &why), why);
 }
 
 void flush_port(PrinterPort& port, int printer) {
-  if (port.count == 0 || port.failed) return;
-  bool delivered;
-  if (machine->printer_sink)
-    delivered = machine->printer_sink(printer, port.buffer, port.count);
-  else if (port.pipe)
-    delivered = write_all(fileno(port.pipe), port.buffer, port.count);
-  else
-    delivered = write_all(port.fd, port.buffer, port.count);
-  if (!delivered)
-    fail(port, printer,
-         "cannot write to " + (machine->printer_sink ? std::string("the sink")
-                                                     : route_of(printer)) +
-             (errno ? std::string(": ") + strerror(errno) : std::string()));
+  if (port.count > 0 && !port.failure) {
+    if (machine->printer_sink) {
+      if (!machine->printer_sink(printer, port.buffer, port.count))
+        fail(port, printer, kDead, "cannot write to the sink");
+    } else {
+      std::string why;
+      settle(port, printer,
+             route_write(&port.route, port.buffer, port.count, timeout_ms(), &why),
+             why);
+    }
+    port.sent = true;
+  }
   port.count = 0;
 }
 
@@ -90,40 +85,48 @@ void flush_port(PrinterPort& port, int printer) {
 uint8_t bios_print_character(uint8_t printer, uint8_t character) {
   if (printer >= kPrinterCount) return kPrinterTimeOut | kPrinterIoError;
   PrinterPort& port = host_run_state().printers[printer];
-  if (!port.opened) open_route(port, printer);
-  if (port.failed) return kDead;
+  if (!port.opened) open_port(port, printer);
+  if (port.failure) return port.failure;
   port.buffer[port.count++] = character;
-  if (port.count == kPrinterChunk) {
-    errno = 0;
-    flush_port(port, printer);
-    if (port.failed) return kDead;
-  }
-  return kReady;
+  if (port.count == kPrinterChunk || !port.sent) flush_port(port, printer);
+  return port.failure ? port.failure : kReady;
 }
 
-bool printers_flush(std::string* message) {
+void printers_end_output() {
+  for (int printer = 0; printer < kPrinterCount; ++printer) {
+    PrinterPort& port = host_run_state().printers[printer];
+    flush_port(port, printer);
+    std::string why;
+    if (!route_close(&port.route, &why)) fail(port, printer, kDead, why);
+  }
+}
+
+bool printers_finish(std::string* message) {
   bool complete = true;
   for (int printer = 0; printer < kPrinterCount; ++printer) {
     PrinterPort& port = host_run_state().printers[printer];
-    errno = 0;
-    flush_port(port, printer);
-    if (port.fd >= 0 && close(port.fd) != 0)
-      fail(port, printer, "cannot write to " + route_of(printer) + ": " + strerror(errno));
-    port.fd = -1;
-    if (port.pipe) {
-      int status = pclose(port.pipe);
-      port.pipe = nullptr;
-      if (status != 0)
-        fail(port, printer,
-             "command '" + route_of(printer).substr(1) + "' failed (status " +
-                 std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : status) +
-                 ")");
+    int status = route_wait(&port.route);
+    // A command that failed tells best why its print failed.
+    if (status != 0 && port.failure != kTimedOut) {
+      port.failure = 0;
+      fail(port, printer, kDead,
+           "command '" + port.route.target.substr(1) + "' failed (status " +
+               std::to_string(status) + ")");
     }
-    if (port.failed) {
+    if (port.failure) {
       if (complete) *message = port.error;
       complete = false;
     }
-    port = PrinterPort{};
+    port.count = 0;
+    port.opened = port.sent = false;
+    port.failure = 0;
+    port.route = PrintRoute{};
+    port.error.clear();
   }
   return complete;
+}
+
+bool printers_flush(std::string* message) {
+  printers_end_output();
+  return printers_finish(message);
 }

@@ -11,10 +11,7 @@ HostRunState::HostRunState() {
 HostRunState::~HostRunState() {
   for (int fd : files)
     if (fd >= 0) close(fd);
-  for (PrinterPort& port : printers) {
-    if (port.fd >= 0) close(port.fd);
-    if (port.pipe) pclose(port.pipe);
-  }
+  for (PrinterPort& port : printers) route_abandon(&port.route);
 }
 
 HostRunState& host_run_state() {

@@ -5,20 +5,23 @@
 
 #include <stddef.h>
 #include <stdint.h>
-#include <stdio.h>
 
 #include <string>
 
 #include "platform/host/machine.h"
+#include "platform/host/print_route.h"
 
 // DOS file handles this machine gives out: 5 onwards (0 to 4 are DOS's
 // standard devices), as many as a default FILES= setting leaves a program.
 constexpr int kFirstFileHandle = 5;
 constexpr int kFileHandleCount = 15;
 
-// Printer bytes are written to the host in chunks of this size, so that a
-// failing route shows in the status after a few KB, not only at the end.
-constexpr size_t kPrinterChunk = 4096;
+// Printer bytes are written to the host in chunks of this size, the first
+// byte of a run alone so that a route that cannot work fails at once; a
+// later failure shows in the status within one chunk. 64 KB, a pipe's
+// size: against 4 KB it takes a 193-MB print's system time from about
+// 0.25 s to 0.1 s.
+constexpr size_t kPrinterChunk = 65536;
 
 // The row of console text being written, for the plain-text copy.
 struct ConsoleLine {
@@ -31,11 +34,11 @@ struct ConsoleLine {
 struct PrinterPort {
   uint8_t buffer[kPrinterChunk];
   size_t count = 0;
-  bool opened = false;  // the route was opened (or the sink is in use)
-  bool failed = false;  // a host write failed: status with error bits
-  int fd = -1;          // a file or device route
-  FILE* pipe = nullptr; // a "|command" route
-  std::string error;    // why it failed, one line
+  bool opened = false;   // the route was opened (or the sink is in use)
+  bool sent = false;     // the first byte has gone to the host
+  uint8_t failure = 0;   // the status once the route failed or timed out
+  PrintRoute route;
+  std::string error;     // why it failed, one line
 };
 
 struct HostRunState {

@@ -27,6 +27,7 @@ std::string format_settings(const Settings& s) {
       "# Settings of this virtual PC; change them with pcsim set, mount and lpt.\n";
   out += "dos-version = " + std::string(version) + "\n";
   out += "memory = " + std::to_string(s.memory_kb) + "\n";
+  out += "printer-timeout = " + std::to_string(s.printer_timeout_s) + "\n";
   for (int d = 0; d < kDriveCount; ++d)
     if (!s.mount[d].empty())
       out += std::string("mount ") + char('A' + d) + " = " + s.mount[d] + "\n";
@@ -75,6 +76,11 @@ bool parse_settings(const std::string& text, Settings* settings,
         *error = where + "memory must be 16 to 640 (KB)";
         return false;
       }
+    } else if (key == "printer-timeout") {
+      if (!parse_printer_timeout(value, &s.printer_timeout_s)) {
+        *error = where + "printer-timeout must be 1 to 3600 (seconds)";
+        return false;
+      }
     } else if (key.size() == 7 && key.compare(0, 6, "mount ") == 0 &&
                key[6] >= 'A' && key[6] <= 'Z') {
       if (value.empty() || value[0] != '/') {
@@ -115,4 +121,8 @@ bool parse_dos_version(const std::string& text, uint8_t* major,
 
 bool parse_memory_kb(const std::string& text, uint16_t* kb) {
   return parse_integer<uint16_t>(text, 9, 16, 640, kb);
+}
+
+bool parse_printer_timeout(const std::string& text, uint16_t* seconds) {
+  return parse_integer<uint16_t>(text, 9, 1, 3600, seconds);
 }

@@ -1,5 +1,6 @@
 // The settings file of a machine directory: the user's choices as small
-// "key = value" lines (dos-version, memory, mount X, lpt1..lpt3), with
+// "key = value" lines (dos-version, memory, mount X, lpt1..lpt3,
+// printer-timeout), with
 // '#' comments and blank lines, so that a user can read and edit it.
 #ifndef PLATFORM_HOST_SETTINGS_FILE_H_
 #define PLATFORM_HOST_SETTINGS_FILE_H_
@@ -17,10 +18,12 @@ std::string format_settings(const Settings& settings);
 bool parse_settings(const std::string& text, Settings* settings,
                     std::string* error);
 
-// The values of the dos-version ("X.Y": 3.30, and 3.3 also meaning 3.30)
-// and memory (16 to 640 KB) settings.
+// The values of the dos-version ("X.Y": 3.30, and 3.3 also meaning 3.30),
+// memory (16 to 640 KB) and printer-timeout settings.
 bool parse_dos_version(const std::string& text, uint8_t* major,
                        uint8_t* minor);
 bool parse_memory_kb(const std::string& text, uint16_t* kb);
+// The printer time-out in whole seconds, 1 to 3600.
+bool parse_printer_timeout(const std::string& text, uint16_t* seconds);
 
 #endif  // PLATFORM_HOST_SETTINGS_FILE_H_

@@ -90,10 +90,13 @@ TEST(Printers, OutputArrivesCompleteAtEveryKindOfRoute) {
 
 TEST(Printers, AFailingRouteIsAnError) {
   TestMachine m;
-  const std::vector<std::string> routes = {"/dev/full", m.work_dir.path + "/no/such/dir/file",
-                                           "|exit 3"};
+  // The directory of the file goes after the route is set.
+  const std::string gone = m.work_dir.path + "/gone";
+  const std::vector<std::string> routes = {"/dev/full", gone + "/file", "|exit 3"};
   for (const std::string& route : routes) {
+    std::filesystem::create_directory(gone);
     m.pcsim({"lpt", "2", route});
+    std::filesystem::remove(gone);
     RunResult r = m.run({"pcsim", "lpt-send", "2", std::string(10000, 'x')});
     EXPECT_EQ(r.exit_code, 1) << route;
     EXPECT_TRUE(one_line(r.err)) << route << ": " << r.err;

@@ -195,6 +195,7 @@ TEST(Pcsim, UsageErrorsTouchNothing) {
       {"set", "memory", "15"},
       {"set", "dos-version", "three"},
       {"set", "colour", "blue"},
+      {"set", "printer-timeout", "0"},
       {"reset", "now"},
   };
   TestMachine m;
@@ -232,12 +233,15 @@ TEST(Pcsim, SettingsArePlainTextAndKept) {
   TestMachine m;
   m.pcsim({"set", "dos-version", "2.11"});
   m.pcsim({"set", "memory", "64"});
+  m.pcsim({"set", "printer-timeout", "12"});
   std::string settings = read_file(m.machine_dir.path + "/settings");
   EXPECT_NE(settings.find("dos-version = 2.11\n"), std::string::npos) << settings;
   EXPECT_NE(settings.find("memory = 64\n"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("printer-timeout = 12\n"), std::string::npos) << settings;
   std::string status = m.pcsim({"status"}).out;
   EXPECT_NE(status.find("dos version: 2.11\n"), std::string::npos) << status;
   EXPECT_NE(status.find("memory: 64 KB\n"), std::string::npos) << status;
+  EXPECT_NE(status.find("printer time-out: 12 s\n"), std::string::npos) << status;
 }
 
 }  // namespace

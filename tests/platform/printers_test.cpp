@@ -1,7 +1,10 @@
 // The printer ports: bytes arrive complete and in order at the sink or the
 // route, and a failing host write turns the status into a dead printer's.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "platform/host/host_services.h"
@@ -13,6 +16,7 @@ namespace {
 
 constexpr uint8_t kReady = 0x90;
 constexpr uint8_t kDead = 0x99;
+constexpr uint8_t kTimedOut = 0x11;
 
 std::string pattern(size_t length, int seed) {
   std::string bytes(length, '\0');
@@ -60,10 +64,10 @@ TEST(Printers, AFailedWriteGivesTimeOutAndIoErrorFromThenOn) {
   EXPECT_EQ(pc.printer_bytes[0], "x");
 }
 
-TEST(Printers, AShortPrintThatFailsIsReportedAtTheEnd) {
+TEST(Printers, AFailingPrinterFailsOnTheFirstByte) {
   MemoryMachine pc;
   pc.printer_fails[0] = true;
-  EXPECT_EQ(bios_print_character(0, 'a'), kReady);
+  EXPECT_EQ(bios_print_character(0, 'a'), kDead);
   std::string message;
   EXPECT_FALSE(printers_flush(&message));
   EXPECT_FALSE(message.empty());
@@ -74,8 +78,8 @@ TEST(Printers, NoSuchPrinterIsDead) {
   EXPECT_EQ(bios_print_character(3, 'a') & 0x09, 0x09);
 }
 
-// Routes on the host: files are appended to, commands fed, and devices
-// that fail give the dead status.
+// Routes on the host: files are appended to, commands fed, and routes
+// that fail give the dead status from the first byte on.
 TEST(PrinterRoutes, RoutesDeliverOrFail) {
   TempDir dir;
   struct Case {
@@ -107,6 +111,7 @@ TEST(PrinterRoutes, RoutesDeliverOrFail) {
       EXPECT_EQ(complete, !c.fails) << c.route << ": " << message;
       if (c.fails) {
         EXPECT_FALSE(message.empty());
+        EXPECT_EQ(dead, 0u) << c.route << ": fails on the first byte";
         continue;
       }
       EXPECT_EQ(dead, std::string::npos) << c.route;
@@ -116,6 +121,29 @@ TEST(PrinterRoutes, RoutesDeliverOrFail) {
       EXPECT_EQ(read_file(c.capture), expected) << c.route;
     }
   }
+}
+
+// A route that takes no byte for the printer time-out answers as a busy
+// printer the BIOS gave up on: time-out, not busy clear (11h), from then on
+// at once.
+TEST(PrinterRoutes, ARouteThatTakesNoByteAnswersTimeOut) {
+  TempDir dir;
+  const std::string fifo = dir.path + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  MemoryMachine pc;
+  pc.state().printer_sink = nullptr;
+  pc.state().settings.printer_route[1] = fifo;
+  pc.state().settings.printer_timeout_s = 1;
+  using Clock = std::chrono::steady_clock;
+  const auto started = Clock::now();
+  EXPECT_EQ(bios_print_character(1, 'a'), kTimedOut);
+  const auto first = Clock::now();
+  EXPECT_GE(first - started, std::chrono::seconds(1));
+  EXPECT_EQ(bios_print_character(1, 'b'), kTimedOut);
+  EXPECT_LT(Clock::now() - first, std::chrono::milliseconds(500));
+  std::string message;
+  EXPECT_FALSE(printers_flush(&message));
+  EXPECT_EQ(message.rfind("LPT2: time-out", 0), 0u) << message;
 }
 
 }  // namespace

@@ -144,6 +144,7 @@ TEST(SettingsFile, RoundTrip) {
   s.dos_major = 2;
   s.dos_minor = 11;
   s.memory_kb = 256;
+  s.printer_timeout_s = 30;
   s.mount[3] = "/data/pictures with blanks";
   s.printer_route[0] = "|lp -o raw";
   s.printer_route[2] = "/dev/null";
@@ -153,6 +154,7 @@ TEST(SettingsFile, RoundTrip) {
   EXPECT_EQ(back.dos_major, 2);
   EXPECT_EQ(back.dos_minor, 11);
   EXPECT_EQ(back.memory_kb, 256);
+  EXPECT_EQ(back.printer_timeout_s, 30);
   for (int d = 0; d < kDriveCount; ++d) EXPECT_EQ(back.mount[d], s.mount[d]);
   for (int p = 0; p < kPrinterCount; ++p)
     EXPECT_EQ(back.printer_route[p], s.printer_route[p]);
@@ -161,13 +163,14 @@ TEST(SettingsFile, RoundTrip) {
 TEST(SettingsFile, ValuesAsWritten) {
   struct Case {
     const char* text;
-    int major, minor, memory;
+    int major, minor, memory, timeout;
   };
   const Case cases[] = {
-      {"", 3, 30, 640},
-      {"# a comment\n\n  dos-version =  5.0  \n", 5, 0, 640},
-      {"dos-version = 3.3\nmemory = 64\n", 3, 30, 64},
-      {"dos-version = 1.25\r\nmemory = 16\r\n", 1, 25, 16},
+      {"", 3, 30, 640, 5},
+      {"# a comment\n\n  dos-version =  5.0  \n", 5, 0, 640, 5},
+      {"dos-version = 3.3\nmemory = 64\n", 3, 30, 64, 5},
+      {"dos-version = 1.25\r\nmemory = 16\r\nprinter-timeout = 1\r\n", 1, 25, 16, 1},
+      {"printer-timeout = 3600\n", 3, 30, 640, 3600},
   };
   for (const Case& c : cases) {
     Settings s;
@@ -176,6 +179,7 @@ TEST(SettingsFile, ValuesAsWritten) {
     EXPECT_EQ(s.dos_major, c.major) << c.text;
     EXPECT_EQ(s.dos_minor, c.minor) << c.text;
     EXPECT_EQ(s.memory_kb, c.memory) << c.text;
+    EXPECT_EQ(s.printer_timeout_s, c.timeout) << c.text;
   }
 }
 
@@ -191,6 +195,9 @@ TEST(SettingsFile, RefusesWhatItDoesNotUnderstand) {
       {"memory = 15\n", "line 1"},
       {"dos-version = 3\n", "line 1"},
       {"dos-version = 3.300\n", "line 1"},
+      {"printer-timeout = 0\n", "line 1"},
+      {"printer-timeout = 3601\n", "line 1"},
+      {"printer-timeout = 5s\n", "line 1"},
       {"\n\nmount C = relative/dir\n", "line 3"},
       {"mount CD = /x\n", "line 1"},
       {"lpt4 = /dev/null\n", "line 1"},

@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -35,13 +37,16 @@ void exec_program(const std::vector<std::string>& args,
 RunResult run_program(const std::vector<std::string>& args,
                       const std::string& input,
                       const std::vector<std::string>& env,
-                      const std::string& cwd) {
+                      const std::string& cwd, int time_limit_ms) {
   RunResult result;
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::milliseconds(time_limit_ms);
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (pipe(in_pipe) || pipe(out_pipe) || pipe(err_pipe)) return result;
   signal(SIGPIPE, SIG_IGN);
   pid_t pid = fork();
   if (pid == 0) {
+    if (time_limit_ms > 0) setpgid(0, 0);
     dup2(in_pipe[0], 0);
     dup2(out_pipe[1], 1);
     dup2(err_pipe[1], 2);
@@ -64,7 +69,19 @@ RunResult run_program(const std::vector<std::string>& args,
     if (out_fd >= 0) fds[n++] = {out_fd, POLLIN, 0};
     if (err_fd >= 0) fds[n++] = {err_fd, POLLIN, 0};
     if (in_fd >= 0) fds[n++] = {in_fd, POLLOUT, 0};
-    if (poll(fds, n, -1) < 0) break;
+    int wait_ms = -1;
+    if (time_limit_ms > 0) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      wait_ms = int(std::max<long>(0, long(left.count())));
+    }
+    int ready = poll(fds, n, wait_ms);
+    if (ready < 0) break;
+    if (ready == 0) {
+      kill(-pid, SIGKILL);
+      result.timed_out = true;
+      break;
+    }
     for (int i = 0; i < n; ++i) {
       if (!fds[i].revents) continue;
       int fd = fds[i].fd;
@@ -84,7 +101,8 @@ RunResult run_program(const std::vector<std::string>& args,
       }
     }
   }
-  if (in_fd >= 0) close(in_fd);
+  for (int fd : {in_fd, out_fd, err_fd})
+    if (fd >= 0) close(fd);
   int status = 0;
   waitpid(pid, &status, 0);
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status)
@@ -103,9 +121,9 @@ TempDir::~TempDir() {
 }
 
 RunResult TestMachine::run(const std::vector<std::string>& args,
-                           const std::string& input) const {
+                           const std::string& input, int time_limit_ms) const {
   return run_program(args, input, {"PCSIM_MACHINE=" + machine_dir.path},
-                     work_dir.path);
+                     work_dir.path, time_limit_ms);
 }
 
 RunResult TestMachine::pcsim(const std::vector<std::string>& args) const {

@@ -12,16 +12,18 @@ struct RunResult {
   int exit_code = -1;   // the exit status, or 128 + signal
   std::string out;      // standard output
   std::string err;      // standard error
+  bool timed_out = false;  // the time limit was reached and the run killed
 };
 
 // Runs `args` (args[0] without a '/' is a program in the build's bin
 // directory) with `input` as standard input (closed after it), the extra
 // environment entries "NAME=value" in `env`, and `cwd` as its directory
-// when not empty.
+// when not empty. With a `time_limit_ms`, a run whose output has not ended
+// by then is killed with its process group, and `timed_out` is set.
 RunResult run_program(const std::vector<std::string>& args,
                       const std::string& input = "",
                       const std::vector<std::string>& env = {},
-                      const std::string& cwd = "");
+                      const std::string& cwd = "", int time_limit_ms = 0);
 
 // For a forked child: the same start as run_program's, with the child's
 // standard files already in place. Never returns.
@@ -45,7 +47,7 @@ struct TestMachine {
   TempDir work_dir;
   // Runs a program with PCSIM_MACHINE set to this machine, in work_dir.
   RunResult run(const std::vector<std::string>& args,
-                const std::string& input = "") const;
+                const std::string& input = "", int time_limit_ms = 0) const;
   // `pcsim ARGS...`; fails the current test when it does not exit 0.
   RunResult pcsim(const std::vector<std::string>& args) const;
   // The screen's pixel values through `pcsim pixels`.

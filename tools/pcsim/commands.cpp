@@ -31,7 +31,7 @@ const Command kCommands[] = {
     {"cd", "[X:][PATH]", "show the current drive and directory, or change them as DOS does", run_cd},
     {"lpt", "N [TARGET]", "show or set where printer N goes: a file, a device or |command (\"\" for the default)", run_lpt},
     {"lpt-send", "N TEXT", "send bytes to printer N (escapes as for type)", run_lpt_send},
-    {"set", "dos-version X.Y | memory KB", "set the DOS version or the memory size", run_set},
+    {"set", "dos-version X.Y | memory KB | printer-timeout S", "set the DOS version, the memory size or the printers' time-out", run_set},
     {"reset", "", "switch the machine off and on: default hardware state, settings kept", run_reset},
 };
 

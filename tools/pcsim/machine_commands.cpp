@@ -43,6 +43,7 @@ int run_status(const Command& c, const Args& a) {
     printf("printer %d: %s\n", p + 1, printer_route(m, p).c_str());
   printf("dos version: %u.%02u\n", m.settings.dos_major, m.settings.dos_minor);
   printf("memory: %u KB\n", m.settings.memory_kb);
+  printf("printer time-out: %u s\n", m.settings.printer_timeout_s);
   return kSuccess;
 }
 
@@ -55,6 +56,9 @@ int run_set(const Command& c, const Args& a) {
   } else if (a[0] == "memory") {
     if (!parse_memory_kb(a[1], &wanted.memory_kb))
       return usage_error(c, "memory is 16 to 640 (KB)");
+  } else if (a[0] == "printer-timeout") {
+    if (!parse_printer_timeout(a[1], &wanted.printer_timeout_s))
+      return usage_error(c, "the printer time-out is 1 to 3600 (seconds)");
   } else {
     return usage_error(c, "no setting \"" + a[0] + "\"");
   }
@@ -63,8 +67,10 @@ int run_set(const Command& c, const Args& a) {
   if (a[0] == "dos-version") {
     s.dos_major = wanted.dos_major;
     s.dos_minor = wanted.dos_minor;
-  } else {
+  } else if (a[0] == "memory") {
     s.memory_kb = wanted.memory_kb;
+  } else {
+    s.printer_timeout_s = wanted.printer_timeout_s;
   }
   return save_machine(c, false);
 }

@@ -9,7 +9,9 @@
 
 #include "tools/pcsim/text_escapes.h"
 #include "platform/host/host_services.h"
+#include "platform/host/machine_lock.h"
 #include "platform/host/machine_storage.h"
+#include "platform/host/print_route.h"
 #include "platform/printers.h"
 
 namespace pcsim {
@@ -28,6 +30,8 @@ int run_lpt(const Command& c, const Args& a) {
   }
   if (!storable(route))
     return usage_error(c, "a target cannot hold control characters or end in blanks");
+  std::string why;
+  if (route_refused(route, &why)) return failure(c, why);
   if (!open_machine(c, false)) return kFailure;
   Machine& m = session();
   if (a.size() == 1) {
@@ -47,7 +51,9 @@ int run_lpt_send(const Command& c, const Args& a) {
   if (!open_machine(c, false)) return kFailure;
   uint8_t status = 0;
   for (char byte : bytes) status |= bios_print_character(uint8_t(printer), uint8_t(byte));
-  if (!printers_flush(&error)) return failure(c, error);
+  printers_end_output();
+  machine_unlock();  // nothing to save; the command is waited for unlocked
+  if (!printers_finish(&error)) return failure(c, error);
   if (status & (kPrinterTimeOut | kPrinterIoError)) {
     char text[80];
     snprintf(text, sizeof text, "printer %d answered status %02Xh (%s)", printer + 1,

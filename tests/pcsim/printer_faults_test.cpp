@@ -1,0 +1,332 @@
+// Printers that fail, through the real programs: nothing hangs (a route
+// that takes no byte answers time-out within the printer time-out, a print
+// command never holds the machine or outlives its program), nothing is
+// lost or mixed (prints from several machines to one target go in whole),
+// and every failure says so, the same way every time.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/run_program.h"
+
+namespace {
+
+constexpr int kTimeoutS = 1;
+// Time enough for the time-out and a loaded machine; a run that takes
+// longer hangs.
+constexpr int kLimitMs = (kTimeoutS + 5) * 1000;
+
+using Clock = std::chrono::steady_clock;
+
+// What grafdump showed on the screen, blanks and line ends taken out.
+std::string shown(const RunResult& r) {
+  std::string text;
+  for (char c : r.out)
+    if (c != ' ' && c != '\n') text += c;
+  return text;
+}
+
+std::string last_line(const std::string& text) {
+  std::string t = text;
+  if (!t.empty() && t.back() == '\n') t.pop_back();
+  size_t at = t.rfind('\n');
+  return at == std::string::npos ? t : t.substr(at + 1);
+}
+
+// A machine in mode 18 with the short printer time-out.
+void set_up(const TestMachine& m) {
+  m.pcsim({"mode", "18"});
+  m.pcsim({"set", "printer-timeout", std::to_string(kTimeoutS)});
+}
+
+// Starts a program as a job of its own (its own process group), with no
+// input and its output thrown away.
+pid_t start(const TestMachine& m, const std::vector<std::string>& args) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    setpgid(0, 0);
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    exec_program(args, {"PCSIM_MACHINE=" + m.machine_dir.path}, m.work_dir.path);
+  }
+  return pid;
+}
+
+int wait_for(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Waits up to `limit_ms` for `done`; whether it came true.
+template <typename Test>
+bool within(int limit_ms, Test done) {
+  const auto end = Clock::now() + std::chrono::milliseconds(limit_ms);
+  while (!done()) {
+    if (Clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// Whether a process of group `group` still runs (zombies do not count).
+bool group_alive(pid_t group) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    char state = 0;
+    long parent = 0, process_group = 0;
+    if (sscanf(line.c_str() + close + 1, " %c %ld %ld", &state, &parent,
+               &process_group) == 3 &&
+        process_group == group && state != 'Z')
+      return true;
+  }
+  return false;
+}
+
+// --- Hangs -----------------------------------------------------------------
+
+// A route that takes no byte answers time-out; grafdump reports 4004 and
+// ends, and the machine is free for pcsim all the while within the time-out.
+TEST(PrinterHangs, ARouteThatTakesNoByteTimesOut) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> run;  // the program, on printer 1
+  };
+  const std::vector<std::string> grafdump = {"grafdump", "WINDOW=0,0,0,0"};
+  const std::vector<std::string> lpt_send = {"pcsim", "lpt-send", "1", "\\e*r1A"};
+  const Case cases[] = {
+      {"|sleep 20", grafdump},
+      {"|sleep 20", lpt_send},
+      {"fifo nobody opens", grafdump},
+      {"fifo nobody reads", grafdump},
+      {"fifo nobody reads", lpt_send},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + ", " + c.run[0]);
+    TestMachine m;
+    set_up(m);
+    const std::string fifo = m.work_dir.path + "/fifo";
+    int reader = -1;
+    if (c.name[0] == '|') {
+      m.pcsim({"lpt", "1", c.name});
+    } else {
+      ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+      m.pcsim({"lpt", "1", fifo});
+      if (std::string(c.name) == "fifo nobody reads")
+        reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    }
+    const auto started = Clock::now();
+    RunResult r;
+    std::thread program([&] { r = m.run(c.run, "", kLimitMs); });
+    // The way out works while the program waits for the printer.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    RunResult way_out = m.run({"pcsim", "lpt", "2", ""}, "", kLimitMs);
+    program.join();
+    if (reader >= 0) close(reader);
+    EXPECT_FALSE(r.timed_out) << "the run hung";
+    EXPECT_FALSE(way_out.timed_out) << "pcsim waited for good";
+    EXPECT_EQ(way_out.exit_code, 0) << way_out.err;
+    EXPECT_GE(Clock::now() - started, std::chrono::seconds(kTimeoutS));
+    EXPECT_EQ(r.exit_code, 1);
+    if (c.run[0] == "grafdump") {
+      EXPECT_EQ(shown(r), "4004");
+    }
+    EXPECT_NE(r.err.find("LPT1: time-out"), std::string::npos) << r.err;
+  }
+}
+
+// A print command runs on after its program's work: the machine is saved
+// and free while the program waits for it, and a program that is killed,
+// during its print or while it waits, alone or with its whole job, takes
+// the command with it.
+TEST(PrinterHangs, APrintCommandNeitherHoldsTheMachineNorOutlivesItsProgram) {
+  struct Case {
+    const char* command;  // after "echo $$ > group;"
+    bool takes_print;     // the print arrives whole before the kill
+    bool whole_job;       // the kill goes to grafdump's process group
+  };
+  const Case cases[] = {
+      {"cat > printed; sleep 30", true, false},
+      {"cat > printed; sleep 30", true, true},
+      {"sleep 30; cat > printed", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + (c.whole_job ? ", the whole job killed" : ""));
+    TestMachine m;
+    set_up(m);
+    m.pcsim({"lpt", "1", "|echo $$ > group; " + std::string(c.command)});
+    m.pcsim({"lpt", "2", m.work_dir.path + "/alone.prn"});
+    ASSERT_EQ(m.run({"grafdump", "PORT=2"}).exit_code, 0);
+    const std::string print = read_file(m.work_dir.path + "/alone.prn");
+    const std::string group_file = m.work_dir.path + "/group";
+    const pid_t program = start(m, {"grafdump"});
+    ASSERT_TRUE(within(kLimitMs, [&] { return !read_file(group_file).empty(); }));
+    const pid_t group = std::stoi(read_file(group_file));
+    if (c.takes_print) {
+      ASSERT_TRUE(within(kLimitMs, [&] {
+        return read_file(m.work_dir.path + "/printed") == print;
+      }));
+      RunResult way_out = m.run({"pcsim", "lpt", "1", ""}, "", 2000);
+      EXPECT_FALSE(way_out.timed_out) << "the machine is still locked";
+      EXPECT_EQ(way_out.exit_code, 0) << way_out.err;
+      EXPECT_EQ(waitpid(program, nullptr, WNOHANG), 0) << "grafdump waits";
+    }
+    EXPECT_TRUE(group_alive(group));
+    kill(c.whole_job ? -program : program, SIGKILL);
+    wait_for(program);
+    EXPECT_TRUE(within(3000, [&] { return !group_alive(group); }))
+        << "the command outlived grafdump";
+  }
+}
+
+// --- Mixed prints ------------------------------------------------------------
+
+// Several machines print at once to one file or one FIFO; each print goes
+// in whole, in some order.
+TEST(PrinterMixedPrints, PrintsToOneTargetGoInWhole) {
+  constexpr int kMachines = 4;
+  const char* const kinds[] = {"file", "fifo"};
+  for (const char* kind : kinds) {
+    SCOPED_TRACE(kind);
+    TempDir shared;
+    const std::string target = shared.path + "/printer";
+    std::vector<std::unique_ptr<TestMachine>> machines;
+    std::vector<std::string> prints;
+    const GraphicsMode& mode = graphics_mode(18);
+    for (int i = 0; i < kMachines; ++i) {
+      machines.push_back(std::make_unique<TestMachine>());
+      const TestMachine& m = *machines.back();
+      set_up(m);
+      // Stripes of a width of each machine's own: prints that differ.
+      std::vector<uint8_t> values(size_t(mode.width) * mode.height);
+      for (size_t p = 0; p < values.size(); ++p)
+        values[p] = uint8_t((p % mode.width) / (i + 1) % 2);
+      m.draw(values, mode.width, mode.height);
+      m.pcsim({"lpt", "1", m.work_dir.path + "/alone.prn"});
+      ASSERT_EQ(m.run({"grafdump", "WINDOW=0,0,0,0"}).exit_code, 0);
+      prints.push_back(read_file(m.work_dir.path + "/alone.prn"));
+      ASSERT_GT(prints.back().size(), 16000u);
+    }
+    // The FIFO's reader: the test, holding both ends so it never ends.
+    int fifo = -1;
+    std::string received;
+    std::atomic<bool> printing{true};
+    std::thread reader;
+    if (std::string(kind) == "fifo") {
+      ASSERT_EQ(mkfifo(target.c_str(), 0600), 0);
+      fifo = open(target.c_str(), O_RDWR | O_NONBLOCK);
+      reader = std::thread([&] {
+        char buffer[65536];
+        for (;;) {
+          pollfd p = {fifo, POLLIN, 0};
+          if (poll(&p, 1, 100) <= 0) {
+            if (!printing) break;
+            continue;
+          }
+          ssize_t got = read(fifo, buffer, sizeof buffer);
+          if (got > 0) received.append(buffer, size_t(got));
+        }
+      });
+    }
+    for (const auto& m : machines) m->pcsim({"lpt", "1", target});
+    std::vector<pid_t> runs;
+    for (const auto& m : machines)
+      runs.push_back(start(*m, {"grafdump", "WINDOW=0,0,0,0"}));
+    for (pid_t run : runs) EXPECT_EQ(wait_for(run), 0);
+    if (fifo >= 0) {
+      printing = false;
+      reader.join();
+      close(fifo);
+    } else {
+      received = read_file(target);
+    }
+    // Take the prints off the front, each where it fits.
+    std::vector<bool> used(kMachines, false);
+    size_t at = 0;
+    for (int n = 0; n < kMachines; ++n) {
+      int found = -1;
+      for (int i = 0; i < kMachines && found < 0; ++i)
+        if (!used[i] && received.compare(at, prints[i].size(), prints[i]) == 0) found = i;
+      ASSERT_GE(found, 0) << "a print mixed into another at byte " << at;
+      used[found] = true;
+      at += prints[found].size();
+    }
+    EXPECT_EQ(at, received.size());
+  }
+}
+
+// --- Failures that say so ----------------------------------------------------
+
+// A route that cannot take a print fails on its first byte, so that even a
+// one-row print reports 4004, and the same route fails the same way every
+// time.
+TEST(PrinterFailures, ARouteThatCannotWorkFailsAtOnceAndAlwaysTheSame) {
+  struct Case {
+    const char* route;
+    const char* message;  // grafdump's own last line
+  };
+  const Case cases[] = {
+      {"|nosuchcommand", "grafdump: LPT1: command 'nosuchcommand' failed (status 127)"},
+      {"|true", "grafdump: LPT1: command 'true' stopped taking the print"},
+      {"|exit 3", "grafdump: LPT1: command 'exit 3' failed (status 3)"},
+      {"/dev/full", "grafdump: LPT1: cannot write to /dev/full: No space left on device"},
+  };
+  const char* const windows[] = {"WINDOW=0,0,7,0", "WINDOW=0,0,0,0"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.route);
+    TestMachine m;
+    set_up(m);
+    m.pcsim({"lpt", "1", c.route});
+    for (const char* window : windows) {
+      for (int run = 0; run < 5; ++run) {
+        SCOPED_TRACE(std::string(window) + " run " + std::to_string(run));
+        RunResult r = m.run({"grafdump", window}, "", kLimitMs);
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(shown(r), "4004");
+        EXPECT_EQ(last_line(r.err), c.message) << r.err;
+      }
+    }
+  }
+}
+
+// pcsim lpt refuses a route that can never work and keeps the one set.
+TEST(PrinterFailures, ARouteThatCanNeverWorkIsRefusedWhenSet) {
+  TestMachine m;
+  const std::string kept = m.work_dir.path + "/kept.prn";
+  m.pcsim({"lpt", "1", kept});
+  write_file(kept, "");
+  const std::string routes[] = {m.work_dir.path, m.work_dir.path + "/missing/x.prn",
+                                kept + "/x.prn", "|"};
+  for (const std::string& route : routes) {
+    SCOPED_TRACE(route);
+    RunResult r = m.run({"pcsim", "lpt", "1", route});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(m.pcsim({"lpt", "1"}).out, kept + "\n");
+  }
+  // A device that is not there yet may come when plugged in.
+  m.pcsim({"lpt", "1", "/dev/no-such-bus/lp0"});
+}
+
+}  // namespace
