@@ -151,9 +151,7 @@ TEST(DecodeTest, RulesOfTheDecoder) {
     h.y_min = c.y_min;
     h.y_max = c.y_max;
     h.bytes_per_line = c.bytes_per_line;
-    std::vector<uint8_t> file = pcx_header(h);
-    for (uint8_t byte : c.data) file.push_back(byte);
-    write_file(m.work_dir.path + "/RULE.PCX", file);
+    write_file(m.work_dir.path + "/RULE.PCX", pcx_file(h, c.data));
     const RunResult run = m.run({"viewpict", "rule"});
     EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
     for (const RuleCase::Span& span : c.spans)
