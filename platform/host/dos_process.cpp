@@ -11,6 +11,7 @@
 #include "platform/host/machine.h"
 #include "platform/host/machine_storage.h"
 #include "platform/host/program_entry.h"
+#include "platform/host/run_state.h"
 
 uint16_t dos_get_version() {
   return uint16_t(machine->settings.dos_major |
@@ -34,6 +35,11 @@ void dos_terminate(uint8_t return_code) {
   const char* name = host_program_name().c_str();
   console_flush();
   dos_files_close_all();
+  const std::string& lost = host_run_state().console_error;
+  if (!lost.empty()) {
+    fprintf(stderr, "%s: %s\n", name, lost.c_str());
+    if (status == 0) status = 1;
+  }
   std::string error;
   // A printer byte that could not be delivered must not pass unnoticed.
   if (!printers_flush(&error)) {

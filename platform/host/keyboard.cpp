@@ -123,7 +123,6 @@ int terminal_key(bool wait) {
 int host_key(bool wait) {
   HostRunState& state = host_run_state();
   if (state.key_input_ended) return kInputEnded;
-  console_show_pending();
   int key;
   if (machine->key_source) {
     int byte = machine->key_source();
@@ -166,6 +165,7 @@ uint16_t key_word_for_byte(uint8_t byte) {
 }
 
 uint16_t bios_wait_key() {
+  console_show_pending();
   KeyBuffer& buffer = machine->keyboard;
   int count = buffered_count();
   if (count == 0) {
@@ -180,6 +180,7 @@ uint16_t bios_wait_key() {
 }
 
 bool bios_test_key(uint16_t* key) {
+  console_show_pending();
   KeyBuffer& buffer = machine->keyboard;
   if (buffered_count() == 0) {
     int host = host_key(false);
