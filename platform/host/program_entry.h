@@ -45,9 +45,9 @@ const std::string& host_program_name();
 void set_host_program_name(const char* argv0);
 
 // The memory model: DOS, its buffers and the command interpreter occupy the
-// lowest 48 KB, and a memory control block of one paragraph heads the
-// program's block, so the block can grow to at most memory_kb × 64 − 769
-// paragraphs (0 when the memory setting is smaller).
+// lowest 48 KB (3,072 paragraphs), and a memory control block of one
+// paragraph heads the program's block, so the block can grow to at most
+// memory_kb × 64 − 3,073 paragraphs (0 when the memory setting is smaller).
 uint16_t largest_program_block(const Settings& settings);
 
 #endif  // PLATFORM_HOST_PROGRAM_ENTRY_H_
