@@ -10,10 +10,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 constexpr int kDriveCount = 26;
+constexpr int kDriveC = 2;  // drives count from 0 = A:
+constexpr size_t kMaxDirectory = 63;  // longest current directory DOS keeps
 constexpr int kPrinterCount = 3;
 constexpr int kKeyBufferSize = 15;
 constexpr int kDisplayPages = 8;
@@ -44,9 +47,10 @@ struct KeyBuffer {
 
 // DOS's own state that outlives a run.
 struct DosState {
-  uint8_t current_drive = 2;  // 0 = A
+  uint8_t current_drive = kDriveC;
   // Current directory per drive, DOS form without drive and leading '\'
-  // (upper case, '\' separators, empty at the root).
+  // (upper case, '\' separators, empty at the root), kMaxDirectory
+  // characters at most.
   std::string current_directory[kDriveCount];
 };
 
@@ -74,6 +78,11 @@ struct Machine {
 
   // --- The host side of one run; not saved. ---
   std::string directory;            // machine directory; empty in memory
+  // The settings text and state bytes as this machine last read them from
+  // `directory` or wrote them there (none while a file is missing or was
+  // not read), so that a save rewrites only a file whose contents change.
+  std::optional<std::string> stored_settings;
+  std::optional<std::string> stored_state;
   std::string host_cwd;             // the host's current directory of the run
   uint8_t program_prefix[256] = {};
   uint16_t memory_block_paragraphs = 0;
@@ -96,5 +105,10 @@ struct Machine {
 
 // The machine the services work on.
 extern Machine* machine;
+
+// The route printer `printer` (0 to 2) of `m` really uses: its setting,
+// else lptN.prn in the machine directory; empty for a machine in memory
+// without a route.
+std::string printer_route(const Machine& m, int printer);
 
 #endif  // PLATFORM_HOST_MACHINE_H_
