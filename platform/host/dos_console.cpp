@@ -3,10 +3,14 @@
 // machine's console sink, or standard output): a line ends whenever the
 // cursor moves to another row, and blanks at the end of a row are dropped.
 // So a help page reads as lines in a terminal, and an error number written
-// near the bottom of the screen shows up as a line of its own.
+// near the bottom of the screen shows up as a line of its own. A failed
+// write to standard output is kept for the end of the run, which reports
+// it and fails.
 #include "platform/dos_console.h"
 
+#include <errno.h>
 #include <stdio.h>
+#include <string.h>
 
 #include "platform/host/host_services.h"
 #include "platform/host/machine.h"
@@ -21,8 +25,11 @@ void emit(const std::string& text) {
     machine->console_sink(text);
     return;
   }
-  fwrite(text.data(), 1, text.size(), stdout);
-  fflush(stdout);
+  std::string& error = host_run_state().console_error;
+  if (!error.empty()) return;  // the output is lost already
+  if (fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+      fflush(stdout) != 0)
+    error = std::string("cannot write to standard output: ") + strerror(errno);
 }
 
 // The line's text not yet written, without its trailing blanks.

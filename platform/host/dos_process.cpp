@@ -16,6 +16,7 @@
 #include "platform/host/machine_lock.h"
 #include "platform/host/machine_storage.h"
 #include "platform/host/program_entry.h"
+#include "platform/host/run_state.h"
 
 uint16_t dos_get_version() {
   return uint16_t(machine->settings.dos_major |
@@ -40,6 +41,11 @@ void dos_terminate(uint8_t return_code) {
   console_flush();
   dos_files_close_all();
   printers_end_output();
+  const std::string& lost = host_run_state().console_error;
+  if (!lost.empty()) {
+    fprintf(stderr, "%s: %s\n", name, lost.c_str());
+    if (status == 0) status = 1;
+  }
   std::string error;
   bool saved = machine_save(machine, true, &error);
   machine_unlock();

@@ -163,7 +163,6 @@ enum class HostInput { kKeys, kNone, kEnded };
 HostInput fetch_host_keys(bool wait) {
   HostRunState& state = host_run_state();
   if (state.key_input_ended) return HostInput::kEnded;
-  console_show_pending();
   KeyBuffer& buffer = machine->keyboard;
   if (machine->key_source) {
     int byte = machine->key_source();
@@ -218,6 +217,7 @@ uint16_t key_word_for_byte(uint8_t byte) {
 }
 
 uint16_t bios_wait_key() {
+  console_show_pending();
   KeyBuffer& buffer = machine->keyboard;
   if (buffered_count() == 0 && fetch_host_keys(true) == HostInput::kEnded)
     return kEnterKey;
@@ -230,6 +230,7 @@ uint16_t bios_wait_key() {
 }
 
 bool bios_test_key(uint16_t* key) {
+  console_show_pending();
   if (buffered_count() == 0) {
     HostInput input = fetch_host_keys(false);
     if (input == HostInput::kNone) return false;

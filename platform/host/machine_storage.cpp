@@ -2,6 +2,9 @@
 // and written at save when their contents changed.
 #include "platform/host/machine_storage.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/host/settings_file.h"
 #include "platform/host/state_file.h"
 #include "platform/host/whole_file.h"
@@ -10,6 +13,18 @@ namespace {
 
 constexpr char kSettingsName[] = "settings";
 constexpr char kStateName[] = "state";
+
+// A file the user made read-only is not to be replaced by the rename of a
+// save; the run stops before it begins instead. A file without any write
+// permission counts too, for the superuser, whom access() always lets write.
+bool refuse_read_only(const std::string& path, std::string* error) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return false;
+  if ((info.st_mode & 0222) != 0 && access(path.c_str(), W_OK) == 0)
+    return false;
+  *error = path + " is read-only; make it writable to use this machine";
+  return true;
+}
 
 // Writes `bytes` as the file `name` of `m`'s directory unless `stored`
 // says that it holds them already, and records them in `stored`.
@@ -33,7 +48,8 @@ bool machine_load(Machine* m, bool state_too, bool* first_use,
   std::string bytes, why;
   FileRead read =
       read_whole_file(path, &bytes, error, FileKinds::kRegularOnly);
-  if (read == FileRead::kFailed) return false;
+  if (read == FileRead::kFailed || refuse_read_only(path, error))
+    return false;
   if (read == FileRead::kRead) {
     if (!parse_settings(bytes, &m->settings, &why)) {
       *error = path + ": " + why;
@@ -46,7 +62,8 @@ bool machine_load(Machine* m, bool state_too, bool* first_use,
 
   path = m->directory + "/" + kStateName;
   read = read_whole_file(path, &bytes, error, FileKinds::kRegularOnly);
-  if (read == FileRead::kFailed) return false;
+  if (read == FileRead::kFailed || refuse_read_only(path, error))
+    return false;
   if (read == FileRead::kRead) {
     if (!parse_state(bytes, m, &why)) {
       *error = path + ": " + why;
@@ -59,8 +76,22 @@ bool machine_load(Machine* m, bool state_too, bool* first_use,
 }
 
 bool machine_save(Machine* m, bool state_too, std::string* error) {
-  if (!save_file(*m, kSettingsName, format_settings(m->settings),
-                 &m->stored_settings, error))
+  std::string settings = m->stored_settings
+                             ? update_settings(*m->stored_settings, m->settings)
+                             : format_settings(m->settings);
+  // A value the file cannot hold as it is (one that would read as a
+  // comment) must not make the next load fail.
+  Settings back;
+  std::string why;
+  if (!parse_settings(settings, &back, &why) ||
+      format_settings(back) != format_settings(m->settings)) {
+    *error = "cannot save " + m->directory + "/" + kSettingsName + ": " +
+             (why.empty() ? "a value would not read back as it is" : why) +
+             "; the previous file is kept";
+    return false;
+  }
+  if (!save_file(*m, kSettingsName, std::move(settings), &m->stored_settings,
+                 error))
     return false;
   return !state_too || save_file(*m, kStateName, format_state(*m),
                                  &m->stored_state, error);

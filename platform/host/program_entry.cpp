@@ -3,7 +3,10 @@
 // program gets its prefix and memory block as DOS would give them.
 #include "platform/host/program_entry.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +20,21 @@
 namespace {
 
 std::string program_name = "pcsim";
+
+// A standard file that is closed when the run starts is opened on
+// /dev/null for reading only, so that the machine's own files (the lock, a
+// printer route) cannot take its number: a write to standard output then
+// fails and is reported instead of landing in one of them.
+void hold_standard_files() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    int null = open("/dev/null", O_RDONLY);
+    if (null > fd) {
+      dup2(null, fd);
+      close(null);
+    }
+  }
+}
 
 }  // namespace
 
@@ -45,6 +63,7 @@ void power_on(Machine* m) {
 }
 
 bool machine_attach(Machine* m, bool state_too, std::string* error) {
+  hold_standard_files();
   return machine_directory_path(&m->directory, error) &&
          machine_lock(m->directory, error) &&
          machine_attach_locked(m, state_too, error);

@@ -20,7 +20,9 @@ void machine_start(int argc, char** argv);
 // The part of machine_start that pcsim shares: locks and loads the machine
 // of the machine directory into `m` (its state only when `state_too`),
 // applies the start rules and attaches `m` as `machine`. The lock is held
-// until the process ends or machine_unlock.
+// until the process ends or machine_unlock. A closed standard file is first
+// opened on /dev/null, read-only, so that no file of the machine takes its
+// place and a write to it fails.
 bool machine_attach(Machine* m, bool state_too, std::string* error);
 
 // The rest of machine_attach, for a caller that found `m->directory` and
@@ -49,9 +51,9 @@ const std::string& host_program_name();
 void set_host_program_name(const char* argv0);
 
 // The memory model: DOS, its buffers and the command interpreter occupy the
-// lowest 48 KB, and a memory control block of one paragraph heads the
-// program's block, so the block can grow to at most memory_kb × 64 − 769
-// paragraphs (0 when the memory setting is smaller).
+// lowest 48 KB (3,072 paragraphs), and a memory control block of one
+// paragraph heads the program's block, so the block can grow to at most
+// memory_kb × 64 − 3,073 paragraphs (0 when the memory setting is smaller).
 uint16_t largest_program_block(const Settings& settings);
 
 #endif  // PLATFORM_HOST_PROGRAM_ENTRY_H_

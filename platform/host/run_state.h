@@ -48,6 +48,7 @@ struct HostRunState {
   HostRunState& operator=(const HostRunState&) = delete;
 
   ConsoleLine console;
+  std::string console_error;     // why writing standard output failed
   PrinterPort printers[kPrinterCount];
   int files[kFileHandleCount];   // host descriptors, -1 when free
   bool key_input_ended = false;  // the key source or standard input ended
@@ -57,8 +58,10 @@ struct HostRunState {
 HostRunState& host_run_state();
 
 // Writes what the console's pending line holds so far, without ending the
-// line: called before a key wait, so that a prompt or an error number is
-// visible while the program waits.
+// line: called before every key read, from the buffer or the host, so that
+// a prompt or an error number is out before the program goes on, and text
+// written later on the same row starts a line of its own instead of
+// overwriting it unseen.
 void console_show_pending();
 
 #endif  // PLATFORM_HOST_RUN_STATE_H_

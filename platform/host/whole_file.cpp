@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 FileRead read_whole_file(const std::string& path, std::string* bytes,
                          std::string* error, FileKinds kinds) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -42,8 +44,28 @@ FileRead read_whole_file(const std::string& path, std::string* bytes,
   return FileRead::kRead;
 }
 
-bool replace_whole_file(const std::string& path, const std::string& bytes,
+namespace {
+
+// The file that `path` names in the end: a symbolic link (or a chain of
+// them) is followed, relative targets counting from the link's directory,
+// so that replacing the file keeps the link.
+std::string link_target(const std::string& path) {
+  std::filesystem::path target = path;
+  std::error_code code;
+  for (int hops = 0; hops < 40 && std::filesystem::is_symlink(target, code);
+       ++hops) {
+    std::filesystem::path next = std::filesystem::read_symlink(target, code);
+    if (code) break;
+    target = next.is_absolute() ? next : target.parent_path() / next;
+  }
+  return target.string();
+}
+
+}  // namespace
+
+bool replace_whole_file(const std::string& named, const std::string& bytes,
                         std::string* error) {
+  const std::string path = link_target(named);
   std::string temp = path + ".new";
   int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {

@@ -18,7 +18,9 @@ FileRead read_whole_file(const std::string& path, std::string* bytes,
                          std::string* error, FileKinds kinds);
 
 // Writes `bytes` to PATH.new beside `path` and renames it over `path`. On
-// any failure PATH.new goes, `path` is untouched and `error` says so.
+// any failure PATH.new goes, `path` is untouched and `error` says so. A
+// symbolic link is followed: the file it points to is replaced (PATH.new
+// beside that file), and the link stays.
 bool replace_whole_file(const std::string& path, const std::string& bytes,
                         std::string* error);
 

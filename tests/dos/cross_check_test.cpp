@@ -180,6 +180,7 @@ TEST_F(DosCrossCheck, ViewerEndsWithTheSameReturnCodesAsTheHostBuild) {
   // for an error report and the key wait after it.
   std::vector<std::string> commands;
   for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string n = std::to_string(i);
     if (!cases[i].file_name.empty()) {
       write_file(on_drive_c(cases[i].file_name),
                  std::string(cases[i].file_size, '\x11'));
@@ -188,12 +189,13 @@ TEST_F(DosCrossCheck, ViewerEndsWithTheSameReturnCodesAsTheHostBuild) {
     commands.push_back("PUTKEYS xx");
     add(&commands,
         command_with_return_code("VIEWPICT " + cases[i].command_line,
-                                 "R" + std::to_string(i) + ".TXT"));
+                                 "R" + n + ".TXT"));
   }
   ASSERT_TRUE(run_session(commands));
 
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE("VIEWPICT " + cases[i].command_line);
+    const std::string n = std::to_string(i);
     TestMachine host;
     host.pcsim({"mode", "4"});
     for (const FileCase& file : cases) {
@@ -203,8 +205,7 @@ TEST_F(DosCrossCheck, ViewerEndsWithTheSameReturnCodesAsTheHostBuild) {
       }
     }
     const RunResult run = host.run(words("viewpict", cases[i].command_line));
-    EXPECT_EQ(read_return_code(on_drive_c("R" + std::to_string(i) + ".TXT")),
-              run.exit_code);
+    EXPECT_EQ(read_return_code(on_drive_c("R" + n + ".TXT")), run.exit_code);
   }
 }
 

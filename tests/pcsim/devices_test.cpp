@@ -180,21 +180,29 @@ TEST(Drives, CIsEachRunsOwnDirectoryAtItsRoot) {
 TEST(Dos, VersionAndMemorySettingsReachThePrograms) {
   struct Case {
     std::vector<std::string> setting;
+    const char* program;
     int exit_code;
     const char* shown;
   };
+  // A program's block can grow to KB × 64 − 3,073 paragraphs: VIEWPICT
+  // asks for 3,964 of them, GRAFDUMP for 405.
   const Case cases[] = {
-      {{"memory", "640"}, 0, "HELP SCREEN"},
-      {{"memory", "64"}, 1, "32767"},
-      {{"dos-version", "1.10"}, 1, "32765"},
-      {{"dos-version", "2.00"}, 0, "HELP SCREEN"},
+      {{"memory", "640"}, "viewpict", 0, "HELP SCREEN"},
+      {{"memory", "110"}, "viewpict", 0, "HELP SCREEN"},
+      {{"memory", "109"}, "viewpict", 1, "32767"},
+      {{"memory", "55"}, "grafdump", 0, "HELP SCREEN"},
+      {{"memory", "54"}, "grafdump", 1, "32767"},
+      {{"dos-version", "1.10"}, "viewpict", 1, "32765"},
+      {{"dos-version", "2.00"}, "viewpict", 0, "HELP SCREEN"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " at " + c.setting[0] + " " +
+                 c.setting[1]);
     TestMachine m;
     m.pcsim({"set", c.setting[0], c.setting[1]});
-    RunResult r = m.run({"viewpict", "?"});
-    EXPECT_EQ(r.exit_code, c.exit_code) << c.setting[1];
-    EXPECT_NE(r.out.find(c.shown), std::string::npos) << c.setting[1] << ": " << r.out;
+    RunResult r = m.run({c.program, "?"});
+    EXPECT_EQ(r.exit_code, c.exit_code);
+    EXPECT_NE(r.out.find(c.shown), std::string::npos) << r.out;
   }
 }
 

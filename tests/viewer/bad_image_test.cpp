@@ -65,9 +65,7 @@ Bytes base_file() {
   h.x_max = 327;
   h.y_max = 12;
   h.bytes_per_line = 320;
-  Bytes file = pcx_header(h);
-  file.insert(file.end(), kRows.begin(), kRows.end());
-  return file;
+  return pcx_file(h, kRows);
 }
 
 Bytes with_field(size_t offset, size_t width, uint16_t value) {
@@ -84,9 +82,7 @@ Bytes with_header(uint16_t x_min, uint16_t y_min, uint16_t y_max,
   h.y_min = y_min;
   h.y_max = y_max;
   h.bytes_per_line = bytes_per_line;
-  Bytes file = pcx_header(h);
-  file.insert(file.end(), data.begin(), data.end());
-  return file;
+  return pcx_file(h, data);
 }
 
 Bytes cut(Bytes file, size_t size) {

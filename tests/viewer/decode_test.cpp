@@ -193,9 +193,7 @@ TEST(DecodeTest, RulesOfTheDecoder) {
     m.pcsim({"mode", "19"});
     std::vector<uint8_t> expected = background(320, 200);
     m.draw(expected, 320, 200);
-    std::vector<uint8_t> file = pcx_header(c.header);
-    for (uint8_t byte : c.data) file.push_back(byte);
-    write_file(m.work_dir.path + "/RULE.PCX", file);
+    write_file(m.work_dir.path + "/RULE.PCX", pcx_file(c.header, c.data));
     const RunResult run = m.run({"viewpict", "rule"});
     EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
     for (const RuleCase::Span& span : c.spans)

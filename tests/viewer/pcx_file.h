@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include <algorithm>
 #include <vector>
 
 struct PcxHeader {
@@ -35,6 +36,16 @@ inline std::vector<uint8_t> pcx_header(const PcxHeader& h) {
   file[65] = h.planes;
   put_word(file, 66, h.bytes_per_line);
   file[68] = 1;
+  return file;
+}
+
+// The header followed by `data`, bytes already coded, as they stand.
+inline std::vector<uint8_t> pcx_file(const PcxHeader& h,
+                                     const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> file = pcx_header(h);
+  const size_t header_size = file.size();
+  file.resize(header_size + data.size());
+  std::copy(data.begin(), data.end(), file.begin() + header_size);
   return file;
 }
 

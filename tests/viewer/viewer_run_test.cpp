@@ -140,7 +140,8 @@ TEST(ViewerRunTest, ALongCommandTailIsCutToItsBuffer) {
   } cases[] = {{79}, {80}, {81}, {125}};
   for (const auto& c : cases) {
     Drives drives;
-    const std::string tail = " " + std::string(c.length, 'A');
+    std::string tail(1 + c.length, 'A');
+    tail[0] = ' ';
     drives.run(tail);
     const uint8_t* copy = viewpict::command_tail;
     const size_t kept =

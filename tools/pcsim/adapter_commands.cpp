@@ -15,8 +15,9 @@
 
 namespace {
 
-constexpr uint16_t kSequencerIndex = 0x3C4, kSequencerData = 0x3C5;
-constexpr uint16_t kGraphicsIndex = 0x3CE, kGraphicsData = 0x3CF;
+// Index ports; each register's data port is the port after its index port.
+constexpr uint16_t kSequencerIndex = 0x3C4;
+constexpr uint16_t kGraphicsIndex = 0x3CE;
 constexpr uint8_t kMapMaskRegister = 2, kReadMapRegister = 4;
 constexpr size_t kTextMemorySize = 0x8000;
 constexpr size_t kPlaneSize = 0x10000;
@@ -128,7 +129,10 @@ void write_area(const MemoryArea& area, const std::string& bytes) {
 std::string plane_list(uint8_t mask) {
   std::string list;
   for (int plane = 0; plane < 4; ++plane)
-    if (mask & (1 << plane)) list += (list.empty() ? "" : " ") + std::to_string(plane);
+    if (mask & (1 << plane)) {
+      if (!list.empty()) list += ' ';
+      list += std::to_string(plane);
+    }
   return list.empty() ? "none" : "planes " + list;
 }
 

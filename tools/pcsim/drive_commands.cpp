@@ -67,8 +67,9 @@ int run_cd(const Command& c, const Args& a) {
   std::string path = a[0];
   int drive = dos_get_current_drive();
   if (path.size() >= 2 && path[1] == ':') {
-    if (!parse_drive(path.substr(0, 2), &drive))
-      return usage_error(c, "\"" + path.substr(0, 2) + "\" is no drive");
+    const std::string drive_part = path.substr(0, 2);
+    if (!parse_drive(drive_part, &drive))
+      return usage_error(c, "\"" + drive_part + "\" is no drive");
     if (!drive_present(m, drive))
       return failure(c, drive_name(drive) + " is not mounted");
     dos_select_drive(uint8_t(drive));

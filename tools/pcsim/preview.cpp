@@ -71,7 +71,8 @@ bool capture_file(int printer, std::string* path, std::string* error) {
 // OUT.png for page 1, OUT-N.png for page N.
 std::string page_file_name(const std::string& out, int page) {
   if (page == 1) return out;
-  std::string suffix = "-" + std::to_string(page);
+  std::string suffix = "-";
+  suffix += std::to_string(page);
   size_t dot = out.size() >= 4 ? out.size() - 4 : std::string::npos;
   if (dot != std::string::npos && out[dot] == '.' &&
       (out.compare(dot, 4, ".png") == 0 || out.compare(dot, 4, ".PNG") == 0))
