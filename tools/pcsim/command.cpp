@@ -3,8 +3,6 @@
 #include "tools/pcsim/command.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/host/machine_storage.h"
@@ -114,26 +112,6 @@ const VideoLayout* graphics_layout(const Command& c) {
     return nullptr;
   }
   return &layout;
-}
-
-bool read_host_file(const std::string& path, std::string* bytes,
-                    std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = "cannot read " + path;
-    return false;
-  }
-  std::ostringstream s;
-  s << in.rdbuf();
-  *bytes = s.str();
-  return true;
-}
-
-bool write_host_file(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  out.close();
-  return bool(out);
 }
 
 }  // namespace pcsim
