@@ -5,11 +5,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 need=()
-for pair in cmake:cmake g++:g++ pcxtoppm:netpbm dosbox:dosbox; do
+for pair in cmake:cmake g++:g++ pcxtoppm:netpbm dosbox:dosbox pdftoppm:poppler-utils \
+            zsh:zsh man:man-db; do
   command -v "${pair%%:*}" >/dev/null || need+=("${pair#*:}")
 done
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -f /usr/include/png.h ] || need+=(libpng-dev)
+[ -f /usr/include/zlib.h ] || need+=(zlib1g-dev)
 if [ ${#need[@]} -gt 0 ]; then
   echo "installing: ${need[*]}"
   if [ "$(id -u)" -eq 0 ]; then SUDO=; else SUDO=sudo; fi
