@@ -31,8 +31,6 @@ const Command kCommands[] = {
     {"cd", "[X:][PATH]", "show the current drive and directory, or change them as DOS does", run_cd},
     {"lpt", "N [TARGET]", "show or set where printer N goes: a file, a device or |command (\"\" for the default)", run_lpt},
     {"lpt-send", "N TEXT", "send bytes to printer N (escapes as for type)", run_lpt_send},
-    {"set", "dos-version X.Y | memory KB", "set the DOS version or the memory size", run_set},
-    {"reset", "", "switch the machine off and on: default hardware state, settings kept", run_reset},
     {"preview", "SOURCE OUT", "render what a PCL printer would put on paper", run_preview,
      "SOURCE is a file of printer bytes, - for standard input, or lpt1, lpt2 or\n"
      "lpt3 for what that printer of the machine has captured. One pixel per\n"
@@ -40,6 +38,8 @@ const Command kCommands[] = {
      "format: OUT.pdf is one PDF, a page per printed page at its real size;\n"
      "OUT.png (or any other name) and OUT.pbm are a file per page: OUT.png,\n"
      "then OUT-2.png, OUT-3.png ...; - is standard output, one page as PNG.\n"},
+    {"set", "dos-version X.Y | memory KB", "set the DOS version or the memory size", run_set},
+    {"reset", "", "switch the machine off and on: default hardware state, settings kept", run_reset},
 };
 
 void print_commands() {
