@@ -3,6 +3,7 @@
 // hold, and output that does not arrive, each through the real binary.
 // Every run ends by its own time limit, so a fault shows as a failure and
 // never as a hung test; every failure is one line and exit code 1.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
