@@ -162,6 +162,17 @@ void pcl_seeds() {
   seed("pcl_raster", "grafdump-rows", "\x1B*r0A" + rows + "\x1B*rB");
 }
 
+void pcsim_reader_seeds() {
+  const std::string pgm = "P5\n# values 0 to 3\n4 2\n3\n" + std::string("\0\1\2\3\3\2\1\0", 8);
+  seed("pcsim_readers", "pgm", std::string(1, 0) + pgm);
+  seed("pcsim_readers", "pgm-huge", std::string(1, 0) + "P5 99999999999 -2 255 ");
+  seed("pcsim_readers", "pgm-16-bit", std::string(1, 0) + "P5 1 1 65535 \xff\xff");
+  seed("pcsim_readers", "escapes", std::string(1, 1) + "\\e*r1A\\x41\\101\\r\\n\\\\ plain");
+  seed("pcsim_readers", "escapes-bad", std::string(1, 1) + "\\x\\400\\");
+  seed("pcsim_readers", "settings",
+       std::string(1, 2) + "# mine\ndos-version = 5.0\nmemory = 512\nmount D = /tmp\nlpt2 = |lp\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -174,5 +185,6 @@ int main(int argc, char** argv) {
   dump_seeds();
   storage_seeds();
   pcl_seeds();
+  pcsim_reader_seeds();
   return 0;
 }

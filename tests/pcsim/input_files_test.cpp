@@ -34,7 +34,7 @@ TEST(InputFiles, ADirectoryIsRefusedInOneLine) {
         std::vector<std::string>{"pcsim", "preview", directory, "a.png"}}) {
     RunResult r = m.run(args);
     EXPECT_EQ(r.exit_code, 1) << args[1];
-    EXPECT_EQ(r.err, "pcsim " + args[1] + ": cannot read " + directory + "\n");
+    EXPECT_EQ(r.err, "pcsim " + args[1] + ": " + directory + " is a directory\n");
   }
 }
 

@@ -7,6 +7,7 @@
 #include <stdint.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -506,6 +507,36 @@ TEST(PclRaster, CutAnywhereGivesThePagesBeforeTheCut) {
     for (size_t i = 0; i < r.pages.size(); ++i)
       ASSERT_TRUE(same_dots(r.pages[i], bitmap_of(expected.pages[i])))
           << "cut at " << cut << ", page " << i + 1;
+  }
+}
+
+TEST(PclRaster, AStreamReadInPiecesGivesWhatTheWholeGives) {
+  // All four methods and two pages, then a cut inside a row's data.
+  Bitmap b = test_bitmap(700, 12);
+  std::string stream;
+  for (int method = 0; method < 4; ++method) stream += raster_stream(b, method);
+  stream += "\x0c" + stream + kEsc + "*b90W" + std::string(40, '\x5a');
+  Render whole = render(stream);
+  ASSERT_EQ(whole.pages.size(), 2u);
+  ASSERT_FALSE(whole.result.error.empty());
+  for (size_t size : {1, 2, 3, 7, 64, 4096}) {
+    size_t at = 0;
+    Render pieces;
+    pieces.result = render_pcl(
+        [&](uint8_t* buffer, size_t room) {
+          size_t n = std::min({room, size, stream.size() - at});
+          std::copy(stream.begin() + at, stream.begin() + at + n, buffer);
+          at += n;
+          return n;
+        },
+        [&](const PclPage& page) {
+          pieces.pages.push_back(page);
+          return true;
+        });
+    EXPECT_EQ(pieces.result.error, whole.result.error) << size;
+    ASSERT_EQ(pieces.pages.size(), whole.pages.size()) << size;
+    for (size_t i = 0; i < whole.pages.size(); ++i)
+      EXPECT_TRUE(pieces.pages[i].rows == whole.pages[i].rows) << size << ", page " << i + 1;
   }
 }
 

@@ -55,7 +55,7 @@ TEST(Screen, DrawRefusesAPictureThatDoesNotFit) {
       {"value above the mode's", make_pgm(too_bright, 320, 200)},
       {"short data", make_pgm(values, 320, 200).substr(0, 1000)},
       {"not a PGM", "P2\n320 200\n255\n0 0 0\n"},
-      {"other maxval", "P5\n320 200\n15\n" + std::string(320 * 200, '\0')},
+      {"16-bit PGM", "P5\n320 200\n65535\n" + std::string(320 * 200 * 2, '\0')},
   };
   std::string file = m.work_dir.path + "/bad.pgm";
   for (const Case& c : cases) {

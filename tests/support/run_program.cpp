@@ -194,7 +194,7 @@ bool parse_pgm(const std::string& bytes, std::vector<uint8_t>* values,
   std::string magic;
   int maxval = 0;
   if (!(in >> magic >> *width >> *height >> maxval) || magic != "P5" ||
-      maxval != 255)
+      maxval < 1 || maxval > 255)
     return false;
   in.get();
   size_t size = size_t(*width) * *height;

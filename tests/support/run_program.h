@@ -69,7 +69,7 @@ std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 void write_file(const std::string& path, const std::vector<uint8_t>& bytes);
 
-// Binary PGM (P5, maxval 255).
+// Binary PGM (P5): made with maxval 255, read with any 8-bit maxval.
 std::string make_pgm(const std::vector<uint8_t>& values, int width, int height);
 bool parse_pgm(const std::string& bytes, std::vector<uint8_t>* values,
                int* width, int* height);

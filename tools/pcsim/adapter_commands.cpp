@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "tools/pcsim/host_file.h"
 #include "platform/host/video_layout.h"
 #include "platform/host/whole_file.h"
 #include "platform/video_adapter.h"
@@ -154,8 +155,10 @@ int run_memory(const Command& c, const Args& a) {
   if (!open_machine(c, true)) return kFailure;
   if (!area_present(&area, &error)) return failure(c, error);
   if (save) {
-    if (!write_host_file(a[2], read_area(area)))
-      return failure(c, "cannot write " + a[2]);
+    HostFile out;
+    if (!out.open_write(a[2], &error)) return failure(c, error);
+    out.write(read_area(area));
+    if (!out.close(&error)) return failure(c, error);
     return kSuccess;
   }
   if (bytes.size() != area.size)

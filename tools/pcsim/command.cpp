@@ -3,7 +3,6 @@
 #include "tools/pcsim/command.h"
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "platform/host/machine_storage.h"
@@ -99,13 +98,6 @@ const VideoLayout* graphics_layout(const Command& c) {
     return nullptr;
   }
   return &layout;
-}
-
-bool write_host_file(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  out.close();
-  return bool(out);
 }
 
 }  // namespace pcsim

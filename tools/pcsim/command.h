@@ -25,6 +25,7 @@ struct Command {
   const char* arguments;
   const char* summary;
   int (*run)(const Command&, const Args&);
+  const char* details = nullptr;  // more help after the summary, if any
 };
 
 // The machine this pcsim run works on.
@@ -59,8 +60,6 @@ const VideoLayout& current_layout();
 // The graphics layout of the current mode, or a reported failure (null).
 const VideoLayout* graphics_layout(const Command& c);
 
-bool write_host_file(const std::string& path, const std::string& bytes);
-
 // screen_commands.cpp
 int run_mode(const Command& c, const Args& a);
 int run_draw(const Command& c, const Args& a);
@@ -88,6 +87,8 @@ int run_lpt_send(const Command& c, const Args& a);
 int run_status(const Command& c, const Args& a);
 int run_set(const Command& c, const Args& a);
 int run_reset(const Command& c, const Args& a);
+// preview.cpp
+int run_preview(const Command& c, const Args& a);
 
 }  // namespace pcsim
 

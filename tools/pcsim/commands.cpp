@@ -2,11 +2,14 @@
 // dispatch to a command.
 #include "tools/pcsim/commands.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 
 #include "tools/pcsim/command.h"
-#include "tools/pcsim/preview.h"
 #include "platform/host/program_entry.h"
 
 namespace pcsim {
@@ -31,16 +34,72 @@ const Command kCommands[] = {
     {"cd", "[X:][PATH]", "show the current drive and directory, or change them as DOS does", run_cd},
     {"lpt", "N [TARGET]", "show or set where printer N goes: a file, a device or |command (\"\" for the default)", run_lpt},
     {"lpt-send", "N TEXT", "send bytes to printer N (escapes as for type)", run_lpt_send},
+    {"preview", "SOURCE OUT", "render what a PCL printer would put on paper", run_preview,
+     "SOURCE is a file of printer bytes, - for standard input, or lpt1, lpt2 or\n"
+     "lpt3 for what that printer of the machine has captured. One pixel per\n"
+     "dot at the raster resolution, black dots on white paper. OUT names the\n"
+     "format: OUT.pdf is one PDF, a page per printed page at its real size;\n"
+     "OUT.png (or any other name) and OUT.pbm are a file per page: OUT.png,\n"
+     "then OUT-2.png, OUT-3.png ...; - is standard output, one page as PNG.\n"},
     {"set", "dos-version X.Y | memory KB | printer-timeout S", "set the DOS version, the memory size or the printers' time-out", run_set},
     {"reset", "", "switch the machine off and on: default hardware state, settings kept", run_reset},
 };
 
-void print_commands(FILE* out) {
-  fprintf(out, "usage: pcsim COMMAND [ARGUMENTS]; pcsim COMMAND --help for one command\n");
+void print_commands() {
+  printf("usage: pcsim COMMAND [ARGUMENTS]; pcsim help COMMAND for one command\n");
   for (const Command& c : kCommands)
-    fprintf(out, "  %s%s%s\n      %s\n", c.name, *c.arguments ? " " : "",
-            c.arguments, c.summary);
-  fprintf(out, "  preview SOURCE OUT.png\n      what a PCL printer would put on paper\n");
+    printf("  %s%s%s\n      %s\n", c.name, *c.arguments ? " " : "",
+           c.arguments, c.summary);
+  printf("pcsim --version shows the version. The machine is $PCSIM_MACHINE,\n"
+         "or $XDG_STATE_HOME/pcsim, or ~/.local/state/pcsim.\n");
+}
+
+void print_command(const Command& c) {
+  printf("usage: pcsim %s%s%s\n%s\n", c.name, *c.arguments ? " " : "",
+         c.arguments, c.summary);
+  if (c.details) printf("%s", c.details);
+}
+
+const Command* command_named(const std::string& name) {
+  for (const Command& c : kCommands)
+    if (name == c.name) return &c;
+  fprintf(stderr, "pcsim: no command \"%s\" (pcsim --help lists them)\n",
+          name.c_str());
+  return nullptr;
+}
+
+int dispatch(int argc, char** argv) {
+  if (argc < 2) {
+    fprintf(stderr, "pcsim: a command is needed (pcsim --help lists them)\n");
+    return kUsage;
+  }
+  std::string name = argv[1];
+  if (name == "--version") {
+    printf("pcsim %s\n", PCSIM_VERSION);
+    return kSuccess;
+  }
+  if (name == "--help" || name == "-h" || (name == "help" && argc == 2)) {
+    print_commands();
+    return kSuccess;
+  }
+  if (name == "help") {
+    if (argc > 3) {
+      fprintf(stderr, "pcsim help: one command expected (usage: pcsim help [COMMAND])\n");
+      return kUsage;
+    }
+    const Command* c = command_named(argv[2]);
+    if (!c) return kUsage;
+    print_command(*c);
+    return kSuccess;
+  }
+  const Command* c = command_named(name);
+  if (!c) return kUsage;
+  Args args(argv + 2, argv + argc);
+  if (args.size() == 1 && args[0] == "--help") {
+    print_command(*c);
+    return kSuccess;
+  }
+  return c->run(*c, args);
 }
 
 }  // namespace
@@ -49,27 +108,27 @@ void print_commands(FILE* out) {
 int pcsim_main(int argc, char** argv) {
   using namespace pcsim;
   set_host_program_name("pcsim");
-  if (argc < 2) {
-    fprintf(stderr, "pcsim: a command is needed (pcsim --help lists them)\n");
-    return kUsage;
+  std::string who = argc >= 2 ? std::string("pcsim ") + argv[1] : "pcsim";
+  int status = kFailure;
+  try {
+    status = dispatch(argc, argv);
+  } catch (const std::bad_alloc&) {
+    fprintf(stderr, "%s: out of memory\n", who.c_str());
+    return kFailure;
+  } catch (const std::exception& e) {
+    fprintf(stderr, "%s: %s\n", who.c_str(), e.what());
+    return kFailure;
   }
-  std::string name = argv[1];
-  if (name == "--help" || name == "help") {
-    print_commands(stdout);
-    return kSuccess;
+  // What was shown must have arrived: a full disk or a closed pipe behind
+  // standard output is a failure like any other.
+  if (status != kSuccess) return status;
+  errno = 0;
+  int flushed = fflush(stdout);
+  int why = flushed != 0 && errno ? errno : EIO;
+  if (flushed != 0 || ferror(stdout)) {
+    fprintf(stderr, "%s: cannot write standard output: %s\n", who.c_str(),
+            strerror(why));
+    return kFailure;
   }
-  if (name == "preview") return preview_command(argc - 1, argv + 1);
-  for (const Command& c : kCommands) {
-    if (name != c.name) continue;
-    Args args(argv + 2, argv + argc);
-    if (args.size() == 1 && args[0] == "--help") {
-      printf("usage: pcsim %s%s%s\n%s\n", c.name, *c.arguments ? " " : "",
-             c.arguments, c.summary);
-      return kSuccess;
-    }
-    return c.run(c, args);
-  }
-  fprintf(stderr, "pcsim: no command \"%s\" (pcsim --help lists them)\n",
-          name.c_str());
-  return kUsage;
+  return status;
 }

@@ -68,19 +68,69 @@ bool carries_data(uint8_t parameterised, uint8_t group, uint8_t parameter) {
 // The resolutions a raster can have; others take the next one up.
 constexpr int kResolutions[] = {75, 100, 150, 200, 300, 600};
 
+// The input as a stream: a buffer of it at a time, and the position of
+// the next byte in the whole input for messages.
+class Reader {
+ public:
+  explicit Reader(const PclSource& source)
+      : source_(source), buffer_(kChunk) {}
+
+  // The next byte, or -1 at the end of the input.
+  int peek() {
+    if (at_ == end_ && !fill()) return -1;
+    return buffer_[at_];
+  }
+  void skip() { ++at_; }
+  int get() {
+    int byte = peek();
+    if (byte >= 0) ++at_;
+    return byte;
+  }
+  // Passes over up to `count` bytes; answers how many there were.
+  size_t skip(size_t count) {
+    size_t skipped = 0;
+    while (skipped < count && (at_ < end_ || fill())) {
+      size_t n = std::min(count - skipped, end_ - at_);
+      at_ += n;
+      skipped += n;
+    }
+    return skipped;
+  }
+  size_t position() const { return base_ + at_; }
+
+ private:
+  static constexpr size_t kChunk = 65536;
+
+  bool fill() {
+    if (ended_) return false;
+    base_ += end_;
+    at_ = end_ = 0;
+    end_ = source_(buffer_.data(), buffer_.size());
+    ended_ = end_ == 0;
+    return !ended_;
+  }
+
+  const PclSource& source_;
+  std::vector<uint8_t> buffer_;
+  size_t at_ = 0, end_ = 0;
+  size_t base_ = 0;  // position of buffer_[0] in the input
+  bool ended_ = false;
+};
+
 class Interpreter {
  public:
-  Interpreter(const uint8_t* data, size_t size,
+  Interpreter(const PclSource& source,
               const std::function<bool(const PclPage&)>& sink)
-      : data_(data), size_(size), sink_(sink) {}
+      : in_(source), sink_(sink) {}
 
   PclResult run() {
-    while (pos_ < size_ && running()) {
-      uint8_t byte = data_[pos_];
+    while (running()) {
+      int byte = in_.peek();
+      if (byte < 0) break;
       if (byte == kEscape) {
         escape();
       } else {
-        ++pos_;
+        in_.skip();
         if (byte == kFormFeed) form_feed();
       }
     }
@@ -95,23 +145,23 @@ class Interpreter {
     result_.error = "byte " + std::to_string(at) + ": " + message;
   }
 
-  // ESC at pos_: a two-character or a parameterised sequence.
+  // ESC next in the input: a two-character or a parameterised sequence.
   void escape() {
-    size_t start = pos_;
-    if (pos_ + 1 >= size_) {
+    size_t start = in_.position();
+    in_.skip();
+    int next = in_.peek();
+    if (next < 0) {
       fail(start, "the input ends inside an escape sequence");
       return;
     }
-    uint8_t next = data_[pos_ + 1];
     if (next >= 0x21 && next <= 0x2F) {
-      pos_ += 2;
-      parameterised(start, next);
+      in_.skip();
+      parameterised(start, static_cast<uint8_t>(next));
     } else if (next >= 0x30 && next <= 0x7E) {
-      pos_ += 2;
+      in_.skip();
       if (next == 'E') reset();
-    } else {
-      ++pos_;  // not a sequence: the escape alone is dropped
     }
+    // Otherwise it is no sequence: the escape alone is dropped.
   }
 
   // ESC, `pc`, an optional group character, then value fields each ended by
@@ -121,19 +171,22 @@ class Interpreter {
   // swallows the next one.
   void parameterised(size_t start, uint8_t pc) {
     uint8_t group = 0;
-    if (pos_ < size_ && data_[pos_] >= 0x60 && data_[pos_] <= 0x7E)
-      group = data_[pos_++];
+    int first = in_.peek();
+    if (first >= 0x60 && first <= 0x7E) {
+      group = static_cast<uint8_t>(first);
+      in_.skip();
+    }
     while (running()) {
       Value value = read_value();
-      if (pos_ >= size_) {
+      int p = in_.peek();
+      if (p < 0) {
         fail(start, "the input ends inside an escape sequence");
         return;
       }
-      uint8_t p = data_[pos_];
       bool combined = p >= 0x60 && p <= 0x7E;
       if (!combined && !(p >= 0x40 && p <= 0x5E)) return;
-      ++pos_;
-      uint8_t parameter = combined ? static_cast<uint8_t>(p - 0x20) : p;
+      in_.skip();
+      uint8_t parameter = static_cast<uint8_t>(combined ? p - 0x20 : p);
       command(start, pc, group, parameter, value);
       if (!combined) return;
     }
@@ -141,22 +194,23 @@ class Interpreter {
 
   Value read_value() {
     Value v;
-    if (pos_ < size_ && (data_[pos_] == '+' || data_[pos_] == '-')) {
+    int c = in_.peek();
+    if (c == '+' || c == '-') {
       v.has_sign = true;
-      v.negative = data_[pos_] == '-';
-      ++pos_;
+      v.negative = c == '-';
+      in_.skip();
     }
-    while (pos_ < size_ && data_[pos_] >= '0' && data_[pos_] <= '9') {
-      v.whole = std::min(kMaxValue, v.whole * 10 + (data_[pos_] - '0'));
-      ++pos_;
+    for (c = in_.peek(); c >= '0' && c <= '9'; c = in_.peek()) {
+      v.whole = std::min(kMaxValue, v.whole * 10 + (c - '0'));
+      in_.skip();
     }
-    if (pos_ < size_ && data_[pos_] == '.') {
-      ++pos_;
+    if (c == '.') {
+      in_.skip();
       int64_t place = 1000;
-      while (pos_ < size_ && data_[pos_] >= '0' && data_[pos_] <= '9') {
-        v.ten_thousandths += (data_[pos_] - '0') * place;
+      for (c = in_.peek(); c >= '0' && c <= '9'; c = in_.peek()) {
+        v.ten_thousandths += (c - '0') * place;
         place /= 10;
-        ++pos_;
+        in_.skip();
       }
     }
     return v;
@@ -164,22 +218,19 @@ class Interpreter {
 
   void command(size_t start, uint8_t pc, uint8_t group, uint8_t parameter,
                const Value& value) {
-    const uint8_t* bytes = nullptr;
-    size_t count = 0;
-    if (carries_data(pc, group, parameter)) {
-      count = value.negative ? 0 : static_cast<size_t>(value.whole);
-      if (count > size_ - pos_) {
-        fail(start, "the input ends inside the " + std::to_string(count) +
-                        " data bytes of ESC" + static_cast<char>(pc) +
-                        static_cast<char>(group) + "#" +
-                        static_cast<char>(parameter));
-        return;
-      }
-      bytes = data_ + pos_;
-      pos_ += count;
+    Data data{pc, group, parameter, 0};
+    bool has_data = carries_data(pc, group, parameter);
+    if (has_data) data.count = value.negative ? 0 : static_cast<size_t>(value.whole);
+    if (pc == '*' && group == 'b' && parameter == 'W') {
+      raster_row(start, data);
+      return;
+    }
+    if (has_data && in_.skip(data.count) < data.count) {
+      cut_off(start, data);
+      return;
     }
     if (pc == '*' && group == 'b') {
-      raster_command(start, parameter, value, bytes, count);
+      raster_command(start, parameter, value);
       return;
     }
     if (in_raster_) {
@@ -210,10 +261,29 @@ class Interpreter {
     }
   }
 
-  // ESC*b: row data, compression method, y offset. Rows and offsets start
-  // raster graphics at the cursor when no ESC*r#A did.
-  void raster_command(size_t start, uint8_t parameter, const Value& value,
-                      const uint8_t* bytes, size_t count) {
+  // The data bytes that follow a command, and the command for messages.
+  struct Data {
+    uint8_t pc, group, parameter;
+    size_t count;
+  };
+
+  void cut_off(size_t start, const Data& data) {
+    fail(start, "the input ends inside the " + std::to_string(data.count) +
+                    " data bytes of ESC" + static_cast<char>(data.pc) +
+                    static_cast<char>(data.group) + "#" +
+                    static_cast<char>(data.parameter));
+  }
+
+  // ESC*b#W: a row, which starts raster graphics at the cursor when no
+  // ESC*r#A did.
+  void raster_row(size_t start, const Data& data) {
+    if (!in_raster_) start_raster(true);
+    transfer_row(start, data);
+  }
+
+  // The other ESC*b commands: compression method and y offset (which also
+  // starts raster graphics).
+  void raster_command(size_t start, uint8_t parameter, const Value& value) {
     if (parameter == 'M') {
       int64_t method = value.integer();
       if (method < 0 || method > 3) {
@@ -223,9 +293,6 @@ class Interpreter {
         return;
       }
       compression_ = static_cast<int>(method);
-    } else if (parameter == 'W') {
-      if (!in_raster_) start_raster(true);
-      transfer_row(start, bytes, count);
     } else if (parameter == 'Y') {
       if (!in_raster_) start_raster(true);
       if (!value.negative) {
@@ -272,68 +339,87 @@ class Interpreter {
     *coordinate = std::clamp<int64_t>(target, 0, kMaxPosition);
   }
 
-  // Decodes one row into row_ by the compression method, from seed_ for
-  // delta rows; false when the row grows past the width limit.
-  bool decode_row(const uint8_t* in, size_t count) {
+  // Reads the `count` data bytes of a row and decodes them into row_ by
+  // the compression method, from seed_ for delta rows. False when the
+  // input ends before them; `fits` false when the row grows past the width
+  // limit (what follows then is passed over).
+  bool decode_row(size_t count, bool* fits) {
     row_.clear();
-    bool fits = true;
+    size_t left = count;
+    bool cut = false;
+    auto next = [&](uint8_t* byte) {
+      if (left == 0) return false;
+      int c = in_.get();
+      if (c < 0) {
+        cut = true;
+        left = 0;
+        return false;
+      }
+      --left;
+      *byte = static_cast<uint8_t>(c);
+      return true;
+    };
+    *fits = true;
     auto put = [&](uint8_t b) {
       if (row_.size() < kMaxRowBytes)
         row_.push_back(b);
       else
-        fits = false;
+        *fits = false;
     };
+    uint8_t b = 0, n = 0;
     switch (compression_) {
       case 0:
-        for (size_t i = 0; i < count; ++i) put(in[i]);
+        while (*fits && next(&b)) put(b);
         break;
       case 1:  // pairs of (repeats - 1, byte); an odd last byte is ignored
-        for (size_t i = 0; i + 1 < count && fits; i += 2)
-          for (int n = 0; n <= in[i] && fits; ++n) put(in[i + 1]);
+        while (*fits && next(&n) && next(&b))
+          for (int i = 0; i <= n && *fits; ++i) put(b);
         break;
       case 2:  // control n: 0..127 copy n + 1 bytes; -127..-1 repeat 1 - n times
-        for (size_t i = 0; i < count && fits;) {
-          int control = static_cast<int8_t>(in[i++]);
+        while (*fits && next(&n)) {
+          int control = static_cast<int8_t>(n);
           if (control >= 0) {
-            for (int n = 0; n <= control && i < count; ++n) put(in[i++]);
-          } else if (control != -128 && i < count) {
-            uint8_t b = in[i++];
-            for (int n = 0; n < 1 - control; ++n) put(b);
+            for (int i = 0; i <= control && next(&b); ++i) put(b);
+          } else if (control != -128 && next(&b)) {
+            for (int i = 0; i < 1 - control; ++i) put(b);
           }
         }
         break;
       case 3: {  // command: 3 bits count - 1, 5 bits offset (31: more follow)
         row_ = seed_;
         size_t at = 0;
-        for (size_t i = 0; i < count && fits;) {
-          uint8_t cmd = in[i++];
-          size_t replace = static_cast<size_t>(cmd >> 5) + 1;
-          size_t offset = cmd & 0x1F;
+        while (*fits && next(&n)) {
+          size_t replace = static_cast<size_t>(n >> 5) + 1;
+          size_t offset = n & 0x1F;
           if (offset == 31) {
             uint8_t more = 255;
-            while (more == 255 && i < count) {
-              more = in[i++];
-              offset += more;
-            }
+            while (more == 255 && next(&more)) offset += more;
           }
-          at += offset;
-          for (size_t n = 0; n < replace && i < count; ++n, ++at) {
+          // Past the limit every place is as good as the limit itself.
+          at = std::min(at + offset, kMaxRowBytes);
+          for (size_t i = 0; i < replace && next(&b); ++i, ++at) {
             if (at >= kMaxRowBytes) {
-              fits = false;
+              *fits = false;
               break;
             }
             if (at >= row_.size()) row_.resize(at + 1, 0);
-            row_[at] = in[i++];
+            row_[at] = b;
           }
         }
         break;
       }
     }
-    return fits;
+    if (left > 0 && in_.skip(left) < left) cut = true;
+    return !cut;
   }
 
-  void transfer_row(size_t start, const uint8_t* bytes, size_t count) {
-    if (!decode_row(bytes, count) && source_width_ == 0) {
+  void transfer_row(size_t start, const Data& data) {
+    bool fits = true;
+    if (!decode_row(data.count, &fits)) {
+      cut_off(start, data);
+      return;
+    }
+    if (!fits && source_width_ == 0) {
       fail(start, "a raster row is wider than the " +
                       std::to_string(kPclMaxDots) + "-dot limit");
       return;
@@ -426,10 +512,8 @@ class Interpreter {
     left_margin_ = 0;
   }
 
-  const uint8_t* data_;
-  size_t size_;
+  Reader in_;
   const std::function<bool(const PclPage&)>& sink_;
-  size_t pos_ = 0;
   PclResult result_;
 
   // Printer state.
@@ -453,8 +537,20 @@ class Interpreter {
 
 }  // namespace
 
+PclResult render_pcl(const PclSource& source,
+                     const std::function<bool(const PclPage&)>& page_sink) {
+  Interpreter interpreter(source, page_sink);
+  return interpreter.run();
+}
+
 PclResult render_pcl(const uint8_t* data, size_t size,
                      const std::function<bool(const PclPage&)>& page_sink) {
-  Interpreter interpreter(data, size, page_sink);
-  return interpreter.run();
+  size_t at = 0;
+  PclSource memory = [&](uint8_t* buffer, size_t room) {
+    size_t n = std::min(room, size - at);
+    std::copy(data + at, data + at + n, buffer);
+    at += n;
+    return n;
+  };
+  return render_pcl(memory, page_sink);
 }

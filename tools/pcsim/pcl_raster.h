@@ -41,11 +41,20 @@ struct PclResult {
   bool ok() const { return error.empty() && !stopped; }
 };
 
-// Interprets `size` bytes and hands each finished page to `page_sink`, in
+// Where the printer bytes come from: fills up to `room` bytes of `buffer`
+// and answers how many it put there, 0 at the end of the input.
+using PclSource = std::function<size_t(uint8_t* buffer, size_t room)>;
+
+// Interprets the bytes of `source` as they come, holding no more of them
+// than a buffer's worth, and hands each finished page to `page_sink`, in
 // order; a sink that answers false stops the run. A form feed always ends a
 // page, ESC E and the end of input end one when something is on it. Bad or
 // cut-off input stops the run with `error` ("byte N: ..."), after the page
 // in progress has been handed over when something is on it.
+PclResult render_pcl(const PclSource& source,
+                     const std::function<bool(const PclPage&)>& page_sink);
+
+// The same over `size` bytes in memory.
 PclResult render_pcl(const uint8_t* data, size_t size,
                      const std::function<bool(const PclPage&)>& page_sink);
 

@@ -1,4 +1,6 @@
-// Writing PNG files with libpng, for screenshots and print previews.
+// Writing PNG files with libpng, for screenshots and print previews. The
+// file is opened and closed (its write errors reported) by the caller; a
+// false answer here is libpng's own refusal, with a message.
 #ifndef TOOLS_PCSIM_PNG_FILE_H_
 #define TOOLS_PCSIM_PNG_FILE_H_
 
@@ -7,13 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "tools/pcsim/host_file.h"
+
 // 8-bit RGB, `rgb` holding width × height × 3 bytes, rows top first.
-bool write_png_rgb(const std::string& path, int width, int height,
+bool write_png_rgb(HostFile& out, int width, int height,
                    const std::vector<uint8_t>& rgb, std::string* error);
 
 // 1 bit per pixel, `rows` holding height rows of (width + 7) / 8 bytes, most
 // significant bit leftmost; a set bit is black, a clear bit white.
-bool write_png_bilevel(const std::string& path, int width, int height,
+bool write_png_bilevel(HostFile& out, int width, int height,
                        const std::vector<uint8_t>& rows, std::string* error);
 
 #endif  // TOOLS_PCSIM_PNG_FILE_H_

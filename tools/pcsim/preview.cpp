@@ -1,34 +1,53 @@
-// `pcsim preview SOURCE OUT.png`: renders what a PCL printer would put on
+// `pcsim preview SOURCE OUT`: renders what a PCL printer would put on
 // paper from a file of printer bytes, or from what a printer of the
-// machine has captured, one PNG file per page.
-#include "tools/pcsim/preview.h"
+// machine has captured, as PNG or PBM files (one a page) or one PDF. The
+// source is read as a stream; only the pages in hand are held in memory.
+#include "tools/pcsim/command.h"
 
-#include <stdio.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "tools/pcsim/pcl_raster.h"
 #include "platform/host/machine.h"
 #include "platform/host/machine_directory.h"
 #include "platform/host/machine_lock.h"
 #include "platform/host/machine_storage.h"
+#include "tools/pcsim/host_file.h"
+#include "tools/pcsim/pbm_file.h"
+#include "tools/pcsim/pcl_raster.h"
+#include "tools/pcsim/pdf_file.h"
 #include "tools/pcsim/png_file.h"
-#include "platform/host/whole_file.h"
 
+namespace pcsim {
 namespace {
 
-const char kUsage[] =
-    "usage: pcsim preview SOURCE OUT.png\n"
-    "Renders the raster graphics that SOURCE sends to a PCL printer, one\n"
-    "PNG file per page: OUT.png, then OUT-2.png, OUT-3.png ... One pixel\n"
-    "per dot at the raster resolution, black dots on white paper.\n"
-    "SOURCE is a file of printer bytes, or lpt1, lpt2 or lpt3 for what that\n"
-    "printer of the machine has captured in its route file.\n";
+enum class Format { kPng, kPbm, kPdf };
 
-void complain(const std::string& message) {
-  fprintf(stderr, "pcsim preview: %s\n", message.c_str());
+bool ends_with(const std::string& name, const char* suffix) {
+  std::string tail = name.size() >= 4 ? name.substr(name.size() - 4) : "";
+  for (char& ch : tail) ch = static_cast<char>(ch | 0x20);
+  return tail == suffix;
+}
+
+// What the output's name says; PNG unless it ends in .pbm or .pdf.
+Format format_of(const std::string& out) {
+  if (ends_with(out, ".pbm")) return Format::kPbm;
+  if (ends_with(out, ".pdf")) return Format::kPdf;
+  return Format::kPng;
+}
+
+// OUT.png for page 1, OUT-N.png for page N (the same for .pbm).
+std::string page_file_name(const std::string& out, int page) {
+  if (page == 1) return out;
+  std::string suffix = "-" + std::to_string(page);
+  if (ends_with(out, ".png") || ends_with(out, ".pbm"))
+    return out.substr(0, out.size() - 4) + suffix + out.substr(out.size() - 4);
+  return out + suffix;
 }
 
 // 0..2 when `source` names a printer (lpt1..lpt3, any case), else -1.
@@ -41,107 +60,149 @@ int printer_named(const std::string& source) {
   return source[3] - '1';
 }
 
-// The file holding printer `printer`'s capture, or false with a message
-// when its route captures nothing. Leaves the machine locked, so that no
-// run adds to the capture while it is read.
-bool capture_file(int printer, std::string* path, std::string* error) {
+// Opens the capture of printer `printer` as `in`, and answers in `size`
+// how much of it there is now: the machine is locked only while the file
+// is opened and measured, and what runs add later is not read, so that no
+// half of a print is. False with a message when its route captures nothing.
+bool open_capture(int printer, const std::string& source, HostFile* in,
+                  size_t* size, std::string* error) {
   Machine m;
   if (!machine_directory_path(&m.directory, error)) return false;
   if (!machine_lock(m.directory, error)) return false;
   bool first_use = false;
-  if (!machine_load(&m, false, &first_use, error)) return false;
-  std::string route = printer_route(m, printer);
-  std::string name = "lpt" + std::to_string(printer + 1);
-  if (!route.empty() && route[0] == '|') {
-    *error = name + " is routed to the command \"" + route.substr(1) +
-             "\", so nothing of it is captured";
-    return false;
+  bool opened = false;
+  if (machine_load(&m, false, &first_use, error)) {
+    std::string route = printer_route(m, printer);
+    struct stat info;
+    bool exists = stat(route.c_str(), &info) == 0;
+    if (!route.empty() && route[0] == '|') {
+      *error = source + " is routed to the command \"" + route.substr(1) +
+               "\", so nothing of it is captured";
+    } else if (route.compare(0, 5, "/dev/") == 0 ||
+               (exists && !S_ISREG(info.st_mode))) {
+      *error = source + " is routed to the device " + route +
+               ", so nothing of it is captured";
+    } else if (!exists) {
+      *error = source + " has captured nothing yet (" + route +
+               " does not exist)";
+    } else if (in->open_read(route, error)) {
+      opened = fstat(fileno(in->stream()), &info) == 0;
+      if (!opened) *error = "cannot read " + route;
+      *size = static_cast<size_t>(info.st_size);
+    }
   }
-  struct stat info;
-  bool exists = stat(route.c_str(), &info) == 0;
-  if (route.compare(0, 5, "/dev/") == 0 || (exists && !S_ISREG(info.st_mode))) {
-    *error = name + " is routed to the device " + route +
-             ", so nothing of it is captured";
-    return false;
-  }
-  *path = route;
-  return true;
+  machine_unlock();
+  return opened;
 }
 
-// OUT.png for page 1, OUT-N.png for page N.
-std::string page_file_name(const std::string& out, int page) {
-  if (page == 1) return out;
-  std::string suffix = "-";
-  suffix += std::to_string(page);
-  size_t dot = out.size() >= 4 ? out.size() - 4 : std::string::npos;
-  if (dot != std::string::npos && out[dot] == '.' &&
-      (out.compare(dot, 4, ".png") == 0 || out.compare(dot, 4, ".PNG") == 0))
-    return out.substr(0, dot) + suffix + out.substr(dot);
-  return out + suffix;
-}
+// Where the pages go: a file per page, one PDF, or standard output, which
+// takes a single page (or one PDF of them all).
+class PageOutput {
+ public:
+  explicit PageOutput(const std::string& out)
+      : out_(out), format_(format_of(out)), to_stdout_(out == "-") {}
+
+  // Takes the next page; false with error() when it cannot.
+  bool take(const PclPage& page) {
+    ++pages_;
+    if (format_ == Format::kPdf) return add_to_pdf(page);
+    if (to_stdout_) {
+      if (held_) {
+        error_ = "more than one page cannot go to standard output; name an "
+                 "output file to get each page";
+        return false;
+      }
+      held_ = page;
+      return true;
+    }
+    std::string name = page_file_name(out_, pages_);
+    HostFile file;
+    if (!file.open_write(name, &error_) || !write_page(file, page) ||
+        !file.close(&error_))
+      return false;
+    printf("%s\n", name.c_str());
+    return true;
+  }
+
+  // Writes what is held back until the end: the page for standard output,
+  // the end of the PDF.
+  bool finish() {
+    if (held_) {
+      HostFile file;
+      if (!file.open_write(out_, &error_) || !write_page(file, *held_) ||
+          !file.close(&error_))
+        return false;
+    }
+    if (pdf_) {
+      pdf_->finish();
+      pdf_.reset();
+      if (!pdf_file_.close(&error_)) return false;
+      if (!to_stdout_) printf("%s\n", out_.c_str());
+    }
+    return true;
+  }
+
+  int pages() const { return pages_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  bool write_page(HostFile& file, const PclPage& page) {
+    if (format_ == Format::kPbm) {
+      write_pbm(file, page.width, page.height, page.rows);
+      return true;
+    }
+    return write_png_bilevel(file, page.width, page.height, page.rows,
+                             &error_);
+  }
+
+  bool add_to_pdf(const PclPage& page) {
+    if (!pdf_) {
+      if (!pdf_file_.open_write(out_, &error_)) return false;
+      pdf_.emplace(pdf_file_);
+    }
+    return pdf_->add_page(page.width, page.height, page.resolution,
+                          page.rows, &error_);
+  }
+
+  std::string out_;
+  Format format_;
+  bool to_stdout_;
+  int pages_ = 0;
+  std::optional<PclPage> held_;
+  HostFile pdf_file_;
+  std::optional<PdfWriter> pdf_;
+  std::string error_;
+};
 
 }  // namespace
 
-int preview_command(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    fputs(kUsage, stdout);
-    return 0;
-  }
-  if (args.size() != 2) {
-    complain("usage: pcsim preview SOURCE OUT.png (--help for more)");
-    return 2;
-  }
-  const std::string& source = args[0];
-  const std::string& out = args[1];
-
-  std::string path = source;
+int run_preview(const Command& c, const Args& a) {
+  if (a.size() != 2) return usage_error(c, "a source and an output expected");
+  const std::string& source = a[0];
   std::string error;
+  HostFile in;
+  size_t left = SIZE_MAX;
   int printer = printer_named(source);
-  if (printer >= 0) {
-    if (!capture_file(printer, &path, &error)) {
-      complain(error);
-      return 1;
-    }
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0) {
-      complain(source + " has captured nothing yet (" + path +
-               " does not exist)");
-      return 1;
-    }
-  }
-  std::string bytes;
-  bool read = read_whole_file(path, &bytes, &error, FileKinds::kAny) ==
-              FileRead::kRead;
-  if (printer >= 0) machine_unlock();
-  if (!read) {
-    complain("cannot read " + path);
-    return 1;
-  }
+  if (printer >= 0 ? !open_capture(printer, source, &in, &left, &error)
+                   : !in.open_read(source, &error))
+    return failure(c, error);
 
-  int written = 0;
+  PageOutput output(a[1]);
+  PclSource bytes = [&](uint8_t* buffer, size_t room) {
+    size_t got = in.read(buffer, std::min(room, left));
+    left -= got;
+    return got;
+  };
   PclResult result = render_pcl(
-      reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
-      [&](const PclPage& page) {
-        std::string name = page_file_name(out, written + 1);
-        if (!write_png_bilevel(name, page.width, page.height, page.rows,
-                               &error)) {
-          complain(error);
-          return false;
-        }
-        ++written;
-        printf("%s\n", name.c_str());
-        return true;
-      });
-  fflush(stdout);
-  if (!result.error.empty()) {
-    complain(source + ": " + result.error);
-    return 1;
-  }
-  if (result.stopped) return 1;
-  if (written == 0) {
-    complain(source + " holds no page: no raster rows and no form feed");
-    return 1;
-  }
-  return 0;
+      bytes, [&](const PclPage& page) { return output.take(page); });
+  bool finished = !result.stopped && output.finish();
+  std::string read_error;
+  if (!in.close(&read_error)) return failure(c, read_error);
+  if (!result.error.empty()) return failure(c, source + ": " + result.error);
+  if (!finished) return failure(c, output.error());
+  if (output.pages() == 0)
+    return failure(c, source + " holds no page: no raster rows and no form feed");
+  return kSuccess;
 }
+
+}  // namespace pcsim

@@ -4,10 +4,12 @@
 
 #include <stdint.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "tools/pcsim/host_file.h"
 #include "tools/pcsim/pgm_image.h"
 #include "tools/pcsim/png_file.h"
 #include "platform/bios_video.h"
@@ -35,27 +37,46 @@ int run_mode(const Command& c, const Args& a) {
   return save_machine(c, true);
 }
 
+namespace {
+
+// The largest screen of any graphics mode, the most a PGM may hold.
+void largest_screen(int* width, int* height) {
+  *width = *height = 0;
+  for (int mode = 0; mode < 256; ++mode) {
+    const VideoLayout* layout = video_layout(uint8_t(mode));
+    if (!layout || layout->text) continue;
+    *width = std::max(*width, int(layout->width));
+    *height = std::max(*height, int(layout->height));
+  }
+}
+
+}  // namespace
+
 int run_draw(const Command& c, const Args& a) {
-  if (a.size() != 1) return usage_error(c, "one PGM file expected");
-  std::string bytes, error;
+  if (a.size() != 1) return usage_error(c, "one PGM file (or - for standard input) expected");
+  std::string error;
+  HostFile in;
+  if (!in.open_read(a[0], &error)) return failure(c, error);
   PgmImage image;
-  if (read_whole_file(a[0], &bytes, &error, FileKinds::kAny) != FileRead::kRead)
-    return failure(c, "cannot read " + a[0]);
-  if (!parse_pgm_image(bytes, &image, &error))
-    return failure(c, a[0] + ": " + error);
+  int max_width = 0, max_height = 0;
+  largest_screen(&max_width, &max_height);
+  bool read = read_pgm_image(in.stream(), max_width, max_height, &image, &error);
+  std::string read_error;
+  if (!in.close(&read_error)) return failure(c, read_error);
+  if (!read) return failure(c, in.name() + ": " + error);
   if (!open_machine(c, true)) return kFailure;
   const VideoLayout* layout = graphics_layout(c);
   if (!layout) return kFailure;
   std::string mode = "mode " + std::to_string(layout->mode);
   if (image.width != layout->width || image.height != layout->height)
-    return failure(c, a[0] + " is " + std::to_string(image.width) + " x " +
+    return failure(c, in.name() + " is " + std::to_string(image.width) + " x " +
                           std::to_string(image.height) + "; " + mode + " is " +
                           std::to_string(layout->width) + " x " +
                           std::to_string(layout->height));
   uint8_t largest = layout_max_value(*layout);
   for (size_t i = 0; i < image.values.size(); ++i)
     if (image.values[i] > largest)
-      return failure(c, a[0] + ": value " + std::to_string(image.values[i]) +
+      return failure(c, in.name() + ": value " + std::to_string(image.values[i]) +
                             " at x " + std::to_string(i % image.width) +
                             ", y " + std::to_string(i / image.width) +
                             " is above " + mode + "'s largest, " +
@@ -65,23 +86,34 @@ int run_draw(const Command& c, const Args& a) {
 }
 
 int run_pixels(const Command& c, const Args& a) {
-  if (a.size() != 1) return usage_error(c, "one PGM file expected");
-  if (!open_machine(c, true) || !graphics_layout(c)) return kFailure;
+  if (a.size() != 1) return usage_error(c, "one PGM file (or - for standard output) expected");
+  if (!open_machine(c, true)) return kFailure;
+  const VideoLayout* layout = graphics_layout(c);
+  if (!layout) return kFailure;
   PgmImage image;
+  image.maxval = layout_max_value(*layout);
   read_screen_pixels(session(), &image.values, &image.width, &image.height);
-  if (!write_host_file(a[0], format_pgm_image(image)))
-    return failure(c, "cannot write " + a[0]);
+  HostFile out;
+  std::string error;
+  if (!out.open_write(a[0], &error)) return failure(c, error);
+  out.write(format_pgm_image(image));
+  if (!out.close(&error)) return failure(c, error);
   return kSuccess;
 }
 
 int run_screenshot(const Command& c, const Args& a) {
-  if (a.size() != 1) return usage_error(c, "one PNG file expected");
+  if (a.size() != 1) return usage_error(c, "one PNG file (or - for standard output) expected");
   if (!open_machine(c, true)) return kFailure;
   int width = 0, height = 0;
   std::vector<uint8_t> rgb;
   render_screen_rgb(session(), &rgb, &width, &height);
+  HostFile out;
   std::string error;
-  if (!write_png_rgb(a[0], width, height, rgb, &error)) return failure(c, error);
+  if (!out.open_write(a[0], &error)) return failure(c, error);
+  bool written = write_png_rgb(out, width, height, rgb, &error);
+  std::string close_error;
+  if (!out.close(&close_error)) return failure(c, close_error);
+  if (!written) return failure(c, error);
   return kSuccess;
 }
 
