@@ -1,6 +1,6 @@
 // The virtual PC as one value: its hardware state (video memory and
-// registers, BIOS data, keyboard buffer), its DOS state and its settings,
-// plus where it meets the host for one run. The services of the platform
+// registers, palettes, BIOS data, keyboard buffer), its DOS state and its
+// settings, plus where it meets the host for one run. The services of the platform
 // seam all work on the current machine, `machine`; a run attaches one
 // loaded from a machine directory, a test attaches one it made in memory.
 #ifndef PLATFORM_HOST_MACHINE_H_
@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/host/palette.h"
 
 constexpr int kDriveCount = 26;
 constexpr int kPrinterCount = 3;
@@ -68,6 +70,9 @@ struct HostRunState;
 struct Machine {
   AdapterState adapter;
   BiosVideoState video;
+  // The adapter's palettes (platform/host/palette.h), at the defaults of
+  // the mode until something sets them.
+  PaletteState palette = default_palette(BiosVideoState().mode);
   KeyBuffer keyboard;
   DosState dos;
   Settings settings;
