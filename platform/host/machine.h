@@ -80,6 +80,9 @@ struct Machine {
   // --- The host side of one run; not saved. ---
   std::string directory;            // machine directory; empty in memory
   std::string host_cwd;             // the host's current directory of the run
+  // Drives mounted for this run only, over the settings' mounts; empty for
+  // none. A program gets one from $PCSIM_RUN_MOUNT (program_entry.h).
+  std::string run_mount[kDriveCount];
   uint8_t program_prefix[256] = {};
   uint16_t memory_block_paragraphs = 0;
 
