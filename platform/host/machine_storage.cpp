@@ -577,6 +577,7 @@ bool parse_state(const std::string& bytes, Machine* m, std::string* error) {
   m->adapter.graphics_index = r.graphics_index;
   m->adapter.read_map_select = r.read_map_select;
   m->video = r.video;
+  m->palette = default_palette(r.video.mode);
   m->keyboard = r.keyboard;
   m->dos = r.dos;
   reader.p += kMemoryPages;

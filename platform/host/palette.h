@@ -72,4 +72,9 @@ bool palette_set_entry(PaletteState* palette, uint8_t mode, int index,
 // How many entries palette_set_entry takes in `mode`: 16 or 256.
 int palette_entries(uint8_t mode);
 
+// Loads `count` colours as entries 0, 1, ... through palette_set_entry;
+// colours beyond the mode's entries are left out.
+void palette_load(PaletteState* palette, uint8_t mode,
+                  const RgbColour* colours, int count);
+
 #endif  // PLATFORM_HOST_PALETTE_H_

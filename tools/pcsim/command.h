@@ -81,6 +81,10 @@ int run_cd(const Command& c, const Args& a);
 // printer_commands.cpp
 int run_lpt(const Command& c, const Args& a);
 int run_lpt_send(const Command& c, const Args& a);
+// palette_commands.cpp
+int run_palette(const Command& c, const Args& a);
+// view_command.cpp
+int run_view(const Command& c, const Args& a);
 // machine_commands.cpp
 int run_status(const Command& c, const Args& a);
 int run_set(const Command& c, const Args& a);

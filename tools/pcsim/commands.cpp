@@ -18,6 +18,15 @@ const Command kCommands[] = {
     {"draw", "FILE.pgm", "put the pixel values of a PGM on the screen of the graphics mode", run_draw},
     {"pixels", "FILE.pgm", "write the pixel values of the graphics screen as a PGM", run_pixels},
     {"screenshot", "FILE.png", "write the screen as it looks, in the mode's colours", run_screenshot},
+    {"palette", "[load FILE | set INDEX R G B | reset]",
+     "show the adapter's palettes, load them from a PCX, PPM or GIMP palette "
+     "file, set one entry (0 to 255 each), or reset them to the mode's",
+     run_palette},
+    {"view", "FILE.pcx OUT.png",
+     "show any PCX file as it looked: set the mode its packing and size "
+     "need (printed as \"mode N\"), run viewpict on it, load its palette, "
+     "write the screen",
+     run_view},
     {"cursor", "[ROW COL]", "show or set the cursor of the active page", run_cursor},
     {"page", "[N]", "show or select the active display page (0 to 7)", run_page},
     {"cursor-shape", "[START END]", "show or set the cursor's scan lines (0 to 31)", run_cursor_shape},
