@@ -17,7 +17,8 @@
 #include <string>
 
 #include "fuzz/fuzz_input.h"
-#include "platform/host/machine_storage.h"
+#include "platform/host/settings_file.h"
+#include "platform/host/state_file.h"
 
 namespace {
 

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/machine_storage.h"
+#include "platform/host/settings_file.h"
+#include "platform/host/state_file.h"
 
 namespace {
 

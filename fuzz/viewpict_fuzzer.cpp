@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int kDriveC = 2, kDriveD = 3, kDriveF = 5, kDriveJ = 9;
+constexpr int kDriveD = 3, kDriveF = 5, kDriveJ = 9;  // C: is machine.h's kDriveC
 constexpr size_t kBufferSize = 55815;  // the viewer's image buffer
 
 // flags

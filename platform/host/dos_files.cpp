@@ -36,7 +36,6 @@
 namespace {
 
 constexpr size_t kMaxPath = 127;          // longest DOS path accepted
-constexpr size_t kMaxDirectory = 63;      // longest current directory
 constexpr int kMinimumDrives = 5;         // A: to E:, as DOS's default
 
 // A name in DOS's directory form: 8 + 3 characters filled with blanks.
@@ -97,7 +96,7 @@ const std::string& drive_mount(int drive) {
 bool drive_present(int drive) {
   if (drive < 0 || drive >= kDriveCount) return false;
   return !drive_mount(drive).empty() ||
-         (drive == 2 && !machine->host_cwd.empty());
+         (drive == kDriveC && !machine->host_cwd.empty());
 }
 
 // The host directory of a drive, with every link resolved; empty when it

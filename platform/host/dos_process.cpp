@@ -1,7 +1,11 @@
 // The DOS process services on the host: version and memory from the
 // machine's settings, the prefix built at start, and termination, which
-// finishes the run's output and saves the machine.
+// finishes the run's output and saves the machine. A user at a terminal is
+// told when keys stay in the buffer, since they answer the next program's
+// key wait at once; scripts (standard error not a terminal) see nothing.
 #include "platform/dos_process.h"
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +13,7 @@
 
 #include "platform/host/host_services.h"
 #include "platform/host/machine.h"
+#include "platform/host/machine_lock.h"
 #include "platform/host/machine_storage.h"
 #include "platform/host/program_entry.h"
 
@@ -40,11 +45,18 @@ void dos_terminate(uint8_t return_code) {
     fprintf(stderr, "%s: %s\n", name, error.c_str());
     if (status == 0) status = 1;
   }
-  if (!machine_save(*machine, true, &error)) {
+  bool saved = machine_save(machine, true, &error);
+  if (!saved) {
     fprintf(stderr, "%s: %s\n", name, error.c_str());
     if (status == 0) status = 1;
   }
   machine_unlock();
   fflush(stdout);
+  int left = machine->keyboard.count;
+  if (saved && left > 0 && isatty(STDERR_FILENO))
+    fprintf(stderr,
+            "%s: %d key%s left in the keyboard buffer for the next program "
+            "(pcsim keys --clear empties it)\n",
+            name, left, left == 1 ? " is" : "s are");
   exit(status);
 }

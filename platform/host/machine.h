@@ -1,8 +1,9 @@
 // The virtual PC as one value: its hardware state (video memory and
 // registers, palettes, BIOS data, keyboard buffer), its DOS state and its
-// settings, plus where it meets the host for one run. The services of the platform
-// seam all work on the current machine, `machine`; a run attaches one
-// loaded from a machine directory, a test attaches one it made in memory.
+// settings, plus where it meets the host for one run. The services of the
+// platform seam all work on the current machine, `machine`; a run attaches
+// one loaded from a machine directory, a test attaches one it made in
+// memory.
 #ifndef PLATFORM_HOST_MACHINE_H_
 #define PLATFORM_HOST_MACHINE_H_
 
@@ -10,12 +11,15 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/host/palette.h"
 
 constexpr int kDriveCount = 26;
+constexpr int kDriveC = 2;  // drives count from 0 = A:
+constexpr size_t kMaxDirectory = 63;  // longest current directory DOS keeps
 constexpr int kPrinterCount = 3;
 constexpr int kKeyBufferSize = 15;
 constexpr int kDisplayPages = 8;
@@ -46,9 +50,10 @@ struct KeyBuffer {
 
 // DOS's own state that outlives a run.
 struct DosState {
-  uint8_t current_drive = 2;  // 0 = A
+  uint8_t current_drive = kDriveC;
   // Current directory per drive, DOS form without drive and leading '\'
-  // (upper case, '\' separators, empty at the root).
+  // (upper case, '\' separators, empty at the root), kMaxDirectory
+  // characters at most.
   std::string current_directory[kDriveCount];
 };
 
@@ -79,6 +84,11 @@ struct Machine {
 
   // --- The host side of one run; not saved. ---
   std::string directory;            // machine directory; empty in memory
+  // The settings text and state bytes as this machine last read them from
+  // `directory` or wrote them there (none while a file is missing or was
+  // not read), so that a save rewrites only a file whose contents change.
+  std::optional<std::string> stored_settings;
+  std::optional<std::string> stored_state;
   std::string host_cwd;             // the host's current directory of the run
   // Drives mounted for this run only, over the settings' mounts; empty for
   // none. A program gets one from $PCSIM_RUN_MOUNT (program_entry.h).
@@ -104,5 +114,10 @@ struct Machine {
 
 // The machine the services work on.
 extern Machine* machine;
+
+// The route printer `printer` (0 to 2) of `m` really uses: its setting,
+// else lptN.prn in the machine directory; empty for a machine in memory
+// without a route.
+std::string printer_route(const Machine& m, int printer);
 
 #endif  // PLATFORM_HOST_MACHINE_H_

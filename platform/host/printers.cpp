@@ -26,12 +26,7 @@ std::string port_name(int printer) {
   return "LPT" + std::to_string(printer + 1);
 }
 
-std::string route_of(int printer) {
-  const std::string& route = machine->settings.printer_route[printer];
-  if (!route.empty()) return route;
-  if (machine->directory.empty()) return "";
-  return machine->directory + "/lpt" + std::to_string(printer + 1) + ".prn";
-}
+std::string route_of(int printer) { return printer_route(*machine, printer); }
 
 void fail(PrinterPort& port, int printer, const std::string& why) {
   if (port.failed) return;

@@ -10,12 +10,11 @@
 #include <filesystem>
 
 #include "platform/bios_video.h"
+#include "platform/host/machine_directory.h"
+#include "platform/host/machine_lock.h"
 #include "platform/host/machine_storage.h"
 
 namespace {
-
-constexpr int kDriveC = 2;
-constexpr int kTailLimit = 126;  // DOS's longest command tail
 
 std::string program_name = "pcsim";
 
@@ -56,11 +55,14 @@ void power_on(Machine* m) {
 }
 
 bool machine_attach(Machine* m, bool state_too, std::string* error) {
+  return machine_directory_path(&m->directory, error) &&
+         machine_lock(m->directory, error) &&
+         machine_attach_locked(m, state_too, error);
+}
+
+bool machine_attach_locked(Machine* m, bool state_too, std::string* error) {
   bool first_use = false;
-  if (!machine_directory_path(&m->directory, error) ||
-      !machine_lock(m->directory, error) ||
-      !machine_load(m, state_too, &first_use, error))
-    return false;
+  if (!machine_load(m, state_too, &first_use, error)) return false;
   std::error_code code;
   m->host_cwd = std::filesystem::current_path(code).string();
   if (code) {
@@ -72,14 +74,14 @@ bool machine_attach(Machine* m, bool state_too, std::string* error) {
   if (!first_use) return true;
   // A new machine gets its files at once, so that a user finds them.
   if (state_too) power_on(m);
-  return machine_save(*m, state_too, error);
+  return machine_save(m, state_too, error);
 }
 
 void build_command_tail(uint8_t prefix[256], int count, char** args) {
   int length = 0;
-  for (int i = 0; i < count && length < kTailLimit; ++i) {
+  for (int i = 0; i < count && length < kCommandTailLimit; ++i) {
     prefix[0x81 + length++] = ' ';
-    for (const char* c = args[i]; *c && length < kTailLimit; ++c)
+    for (const char* c = args[i]; *c && length < kCommandTailLimit; ++c)
       prefix[0x81 + length++] = uint8_t(*c);
   }
   prefix[0x80] = uint8_t(length);

@@ -25,6 +25,10 @@ void machine_start(int argc, char** argv);
 // until the process ends or machine_unlock.
 bool machine_attach(Machine* m, bool state_too, std::string* error);
 
+// The rest of machine_attach, for a caller that found `m->directory` and
+// took its lock itself.
+bool machine_attach_locked(Machine* m, bool state_too, std::string* error);
+
 // The machine as it is switched on: hardware and DOS state at their
 // defaults, and text mode 3 set through the BIOS. `m` must be attached.
 // A machine directory without a state file starts so.
@@ -37,7 +41,9 @@ void apply_start_rules(Machine* m);
 
 // The command tail as DOS's command interpreter passes it: the arguments
 // joined by single blanks behind one leading blank (nothing when there are
-// none), cut at 126 characters; length at 80h, text from 81h, then a CR.
+// none), cut at kCommandTailLimit characters; length at 80h, text from
+// 81h, then a CR.
+constexpr int kCommandTailLimit = 126;  // 81h to FFh, less the CR
 void build_command_tail(uint8_t prefix[256], int count, char** args);
 
 // The name this process gives in its host messages ("viewpict: ...").

@@ -88,9 +88,9 @@ bool render_screen_rgb(const Machine& m, std::vector<uint8_t>* rgb,
       put(rgb, i, palette_colour(m.palette, m.video.mode, values[i]));
     return true;
   }
-  constexpr int kCellHeight = 16;
+  const int cell_height = layout->char_height;
   *width = layout->columns * 8;
-  *height = layout->rows * kCellHeight;
+  *height = layout->rows * cell_height;
   rgb->resize(static_cast<size_t>(*width) * *height * 3);
   const uint8_t* cells = layout_text_page(m, *layout, m.video.active_page);
   for (int row = 0; row < layout->rows; ++row) {
@@ -98,10 +98,10 @@ bool render_screen_rgb(const Machine& m, std::vector<uint8_t>* rgb,
       const uint8_t* cell = cells + (row * layout->columns + column) * 2;
       RgbColour fore, back;
       text_colours(m, cell[1], &fore, &back);
-      for (int line = 0; line < kCellHeight; ++line) {
-        uint8_t bits = glyph_row(cell[0], kCellHeight, line);
+      for (int line = 0; line < cell_height; ++line) {
+        uint8_t bits = glyph_row(cell[0], cell_height, line);
         for (int x = 0; x < 8; ++x) {
-          size_t pixel = static_cast<size_t>(row * kCellHeight + line) * *width +
+          size_t pixel = static_cast<size_t>(row * cell_height + line) * *width +
                          column * 8 + x;
           put(rgb, pixel, bits & (0x80 >> x) ? fore : back);
         }

@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include "platform/host/machine_storage.h"
+#include "platform/host/machine_directory.h"
+#include "platform/host/settings_file.h"
+#include "platform/host/state_file.h"
 #include "platform/host/program_entry.h"
 
 namespace {
@@ -116,6 +118,24 @@ TEST(StateFile, DamageIsDetectedAndLeavesTheMachineAlone) {
     EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
     EXPECT_EQ(m->keyboard.count, 3) << c.name;
     EXPECT_EQ(m->adapter.planes[1][7], 0x55) << c.name;
+  }
+}
+
+TEST(StateFile, OnlyTheAdaptersVideoModesLoad) {
+  const std::string good = format_state(*busy_machine());
+  const struct {
+    uint8_t mode;
+    bool loads;
+  } cases[] = {{0, true},   {3, true},   {7, true},   {9, true},   {13, true},
+               {16, true},  {19, true},  {8, false},  {11, false}, {12, false},
+               {15, false}, {20, false}, {255, false}};
+  for (const auto& c : cases) {
+    std::string bytes = good;
+    bytes[16 + 4] = char(c.mode);
+    reseal(&bytes);
+    auto m = std::make_unique<Machine>();
+    std::string error;
+    EXPECT_EQ(parse_state(bytes, m.get(), &error), c.loads) << int(c.mode) << ": " << error;
   }
 }
 

@@ -40,7 +40,7 @@ MemoryMachine::~MemoryMachine() {
 }
 
 void MemoryMachine::set_command_tail(const std::string& tail) {
-  std::string cut = tail.substr(0, 126);
+  std::string cut = tail.substr(0, kCommandTailLimit);
   machine_->program_prefix[0x80] = static_cast<uint8_t>(cut.size());
   memcpy(machine_->program_prefix + 0x81, cut.data(), cut.size());
   machine_->program_prefix[0x81 + cut.size()] = 0x0D;

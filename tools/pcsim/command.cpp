@@ -4,10 +4,10 @@
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/host/machine_storage.h"
+#include "platform/host/parse_integer.h"
 #include "platform/host/program_entry.h"
 #include "platform/host/video_layout.h"
 
@@ -40,31 +40,14 @@ bool open_machine(const Command& c, bool state_too) {
 
 int save_machine(const Command& c, bool state_too) {
   std::string error;
-  if (!machine_save(session(), state_too, &error)) return failure(c, error);
+  if (!machine_save(&session(), state_too, &error)) return failure(c, error);
   return kSuccess;
 }
 
 bool parse_number(const std::string& text, long low, long high, long* value) {
-  size_t at = 0;
-  int base = 10;
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    base = 16;
-    at = 2;
-  }
-  if (at == text.size() || text.size() - at > 8) return false;
-  long v = 0;
-  for (; at < text.size(); ++at) {
-    char c = text[at];
-    int digit = c >= '0' && c <= '9' ? c - '0'
-                : base == 16 && c >= 'a' && c <= 'f' ? c - 'a' + 10
-                : base == 16 && c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                     : -1;
-    if (digit < 0) return false;
-    v = v * base + digit;
-  }
-  if (v < low || v > high) return false;
-  *value = v;
-  return true;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+    return parse_integer(std::string_view(text).substr(2), 8, low, high, value, 16);
+  return parse_integer(text, 8, low, high, value);
 }
 
 bool parse_drive(const std::string& text, int* drive) {
@@ -114,19 +97,6 @@ const VideoLayout* graphics_layout(const Command& c) {
     return nullptr;
   }
   return &layout;
-}
-
-bool read_host_file(const std::string& path, std::string* bytes,
-                    std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = "cannot read " + path;
-    return false;
-  }
-  std::ostringstream s;
-  s << in.rdbuf();
-  *bytes = s.str();
-  return true;
 }
 
 bool write_host_file(const std::string& path, const std::string& bytes) {

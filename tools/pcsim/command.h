@@ -19,7 +19,6 @@ using Args = std::vector<std::string>;
 constexpr int kSuccess = 0;
 constexpr int kFailure = 1;
 constexpr int kUsage = 2;
-constexpr int kDriveC = 2;
 
 struct Command {
   const char* name;
@@ -41,7 +40,8 @@ int failure(const Command& c, const std::string& why);
 bool open_machine(const Command& c, bool state_too);
 int save_machine(const Command& c, bool state_too);
 
-// A number in decimal, or in hexadecimal after "0x", from `low` to `high`.
+// A number in decimal, or in hexadecimal after "0x", of up to 8 digits,
+// from `low` to `high`.
 bool parse_number(const std::string& text, long low, long high, long* value);
 // "X:" (or "x:") as a drive number, 0 = A.
 bool parse_drive(const std::string& text, int* drive);
@@ -59,8 +59,6 @@ const VideoLayout& current_layout();
 // The graphics layout of the current mode, or a reported failure (null).
 const VideoLayout* graphics_layout(const Command& c);
 
-bool read_host_file(const std::string& path, std::string* bytes,
-                    std::string* error);
 bool write_host_file(const std::string& path, const std::string& bytes);
 
 // screen_commands.cpp
@@ -71,6 +69,14 @@ int run_screenshot(const Command& c, const Args& a);
 int run_cursor(const Command& c, const Args& a);
 int run_page(const Command& c, const Args& a);
 int run_cursor_shape(const Command& c, const Args& a);
+// show_command.cpp
+int run_show(const Command& c, const Args& a);
+// Draws the loaded machine's screen on standard output as `pcsim show`
+// does; a failure has been reported when not kSuccess.
+int show_screen_here(const Command& c);
+// adapter_commands.cpp
+int run_memory(const Command& c, const Args& a);
+int run_adapter(const Command& c, const Args& a);
 // keyboard_commands.cpp
 int run_type(const Command& c, const Args& a);
 int run_keys(const Command& c, const Args& a);

@@ -1,16 +1,31 @@
-// The keyboard commands: typing into the BIOS key buffer and listing it.
+// The keyboard commands: typing into the BIOS key buffer, or handing the
+// keys to a program that waits for one, and listing the buffer.
 #include "tools/pcsim/command.h"
 
 #include <stdint.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tools/pcsim/text_escapes.h"
 #include "platform/host/host_services.h"
+#include "platform/host/key_inbox.h"
 #include "platform/host/machine.h"
+#include "platform/host/machine_directory.h"
+#include "platform/host/machine_lock.h"
+#include "platform/host/program_entry.h"
 
 namespace {
+
+constexpr useconds_t kRetryMicroseconds = 10000;
+
+std::string too_many(int waiting, size_t more) {
+  return "the keyboard buffer holds " + std::to_string(kKeyBufferSize) +
+         " keys and " + std::to_string(waiting) + " are waiting; " +
+         std::to_string(more) + " more do not fit, none typed";
+}
 
 std::string key_text(uint16_t key) {
   char word[8];
@@ -22,20 +37,32 @@ std::string key_text(uint16_t key) {
 
 namespace pcsim {
 
+// While another run holds the machine, the keys wait for one of two
+// things: that run waits for a key (they are handed to it), or it ends
+// (they go into the buffer here, as with the machine to itself).
 int run_type(const Command& c, const Args& a) {
   if (a.size() != 1) return usage_error(c, "one text expected");
   std::string bytes, error;
   if (!decode_escapes(a[0], &bytes, &error)) return usage_error(c, error);
-  if (!open_machine(c, true)) return kFailure;
-  KeyBuffer& keys = session().keyboard;
-  if (keys.count + bytes.size() > size_t(kKeyBufferSize))
-    return failure(c, "the keyboard buffer holds " +
-                          std::to_string(kKeyBufferSize) + " keys and " +
-                          std::to_string(keys.count) + " are waiting; " +
-                          std::to_string(bytes.size()) +
-                          " more do not fit, none typed");
-  for (char byte : bytes)
-    keys.keys[keys.count++] = key_word_for_byte(uint8_t(byte));
+  std::vector<uint16_t> words;
+  for (char byte : bytes) words.push_back(key_word_for_byte(uint8_t(byte)));
+  Machine& m = session();
+  if (!machine_directory_path(&m.directory, &error)) return failure(c, error);
+  for (bool locked = false; !locked;) {
+    int pending = 0;
+    switch (hand_keys_to_waiting_program(m.directory, words, &pending)) {
+      case Handover::kDelivered: return kSuccess;
+      case Handover::kFull: return failure(c, too_many(pending, words.size()));
+      case Handover::kNoWaiter: break;
+    }
+    if (!machine_try_lock(m.directory, &locked, &error)) return failure(c, error);
+    if (!locked) usleep(kRetryMicroseconds);
+  }
+  if (!machine_attach_locked(&m, true, &error)) return failure(c, error);
+  KeyBuffer& keys = m.keyboard;
+  if (keys.count + words.size() > size_t(kKeyBufferSize))
+    return failure(c, too_many(keys.count, words.size()));
+  for (uint16_t word : words) keys.keys[keys.count++] = word;
   return save_machine(c, true);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/bios_video.h"
 #include "platform/host/machine_storage.h"
 #include "platform/host/program_entry.h"
+#include "platform/host/settings_file.h"
 #include "platform/host/video_layout.h"
 
 namespace pcsim {

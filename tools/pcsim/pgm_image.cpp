@@ -1,6 +1,8 @@
 // Reading and writing binary PGM.
 #include "tools/pcsim/pgm_image.h"
 
+#include "platform/host/parse_integer.h"
+
 namespace {
 
 bool is_space(char c) {
@@ -19,15 +21,10 @@ bool header_number(const std::string& bytes, size_t* at, long* value) {
       break;
     }
   }
-  long v = 0;
   size_t start = *at;
-  while (*at < bytes.size() && bytes[*at] >= '0' && bytes[*at] <= '9' &&
-         *at - start < 6)
-    v = v * 10 + (bytes[(*at)++] - '0');
-  if (*at == start || (*at < bytes.size() && !is_space(bytes[*at])))
-    return false;
-  *value = v;
-  return true;
+  while (*at < bytes.size() && !is_space(bytes[*at])) ++*at;
+  return parse_integer(std::string_view(bytes).substr(start, *at - start), 6,
+                       0L, 999999L, value);
 }
 
 }  // namespace

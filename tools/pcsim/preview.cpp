@@ -6,15 +6,16 @@
 #include <stdio.h>
 #include <sys/stat.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "tools/pcsim/pcl_raster.h"
 #include "platform/host/machine.h"
+#include "platform/host/machine_directory.h"
+#include "platform/host/machine_lock.h"
 #include "platform/host/machine_storage.h"
 #include "tools/pcsim/png_file.h"
+#include "platform/host/whole_file.h"
 
 namespace {
 
@@ -67,22 +68,6 @@ bool capture_file(int printer, std::string* path, std::string* error) {
   return true;
 }
 
-bool read_bytes(const std::string& path, std::vector<uint8_t>* bytes,
-                std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = "cannot read " + path;
-    return false;
-  }
-  bytes->assign(std::istreambuf_iterator<char>(in),
-                std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    *error = "cannot read " + path;
-    return false;
-  }
-  return true;
-}
-
 // OUT.png for page 1, OUT-N.png for page N.
 std::string page_file_name(const std::string& out, int page) {
   if (page == 1) return out;
@@ -124,17 +109,19 @@ int preview_command(int argc, char** argv) {
       return 1;
     }
   }
-  std::vector<uint8_t> bytes;
-  bool read = read_bytes(path, &bytes, &error);
+  std::string bytes;
+  bool read = read_whole_file(path, &bytes, &error, FileKinds::kAny) ==
+              FileRead::kRead;
   if (printer >= 0) machine_unlock();
   if (!read) {
-    complain(error);
+    complain("cannot read " + path);
     return 1;
   }
 
   int written = 0;
   PclResult result = render_pcl(
-      bytes.data(), bytes.size(), [&](const PclPage& page) {
+      reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+      [&](const PclPage& page) {
         std::string name = page_file_name(out, written + 1);
         if (!write_png_bilevel(name, page.width, page.height, page.rows,
                                &error)) {

@@ -13,6 +13,7 @@
 #include "platform/bios_video.h"
 #include "platform/host/screen_image.h"
 #include "platform/host/video_layout.h"
+#include "platform/host/whole_file.h"
 
 namespace pcsim {
 
@@ -38,7 +39,8 @@ int run_draw(const Command& c, const Args& a) {
   if (a.size() != 1) return usage_error(c, "one PGM file expected");
   std::string bytes, error;
   PgmImage image;
-  if (!read_host_file(a[0], &bytes, &error)) return failure(c, error);
+  if (read_whole_file(a[0], &bytes, &error, FileKinds::kAny) != FileRead::kRead)
+    return failure(c, "cannot read " + a[0]);
   if (!parse_pgm_image(bytes, &image, &error))
     return failure(c, a[0] + ": " + error);
   if (!open_machine(c, true)) return kFailure;

@@ -1,7 +1,8 @@
 // The view command: the whole road from a PCX file on the host to the
 // picture as it looked. The mode that the file's packing and size need is
 // set, the real viewer draws the file as a program run, the file's own
-// palette is loaded, and the screen is written out.
+// palette is loaded, and the screen is written to a PNG or drawn in the
+// terminal.
 //
 // The viewer reaches the file under a DOS name of its own: a copy named
 // VIEW.PCX in a temporary directory, mounted for that run only on the
@@ -21,9 +22,10 @@
 #include <vector>
 
 #include "platform/bios_video.h"
-#include "platform/host/machine_storage.h"
+#include "platform/host/machine_lock.h"
 #include "platform/host/palette.h"
 #include "platform/host/screen_image.h"
+#include "platform/host/whole_file.h"
 #include "programs/viewer/image_file.h"
 #include "tools/pcsim/pcx_file.h"
 #include "tools/pcsim/picture_mode.h"
@@ -88,8 +90,10 @@ int run_viewer(const std::string& viewer, int drive,
   return WEXITSTATUS(status) == 127 ? -1 : WEXITSTATUS(status);
 }
 
-// The view's last step: the screen into `out`.
+// The view's last step: the screen into `out`, or drawn here as `pcsim
+// show` draws it when there is no `out`.
 int put_out_screen(const Command& c, const std::string& out) {
+  if (out.empty()) return show_screen_here(c);
   int width = 0, height = 0;
   std::vector<uint8_t> rgb;
   render_screen_rgb(session(), &rgb, &width, &height);
@@ -101,12 +105,14 @@ int put_out_screen(const Command& c, const std::string& out) {
 }  // namespace
 
 int run_view(const Command& c, const Args& a) {
-  if (a.size() != 2) return usage_error(c, "a PCX file and an OUT.png expected");
+  if (a.empty() || a.size() > 2)
+    return usage_error(c, "a PCX file, and an OUT.png or nothing, expected");
   const std::string& file = a[0];
   std::string bytes, error;
   PcxHeader header;
   uint8_t mode = 0;
-  if (!read_host_file(file, &bytes, &error)) return failure(c, error);
+  if (read_whole_file(file, &bytes, &error, FileKinds::kAny) != FileRead::kRead)
+    return failure(c, "cannot read " + file);
   if (!parse_pcx_header(bytes, &header, &error))
     return failure(c, file + ": " + error);
   if (bytes.size() > image_buffer_size)
@@ -143,7 +149,7 @@ int run_view(const Command& c, const Args& a) {
   Machine& m = session();
   palette_load(&m.palette, m.video.mode, colours.data(), int(colours.size()));
   if (save_machine(c, true) != kSuccess) return kFailure;
-  return put_out_screen(c, a[1]);
+  return put_out_screen(c, a.size() == 2 ? a[1] : "");
 }
 
 }  // namespace pcsim

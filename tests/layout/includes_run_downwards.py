@@ -1,0 +1,64 @@
+#!/usr/bin/env python3
+"""Fails when a file includes a project header from a layer above its own.
+
+The layers, from the top: entries; the programs and pcsim; the display
+library; the platform seam; its backends. Each folder lists what it may
+include besides itself; tests, fuzz targets and samples may include anything.
+"""
+import pathlib
+import re
+import sys
+
+ROOT = pathlib.Path(sys.argv[1])
+SEAM = "platform/seam"  # the headers directly in platform/
+
+MAY_INCLUDE = {
+    "entries/host": ["programs/", "tools/", "display/", SEAM, "platform/host/"],
+    "entries/dos": ["programs/", "display/", SEAM, "platform/dos/"],
+    "programs/viewer": ["display/", SEAM],
+    "programs/rasterprint": ["display/", SEAM],
+    "tools/pcsim": [SEAM, "platform/host/"],
+    "display": [SEAM],
+    SEAM: [],
+    "platform/host": [SEAM],
+    "platform/dos": [SEAM],
+}
+
+
+def layer_of(path):
+    """The layer a project path (file or include) belongs to."""
+    text = str(path)
+    if re.fullmatch(r"platform/[^/]+", text):
+        return SEAM
+    for layer in sorted(MAY_INCLUDE, key=len, reverse=True):
+        if layer != SEAM and text.startswith(layer + "/"):
+            return layer
+    return None
+
+
+wrong = []
+for file in sorted(ROOT.rglob("*")):
+    if file.suffix not in (".h", ".cpp", ".S") or "build" in file.parts[0]:
+        continue
+    relative = file.relative_to(ROOT)
+    own = layer_of(relative)
+    if own is None:
+        continue
+    allowed = MAY_INCLUDE[own]
+    for number, line in enumerate(file.read_text(errors="replace").splitlines(), 1):
+        found = re.match(r'\s*#\s*include\s+"([^"]+)"', line)
+        if not found:
+            continue
+        target = found.group(1)
+        target_layer = layer_of(target)
+        if target_layer is None or target_layer == own:
+            continue
+        if target_layer == SEAM and SEAM in allowed:
+            continue
+        if any(target.startswith(prefix) for prefix in allowed if prefix != SEAM):
+            continue
+        wrong.append(f"{relative}:{number}: {own} includes {target} ({target_layer})")
+
+for line in wrong:
+    print(line)
+sys.exit(1 if wrong else 0)
