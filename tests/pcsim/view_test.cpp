@@ -221,7 +221,7 @@ TEST(View, RefusesWhatNoModeShowsInOneLine) {
   }
   RunResult missing = m.run({"pcsim", "view", dir + "/none.pcx", dir + "/x.png"});
   EXPECT_EQ(missing.exit_code, 1);
-  EXPECT_EQ(m.run({"pcsim", "view", dir + "/bad.pcx"}).exit_code, 2);
+  EXPECT_EQ(m.run({"pcsim", "view", "a.pcx", "a.png", "more"}).exit_code, 2);
   EXPECT_EQ(m.pcsim({"mode"}).out, "4\n") << "no refusal sets a mode";
   EXPECT_EQ(access((dir + "/bad.png").c_str(), F_OK), -1);
 }
@@ -249,6 +249,27 @@ TEST(View, AnyHostNameIsReachedWithoutTouchingTheUsersDrives) {
   EXPECT_EQ(m.pcsim({"cd"}).out, "C:\\\n");
   m.pcsim({"cd", "D:"});
   EXPECT_EQ(m.pcsim({"cd"}).out, "D:\\SUB\n");
+}
+
+TEST(View, WithoutAnOutputFileTheScreenIsDrawnHere) {
+  TestMachine m;
+  std::string file = m.work_dir.path + "/picture.pcx";
+  // Every pixel of value 1, which the file's palette makes 40 80 C0.
+  std::string picture = pcx_file(8, 1, 319, 199).substr(0, 128);
+  for (int row = 0; row < 200; ++row)
+    for (int run = 0; run < 320; run += 40) picture += "\xE8\x01";
+  picture += '\x0C';
+  std::string palette(768, '\0');
+  palette[3] = '\x40';
+  palette[4] = '\x80';
+  palette[5] = '\xC0';
+  write_file(file, picture + palette);
+  RunResult r = run_program({"pcsim", "view", file}, "",
+                            {"PCSIM_MACHINE=" + m.machine_dir.path,
+                             "COLUMNS=20", "LINES=6"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  ASSERT_EQ(r.out.rfind("mode 19\n", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("\x1b[38;2;65;130;194m"), std::string::npos) << r.out;
 }
 
 TEST(View, AProgramRefusesARunMountOfAnotherForm) {

@@ -26,7 +26,6 @@
 #include "platform/host/palette.h"
 #include "platform/host/screen_image.h"
 #include "platform/host/whole_file.h"
-#include "programs/viewer/image_file.h"
 #include "tools/pcsim/pcx_file.h"
 #include "tools/pcsim/picture_mode.h"
 #include "tools/pcsim/png_file.h"
@@ -35,6 +34,9 @@ namespace pcsim {
 namespace {
 
 constexpr char kViewName[] = "VIEW.PCX";
+// The largest file viewpict reads (its image buffer); it refuses a longer
+// one with error 896.
+constexpr size_t kViewerLargestFile = 55815;
 
 // The viewer beside this pcsim.
 std::string viewer_path() {
@@ -115,10 +117,10 @@ int run_view(const Command& c, const Args& a) {
     return failure(c, "cannot read " + file);
   if (!parse_pcx_header(bytes, &header, &error))
     return failure(c, file + ": " + error);
-  if (bytes.size() > image_buffer_size)
+  if (bytes.size() > kViewerLargestFile)
     return failure(c, file + " is " + std::to_string(bytes.size()) +
                           " bytes; viewpict shows files of up to " +
-                          std::to_string(image_buffer_size));
+                          std::to_string(kViewerLargestFile));
   if (!choose_picture_mode(header, &mode, &error))
     return failure(c, file + ": " + error);
   std::vector<RgbColour> colours;
