@@ -40,7 +40,21 @@ std::unique_ptr<Machine> busy_machine() {
   m->dos.current_drive = 3;
   m->dos.current_directory[3] = "PICS\\OLD";
   m->dos.current_directory[25] = std::string(63, 'X');
+  for (uint8_t& entry : m->palette.attribute) entry = next() & 0x3F;
+  for (auto& entry : m->palette.dac)
+    for (uint8_t& level : entry) level = next() & 0x3F;
+  for (uint8_t& entry : m->palette.tandy) entry = next() & 0x0F;
   return m;
+}
+
+// Where the palettes begin in a state file: after the header and the
+// registers of version 2.
+constexpr size_t kPaletteAt =
+    16 + 4 + 2 + 2 * kDisplayPages + 2 + 1 + 2 * kKeyBufferSize + 1 + 26 * 64;
+constexpr size_t kPaletteBytes = 16 + 256 * 3 + 16;
+
+bool same_palette(const PaletteState& a, const PaletteState& b) {
+  return memcmp(&a, &b, sizeof a) == 0;
 }
 
 void expect_same_state(const Machine& a, const Machine& b) {
@@ -63,12 +77,17 @@ void expect_same_state(const Machine& a, const Machine& b) {
     EXPECT_EQ(a.dos.current_directory[d], b.dos.current_directory[d]);
 }
 
+void expect_same_state_and_palette(const Machine& a, const Machine& b) {
+  expect_same_state(a, b);
+  EXPECT_TRUE(same_palette(a.palette, b.palette));
+}
+
 TEST(StateFile, RoundTripKeepsEveryField) {
   auto saved = busy_machine();
   auto loaded = std::make_unique<Machine>();
   std::string error;
   ASSERT_TRUE(parse_state(format_state(*saved), loaded.get(), &error)) << error;
-  expect_same_state(*saved, *loaded);
+  expect_same_state_and_palette(*saved, *loaded);
 }
 
 // Puts a correct checksum back after an edit, as a foreign writer would.
@@ -98,6 +117,15 @@ TEST(StateFile, DamageIsDetectedAndLeavesTheMachineAlone) {
                        25 * 64],
          'X', 64);
   reseal(&unterminated);
+  std::string register_high = good;
+  register_high[kPaletteAt + 3] = 0x40;
+  reseal(&register_high);
+  std::string level_high = good;
+  level_high[kPaletteAt + 16 + 700] = 0x40;
+  reseal(&level_high);
+  std::string tandy_high = good;
+  tandy_high[kPaletteAt + kPaletteBytes - 1] = 0x10;
+  reseal(&tandy_high);
   const Case cases[] = {
       {"empty", "", "not a machine state file"},
       {"foreign", "dos-version = 3.30\n", "not a machine state file"},
@@ -108,6 +136,9 @@ TEST(StateFile, DamageIsDetectedAndLeavesTheMachineAlone) {
       {"other version", version, "version 9"},
       {"too many keys", keys, "out of range"},
       {"directory without end", unterminated, "out of range"},
+      {"palette register above 63", register_high, "out of range"},
+      {"DAC level above 63", level_high, "out of range"},
+      {"Tandy register above 15", tandy_high, "out of range"},
   };
   for (const Case& c : cases) {
     auto m = std::make_unique<Machine>();
@@ -119,6 +150,36 @@ TEST(StateFile, DamageIsDetectedAndLeavesTheMachineAlone) {
     EXPECT_EQ(m->keyboard.count, 3) << c.name;
     EXPECT_EQ(m->adapter.planes[1][7], 0x55) << c.name;
   }
+}
+
+// A state file of version 2, from before the palettes: the same bytes
+// without them.
+std::string version_2(std::string bytes) {
+  bytes.erase(kPaletteAt, kPaletteBytes);
+  bytes[8] = 2;
+  uint32_t payload = uint32_t(bytes.size() - 16 - 4);
+  for (int i = 0; i < 4; ++i) bytes[12 + i] = char(payload >> (8 * i));
+  reseal(&bytes);
+  return bytes;
+}
+
+TEST(StateFile, AVersion2FileLoadsWithItsModesDefaultPalettes) {
+  auto saved = busy_machine();
+  const std::string old = version_2(format_state(*saved));
+  for (uint8_t mode : {3, 4, 9, 18, 19}) {
+    std::string bytes = old;
+    bytes[16 + 4] = char(mode);
+    reseal(&bytes);
+    auto loaded = std::make_unique<Machine>();
+    std::string error;
+    ASSERT_TRUE(parse_state(bytes, loaded.get(), &error)) << error;
+    saved->video.mode = mode;
+    expect_same_state(*saved, *loaded);
+    EXPECT_TRUE(same_palette(loaded->palette, default_palette(mode)))
+        << "mode " << int(mode);
+  }
+  EXPECT_EQ(format_state(*saved).size(), old.size() + kPaletteBytes)
+      << "saved again as the new version";
 }
 
 TEST(StateFile, OnlyTheAdaptersVideoModesLoad) {
