@@ -74,7 +74,7 @@ int palette_entries(uint8_t mode);
 
 // Loads `count` colours as entries 0, 1, ... through palette_set_entry;
 // colours beyond the mode's entries are left out.
-void palette_load(PaletteState* palette, uint8_t mode,
-                  const RgbColour* colours, int count);
+void palette_load(PaletteState* palette, uint8_t mode, const RgbColour* colours,
+                  int count);
 
 #endif  // PLATFORM_HOST_PALETTE_H_

@@ -13,13 +13,13 @@ namespace {
 
 // State file: magic, format version, payload size, payload, CRC-32 of all
 // bytes before it. All numbers little-endian. The payload is the registers
-// and the palettes (the fields that register_fields lists), then one byte per 4-KB page of
-// video memory (text memory first, then the four planes) saying whether the
-// page is stored (1) or holds only zeros (0), then the stored pages in
-// order: a screen in use fills a few pages, so a run reads and writes a few
-// KB, not the whole adapter. Any change to the registers or to this layout
-// needs a new kStateVersion, so that an older file is read by its own
-// layout or refused instead of misread.
+// and the palettes (the fields that register_fields lists), then one byte
+// per 4-KB page of video memory (text memory first, then the four planes)
+// saying whether the page is stored (1) or holds only zeros (0), then the
+// stored pages in order: a screen in use fills a few pages, so a run reads
+// and writes a few KB, not the whole adapter. Any change to the registers
+// or to this layout needs a new kStateVersion, so that an older file is
+// read by its own layout or refused instead of misread.
 constexpr char kStateMagic[8] = {'P', 'C', 'S', 'I', 'M', 'S', 'T', 0x1A};
 constexpr uint32_t kStateVersion = 3;
 // The version before the palettes: it still loads, and its machine gets the

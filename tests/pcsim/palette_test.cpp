@@ -1,15 +1,13 @@
 // pcsim palette on a real machine directory: palettes loaded from each kind
 // of file, entries set, reset and mode sets, as `pcsim palette`,
 // screenshots and `pcsim show` see them across runs; and what it refuses.
+#include <gtest/gtest.h>
+#include <png.h>
 #include <stdint.h>
 #include <stdio.h>
 
-#include <png.h>
-
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/support/run_program.h"
 
@@ -20,8 +18,8 @@ namespace {
 long first_pixel(const std::string& path) {
   FILE* file = fopen(path.c_str(), "rb");
   if (!file) return -1;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr,
-                                           nullptr, nullptr);
+  png_structp png =
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   long colour = -1;
   if (setjmp(png_jmpbuf(png)) == 0) {
@@ -70,15 +68,24 @@ TEST(PaletteCommand, LoadsEachKindOfFile) {
     std::string file;
     std::vector<std::string> lines;
   } cases[] = {
-      {"PCX, 256 colours at its end", 19, pcx_header(8) + "\x01" + palette_end,
+      {"PCX, 256 colours at its end",
+       19,
+       pcx_header(8) + "\x01" + palette_end,
        {"dac 200:  4  8 12 #102031"}},
-      {"PCX, 16 colours in its header", 13, pcx_header(4) + "\x01",
+      {"PCX, 16 colours in its header",
+       13,
+       pcx_header(4) + "\x01",
        {"register  5: dac  5", "dac   5: 63 32  0 #FF8200"}},
-      {"PPM, raw", 4, std::string("P6\n2 1\n255\n\0\0\0\x40\x80\xC0", 17),
+      {"PPM, raw",
+       4,
+       std::string("P6\n2 1\n255\n\0\0\0\x40\x80\xC0", 17),
        {"register  1: dac  1", "dac   1: 16 32 48 #4182C2"}},
-      {"PPM, plain, maxval 15", 16, "P3\n# two\n2 1\n15\n0 0 0  15 8 0\n",
+      {"PPM, plain, maxval 15",
+       16,
+       "P3\n# two\n2 1\n15\n0 0 0  15 8 0\n",
        {"dac   1: 63 34  0 #FF8A00"}},
-      {"GIMP palette, Tandy mode", 9,
+      {"GIMP palette, Tandy mode",
+       9,
        "GIMP Palette\nName: two\nColumns: 2\n#\n  0   0   0\tblack\n"
        "250  80  80\tlight red\n",
        {"register  1: colour 12 #FF5555"}},
@@ -91,7 +98,8 @@ TEST(PaletteCommand, LoadsEachKindOfFile) {
     m.pcsim({"palette", "load", m.work_dir.path + "/palette"});
     std::string shown = m.pcsim({"palette"}).out;
     for (const std::string& line : c.lines)
-      EXPECT_EQ(line_of(shown, line.substr(0, 12)), line) << shown.substr(0, 200);
+      EXPECT_EQ(line_of(shown, line.substr(0, 12)), line)
+          << shown.substr(0, 200);
   }
 }
 
@@ -111,10 +119,11 @@ TEST(PaletteCommand, WhatIsSetShowsEverywhereUntilAResetOrModeSet) {
   EXPECT_EQ(line_of(set, "dac   2"), "dac   2: 63  0 32 #FF0082");
   m.pcsim({"screenshot", png});
   EXPECT_EQ(first_pixel(png), 0xFF0082);
-  RunResult show = run_program({"pcsim", "show"}, "",
-                               {"PCSIM_MACHINE=" + m.machine_dir.path,
-                                "COLUMNS=20", "LINES=6"});
-  EXPECT_NE(show.out.find("\x1b[38;2;255;0;130m"), std::string::npos) << show.out;
+  RunResult show = run_program(
+      {"pcsim", "show"}, "",
+      {"PCSIM_MACHINE=" + m.machine_dir.path, "COLUMNS=20", "LINES=6"});
+  EXPECT_NE(show.out.find("\x1b[38;2;255;0;130m"), std::string::npos)
+      << show.out;
   EXPECT_EQ(m.pcsim({"palette"}).out, set) << "a run that reads keeps it";
 
   m.pcsim({"palette", "reset"});
@@ -137,13 +146,23 @@ TEST(PaletteCommand, RefusesInOneLine) {
   } cases[] = {
       {"no such file", "", {"load", dir + "/none"}, 1},
       {"not a palette", "hello\n", {"load", dir + "/bad"}, 1},
-      {"8-bit PCX without its end", pcx_header(8) + "\x01", {"load", dir + "/bad"}, 1},
-      {"PCX of black colours", std::string(128, '\0').replace(0, 1, "\x0A") + "\x01",
-       {"load", dir + "/bad"}, 1},
-      {"PPM of 257 colours", "P6\n257 1\n255\n" + std::string(257 * 3, 'x'),
-       {"load", dir + "/bad"}, 1},
+      {"8-bit PCX without its end",
+       pcx_header(8) + "\x01",
+       {"load", dir + "/bad"},
+       1},
+      {"PCX of black colours",
+       std::string(128, '\0').replace(0, 1, "\x0A") + "\x01",
+       {"load", dir + "/bad"},
+       1},
+      {"PPM of 257 colours",
+       "P6\n257 1\n255\n" + std::string(257 * 3, 'x'),
+       {"load", dir + "/bad"},
+       1},
       {"PPM cut short", "P6\n4 1\n255\nabc", {"load", dir + "/bad"}, 1},
-      {"GIMP colour above 255", "GIMP Palette\n0 0 256\n", {"load", dir + "/bad"}, 1},
+      {"GIMP colour above 255",
+       "GIMP Palette\n0 0 256\n",
+       {"load", dir + "/bad"},
+       1},
       {"Tandy entry 16", "", {"set", "16", "0", "0", "0"}, 1},
       {"index 256", "", {"set", "256", "0", "0", "0"}, 2},
       {"channel 256", "", {"set", "1", "0", "256", "0"}, 2},

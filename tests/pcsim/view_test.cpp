@@ -2,14 +2,13 @@
 // ImageMagick, from the project's sample picture): the screen it writes is
 // what netpbm's decoder makes of the file, within the DAC's precision. And
 // the mode it chooses, the files it refuses, and what it leaves behind.
+#include <gtest/gtest.h>
 #include <stdint.h>
 #include <unistd.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/support/run_program.h"
 
@@ -25,7 +24,8 @@ bool netpbm_installed() {
 
 bool imagemagick_installed() {
   RunResult r = run_program({"/bin/sh", "-c", "convert -version"});
-  return r.exit_code == 0 && r.out.find("Version: ImageMagick") != std::string::npos;
+  return r.exit_code == 0 &&
+         r.out.find("Version: ImageMagick") != std::string::npos;
 }
 
 struct Picture {
@@ -53,7 +53,8 @@ RunResult shell(const std::string& command) {
 // Views `pcx` and compares the screenshot, from the picture's place on,
 // with netpbm's decoding of it: every channel within `tolerance`.
 void expect_view_as_decoded(const TestMachine& m, const std::string& pcx,
-                            int mode, int tolerance, int left = 0, int top = 0) {
+                            int mode, int tolerance, int left = 0,
+                            int top = 0) {
   std::string png = m.work_dir.path + "/view.png";
   RunResult view = m.run({"pcsim", "view", pcx, png});
   ASSERT_EQ(view.exit_code, 0) << view.err;
@@ -70,11 +71,12 @@ void expect_view_as_decoded(const TestMachine& m, const std::string& pcx,
     for (int x = 0; x < reference.width; ++x)
       for (int c = 0; c < 3; ++c) {
         int want = reference.rgb[(size_t(y) * reference.width + x) * 3 + c];
-        int seen = screen.rgb[(size_t(top + y) * screen.width + left + x) * 3 + c];
+        int seen =
+            screen.rgb[(size_t(top + y) * screen.width + left + x) * 3 + c];
         worst = std::max(worst, std::abs(want - seen));
         if (std::abs(want - seen) > tolerance && wrong++ < 3)
-          ADD_FAILURE() << "pixel " << x << "," << y << " channel " << c
-                        << ": " << seen << ", netpbm " << want;
+          ADD_FAILURE() << "pixel " << x << "," << y << " channel " << c << ": "
+                        << seen << ", netpbm " << want;
       }
   EXPECT_EQ(wrong, 0) << "worst difference " << worst;
 }
@@ -82,9 +84,9 @@ void expect_view_as_decoded(const TestMachine& m, const std::string& pcx,
 // The 16 standard colours, for pictures that the Tandy modes can show.
 std::string standard_colours_ppm(int count) {
   static const uint8_t kColours[16][3] = {
-      {0, 0, 0}, {0, 0, 170}, {0, 170, 0}, {0, 170, 170},
-      {170, 0, 0}, {170, 0, 170}, {170, 85, 0}, {170, 170, 170},
-      {85, 85, 85}, {85, 85, 255}, {85, 255, 85}, {85, 255, 255},
+      {0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+      {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
+      {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
       {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
   std::string ppm = "P6\n" + std::to_string(count) + " 1\n255\n";
   for (int i = 0; i < count; ++i)
@@ -110,16 +112,21 @@ TEST(View, NetpbmPicturesLookAsNetpbmDecodesThem) {
     int width, height, mode, tolerance, left, top;
   } cases[] = {
       {"8 bits", "pnmquant 256 | ppmtopcx -8bit", 320, 200, 19, 3, 0, 0},
-      {"1 bit, 640 x 200", "pnmquant 2 | ppmtopcx -packed", 640, 200, 6, 3, 0, 0},
-      {"1 bit, placed", "pnmquant 2 | ppmtopcx -packed -xpos 16 -ypos 10",
-       600, 150, 6, 3, 16, 10},
-      {"1 bit, 640 x 480", "pnmquant 2 | ppmtopcx -packed", 640, 480, 17, 3, 0, 0},
+      {"1 bit, 640 x 200", "pnmquant 2 | ppmtopcx -packed", 640, 200, 6, 3, 0,
+       0},
+      {"1 bit, placed", "pnmquant 2 | ppmtopcx -packed -xpos 16 -ypos 10", 600,
+       150, 6, 3, 16, 10},
+      {"1 bit, 640 x 480", "pnmquant 2 | ppmtopcx -packed", 640, 480, 17, 3, 0,
+       0},
       {"2 bits", "pnmquant 4 | ppmtopcx -packed", 320, 200, 4, 3, 0, 0},
-      {"2 bits, Tandy", "pnmremap -mapfile=standard4.ppm -nofloyd | ppmtopcx -packed",
-       640, 200, 10, 0, 0, 0},
-      {"4 bits, Tandy", "pnmremap -mapfile=standard16.ppm -nofloyd | ppmtopcx -packed",
-       320, 200, 9, 0, 0, 0},
-      {"4 bits, 640 x 200", "pnmquant 16 | ppmtopcx -packed", 640, 200, 14, 3, 0, 0},
+      {"2 bits, Tandy",
+       "pnmremap -mapfile=standard4.ppm -nofloyd | ppmtopcx -packed", 640, 200,
+       10, 0, 0, 0},
+      {"4 bits, Tandy",
+       "pnmremap -mapfile=standard16.ppm -nofloyd | ppmtopcx -packed", 320, 200,
+       9, 0, 0, 0},
+      {"4 bits, 640 x 200", "pnmquant 16 | ppmtopcx -packed", 640, 200, 14, 3,
+       0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -136,10 +143,11 @@ TEST(View, ImageMagickPicturesLookAsNetpbmDecodesThem) {
   if (!imagemagick_installed()) GTEST_SKIP() << "ImageMagick is not installed";
   TestMachine m;
   std::string pcx = m.work_dir.path + "/magick picture.pcx";
-  RunResult made = shell("pcxtoppm '" + kSample +
-                         "' | pnmsmooth -width 7 -height 7 2>/dev/null | "
-                         "convert ppm:- +dither -colors 256 -type Palette 'pcx:" +
-                         pcx + "'");
+  RunResult made =
+      shell("pcxtoppm '" + kSample +
+            "' | pnmsmooth -width 7 -height 7 2>/dev/null | "
+            "convert ppm:- +dither -colors 256 -type Palette 'pcx:" +
+            pcx + "'");
   ASSERT_EQ(made.exit_code, 0) << made.err;
   expect_view_as_decoded(m, pcx, 19, 3);
 }
@@ -184,8 +192,9 @@ TEST(View, ChoosesTheSmallestModeThatTheFilesPackingFits) {
   std::string file = m.work_dir.path + "/picture.pcx";
   std::string png = m.work_dir.path + "/picture.png";
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.bits << " bits, " << c.planes
-                                    << " planes, to " << c.xmax << "," << c.ymax);
+    SCOPED_TRACE(testing::Message()
+                 << c.bits << " bits, " << c.planes << " planes, to " << c.xmax
+                 << "," << c.ymax);
     write_file(file, pcx_file(c.bits, c.planes, c.xmax, c.ymax));
     RunResult r = m.run({"pcsim", "view", file, png});
     ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -219,7 +228,8 @@ TEST(View, RefusesWhatNoModeShowsInOneLine) {
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
     EXPECT_EQ(r.out, "");
   }
-  RunResult missing = m.run({"pcsim", "view", dir + "/none.pcx", dir + "/x.png"});
+  RunResult missing =
+      m.run({"pcsim", "view", dir + "/none.pcx", dir + "/x.png"});
   EXPECT_EQ(missing.exit_code, 1);
   EXPECT_EQ(m.run({"pcsim", "view", "a.pcx", "a.png", "more"}).exit_code, 2);
   EXPECT_EQ(m.pcsim({"mode"}).out, "4\n") << "no refusal sets a mode";
@@ -264,9 +274,9 @@ TEST(View, WithoutAnOutputFileTheScreenIsDrawnHere) {
   palette[4] = '\x80';
   palette[5] = '\xC0';
   write_file(file, picture + palette);
-  RunResult r = run_program({"pcsim", "view", file}, "",
-                            {"PCSIM_MACHINE=" + m.machine_dir.path,
-                             "COLUMNS=20", "LINES=6"});
+  RunResult r = run_program(
+      {"pcsim", "view", file}, "",
+      {"PCSIM_MACHINE=" + m.machine_dir.path, "COLUMNS=20", "LINES=6"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   ASSERT_EQ(r.out.rfind("mode 19\n", 0), 0u) << r.out;
   EXPECT_NE(r.out.find("\x1b[38;2;65;130;194m"), std::string::npos) << r.out;

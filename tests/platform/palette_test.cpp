@@ -1,12 +1,13 @@
 // The adapter's palettes in process: each mode's defaults, the DAC's
 // precision, entries set as a program would, and a mode set putting the
 // defaults back under the screen image.
+#include "platform/host/palette.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "platform/bios_video.h"
-#include "platform/host/palette.h"
 #include "platform/host/screen_image.h"
 #include "tests/support/memory_machine.h"
 
@@ -14,10 +15,10 @@ namespace {
 
 uint32_t rgb(RgbColour c) { return uint32_t(c.r) << 16 | c.g << 8 | c.b; }
 
-constexpr uint32_t kStandard[16] = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-    0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-    0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+constexpr uint32_t kStandard[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA,
+                                    0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                                    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                    0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
 TEST(Palette, EveryModesDefaultsGiveItsStandardColours) {
   const struct {

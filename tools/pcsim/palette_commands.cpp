@@ -25,8 +25,9 @@ void show_palette(const Machine& m) {
   const VideoLayout& layout = current_layout();
   int values = layout.text ? 16 : layout_max_value(layout) + 1;
   if (tandy_palette_mode(mode)) {
-    printf("mode %u (Tandy): pixel values 0 to %d through the palette registers\n",
-           mode, values - 1);
+    printf(
+        "mode %u (Tandy): pixel values 0 to %d through the palette registers\n",
+        mode, values - 1);
     for (int i = 0; i < kPaletteRegisters; ++i)
       printf("register %2d: colour %2u %s\n", i, p.tandy[i],
              hex_colour(standard_colour(p.tandy[i])).c_str());
@@ -35,8 +36,9 @@ void show_palette(const Machine& m) {
   if (mode == 19) {
     printf("mode 19 (VGA): pixel values 0 to 255 straight to the DAC\n");
   } else {
-    printf("mode %u (VGA): %s 0 to %d through the palette registers to the DAC\n",
-           mode, layout.text ? "text colours" : "pixel values", values - 1);
+    printf(
+        "mode %u (VGA): %s 0 to %d through the palette registers to the DAC\n",
+        mode, layout.text ? "text colours" : "pixel values", values - 1);
     for (int i = 0; i < kPaletteRegisters; ++i)
       printf("register %2d: dac %2u\n", i, p.attribute[i]);
   }

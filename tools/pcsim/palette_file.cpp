@@ -1,5 +1,6 @@
 // Reading palettes from PCX, PPM (plain P3 and raw P6) and GIMP palette
 // files.
+
 #include "tools/pcsim/palette_file.h"
 
 #include <stdint.h>
@@ -80,8 +81,8 @@ bool parse_ppm(const std::string& bytes, std::vector<RgbColour>* colours,
   }
   for (long sample : samples) {
     if (sample > maxval) {
-      *error = "PPM sample " + std::to_string(sample) + " is above its maxval " +
-               std::to_string(maxval);
+      *error = "PPM sample " + std::to_string(sample) +
+               " is above its maxval " + std::to_string(maxval);
       return false;
     }
   }

@@ -1,4 +1,5 @@
 // The modes for each packing of a PCX file, smallest first.
+
 #include "tools/pcsim/picture_mode.h"
 
 #include "platform/host/video_layout.h"
@@ -45,9 +46,8 @@ bool choose_picture_mode(const PcxHeader& header, uint8_t* mode,
                std::to_string(candidate) + " " +
                size_text(layout.width, layout.height);
     }
-    *why = "a picture reaching " +
-           size_text(header.xmax + 1, header.ymax + 1) + " at " +
-           packing.name + " fits no mode (" + sizes + ")";
+    *why = "a picture reaching " + size_text(header.xmax + 1, header.ymax + 1) +
+           " at " + packing.name + " fits no mode (" + sizes + ")";
     return false;
   }
   *why = std::to_string(header.bits_per_pixel) + " bits per pixel in " +

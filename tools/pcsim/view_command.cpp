@@ -41,7 +41,8 @@ constexpr size_t kViewerLargestFile = 55815;
 // The viewer beside this pcsim.
 std::string viewer_path() {
   std::error_code code;
-  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", code);
+  std::filesystem::path self =
+      std::filesystem::read_symlink("/proc/self/exe", code);
   return code ? "" : (self.parent_path() / "viewpict").string();
 }
 
@@ -82,13 +83,15 @@ int run_viewer(const std::string& viewer, int drive,
     int null = open("/dev/null", O_RDONLY);
     if (null >= 0) dup2(null, 0);
     setenv("PCSIM_RUN_MOUNT", mount.c_str(), 1);
-    execl(viewer.c_str(), "viewpict", name.c_str(), static_cast<char*>(nullptr));
+    execl(viewer.c_str(), "viewpict", name.c_str(),
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = 0;
   while (waitpid(pid, &status, 0) < 0)
     if (errno != EINTR) return -1;
-  if (!WIFEXITED(status)) return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  if (!WIFEXITED(status))
+    return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
   return WEXITSTATUS(status) == 127 ? -1 : WEXITSTATUS(status);
 }
 
@@ -123,6 +126,8 @@ int run_view(const Command& c, const Args& a) {
                           std::to_string(kViewerLargestFile));
   if (!choose_picture_mode(header, &mode, &error))
     return failure(c, file + ": " + error);
+  // A file without a palette was drawn for the mode's defaults, which the
+  // mode set brings: then no colours are loaded.
   std::vector<RgbColour> colours;
   std::string no_palette;
   pcx_palette(bytes, header, &colours, &no_palette);
@@ -132,7 +137,9 @@ int run_view(const Command& c, const Args& a) {
 
   if (!open_machine(c, true)) return kFailure;
   int drive = free_drive(session());
-  if (drive < 0) return failure(c, "every drive from D: is mounted; none is free for the picture");
+  if (drive < 0)
+    return failure(
+        c, "every drive from D: is mounted; none is free for the picture");
   bios_set_video_mode(mode);
   if (save_machine(c, true) != kSuccess) return kFailure;
   machine_unlock();
