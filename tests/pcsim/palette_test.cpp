@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/run_program.h"
+#include "tests/support/state_versions.h"
 
 namespace {
 
@@ -180,6 +181,30 @@ TEST(PaletteCommand, RefusesInOneLine) {
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
   }
   EXPECT_EQ(m.pcsim({"palette"}).out, before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PaletteCommand, AStateFileFromBeforeThePalettesLoadsWithItsModesDefaults) {
+  TestMachine m;
+  m.pcsim({"mode", "5"});
+  const std::string defaults = m.pcsim({"palette"}).out;
+  m.pcsim({"palette", "set", "1", "9", "9", "9"});
+  std::string state = m.machine_dir.path + "/state";
+  const std::string old = state_as_version_2(read_file(state));
+  write_file(state, old);
+  EXPECT_EQ(m.pcsim({"palette"}).out, defaults);
+  EXPECT_EQ(m.pcsim({"mode"}).out, "5\n");
+
+  std::string damaged = old;
+  damaged[kStatePaletteAt - 100] ^= 0x01;
+  write_file(state, damaged);
+  RunResult r = m.run({"pcsim", "palette"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("checksum"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
 }
 
 }  // namespace

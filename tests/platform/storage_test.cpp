@@ -15,6 +15,7 @@
 #include "platform/host/settings_file.h"
 #include "platform/host/state_file.h"
 #include "platform/host/program_entry.h"
+#include "tests/support/state_versions.h"
 
 namespace {
 
@@ -46,12 +47,6 @@ std::unique_ptr<Machine> busy_machine() {
   for (uint8_t& entry : m->palette.tandy) entry = next() & 0x0F;
   return m;
 }
-
-// Where the palettes begin in a state file: after the header and the
-// registers of version 2.
-constexpr size_t kPaletteAt =
-    16 + 4 + 2 + 2 * kDisplayPages + 2 + 1 + 2 * kKeyBufferSize + 1 + 26 * 64;
-constexpr size_t kPaletteBytes = 16 + 256 * 3 + 16;
 
 bool same_palette(const PaletteState& a, const PaletteState& b) {
   return memcmp(&a, &b, sizeof a) == 0;
@@ -118,13 +113,13 @@ TEST(StateFile, DamageIsDetectedAndLeavesTheMachineAlone) {
          'X', 64);
   reseal(&unterminated);
   std::string register_high = good;
-  register_high[kPaletteAt + 3] = 0x40;
+  register_high[kStatePaletteAt + 3] = 0x40;
   reseal(&register_high);
   std::string level_high = good;
-  level_high[kPaletteAt + 16 + 700] = 0x40;
+  level_high[kStatePaletteAt + 16 + 700] = 0x40;
   reseal(&level_high);
   std::string tandy_high = good;
-  tandy_high[kPaletteAt + kPaletteBytes - 1] = 0x10;
+  tandy_high[kStatePaletteAt + kStatePaletteBytes - 1] = 0x10;
   reseal(&tandy_high);
   const Case cases[] = {
       {"empty", "", "not a machine state file"},
@@ -152,20 +147,9 @@ TEST(StateFile, DamageIsDetectedAndLeavesTheMachineAlone) {
   }
 }
 
-// A state file of version 2, from before the palettes: the same bytes
-// without them.
-std::string version_2(std::string bytes) {
-  bytes.erase(kPaletteAt, kPaletteBytes);
-  bytes[8] = 2;
-  uint32_t payload = uint32_t(bytes.size() - 16 - 4);
-  for (int i = 0; i < 4; ++i) bytes[12 + i] = char(payload >> (8 * i));
-  reseal(&bytes);
-  return bytes;
-}
-
 TEST(StateFile, AVersion2FileLoadsWithItsModesDefaultPalettes) {
   auto saved = busy_machine();
-  const std::string old = version_2(format_state(*saved));
+  const std::string old = state_as_version_2(format_state(*saved));
   for (uint8_t mode : {3, 4, 9, 18, 19}) {
     std::string bytes = old;
     bytes[16 + 4] = char(mode);
@@ -178,7 +162,7 @@ TEST(StateFile, AVersion2FileLoadsWithItsModesDefaultPalettes) {
     EXPECT_TRUE(same_palette(loaded->palette, default_palette(mode)))
         << "mode " << int(mode);
   }
-  EXPECT_EQ(format_state(*saved).size(), old.size() + kPaletteBytes)
+  EXPECT_EQ(format_state(*saved).size(), old.size() + kStatePaletteBytes)
       << "saved again as the new version";
 }
 
