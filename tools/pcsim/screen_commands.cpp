@@ -74,15 +74,19 @@ int run_pixels(const Command& c, const Args& a) {
   return kSuccess;
 }
 
-int run_screenshot(const Command& c, const Args& a) {
-  if (a.size() != 1) return usage_error(c, "one PNG file expected");
-  if (!open_machine(c, true)) return kFailure;
+int write_screenshot(const Command& c, const std::string& path) {
   int width = 0, height = 0;
   std::vector<uint8_t> rgb;
   render_screen_rgb(session(), &rgb, &width, &height);
   std::string error;
-  if (!write_png_rgb(a[0], width, height, rgb, &error)) return failure(c, error);
+  if (!write_png_rgb(path, width, height, rgb, &error)) return failure(c, error);
   return kSuccess;
+}
+
+int run_screenshot(const Command& c, const Args& a) {
+  if (a.size() != 1) return usage_error(c, "one PNG file expected");
+  if (!open_machine(c, true)) return kFailure;
+  return write_screenshot(c, a[0]);
 }
 
 int run_cursor(const Command& c, const Args& a) {

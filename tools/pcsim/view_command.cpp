@@ -24,11 +24,9 @@
 #include "platform/bios_video.h"
 #include "platform/host/machine_lock.h"
 #include "platform/host/palette.h"
-#include "platform/host/screen_image.h"
 #include "platform/host/whole_file.h"
 #include "tools/pcsim/pcx_file.h"
 #include "tools/pcsim/picture_mode.h"
-#include "tools/pcsim/png_file.h"
 
 namespace pcsim {
 namespace {
@@ -95,18 +93,6 @@ int run_viewer(const std::string& viewer, int drive,
   return WEXITSTATUS(status) == 127 ? -1 : WEXITSTATUS(status);
 }
 
-// The view's last step: the screen into `out`, or drawn here as `pcsim
-// show` draws it when there is no `out`.
-int put_out_screen(const Command& c, const std::string& out) {
-  if (out.empty()) return show_screen_here(c);
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  render_screen_rgb(session(), &rgb, &width, &height);
-  std::string error;
-  if (!write_png_rgb(out, width, height, rgb, &error)) return failure(c, error);
-  return kSuccess;
-}
-
 }  // namespace
 
 int run_view(const Command& c, const Args& a) {
@@ -158,7 +144,7 @@ int run_view(const Command& c, const Args& a) {
   Machine& m = session();
   palette_load(&m.palette, m.video.mode, colours.data(), int(colours.size()));
   if (save_machine(c, true) != kSuccess) return kFailure;
-  return put_out_screen(c, a.size() == 2 ? a[1] : "");
+  return a.size() == 2 ? write_screenshot(c, a[1]) : show_screen_here(c);
 }
 
 }  // namespace pcsim
