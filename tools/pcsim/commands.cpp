@@ -17,10 +17,11 @@ const Command kCommands[] = {
     {"status", "", "show mode, page, cursor, keys, drives, printers, DOS version and memory", run_status},
     {"draw", "FILE.pgm", "put the pixel values of a PGM on the screen of the graphics mode", run_draw},
     {"pixels", "FILE.pgm", "write the pixel values of the graphics screen as a PGM", run_pixels},
-    {"screenshot", "FILE.png", "write the screen as it looks, in the mode's colours", run_screenshot},
+    {"screenshot", "FILE.png", "write the screen as it looks, through the adapter's palettes", run_screenshot},
     {"palette", "[load FILE | set INDEX R G B | reset]",
      "show the adapter's palettes, load them from a PCX, PPM or GIMP palette "
-     "file, set one entry (0 to 255 each), or reset them to the mode's",
+     "file, set one entry (0 to 255 each), or reset them to the mode's "
+     "defaults",
      run_palette},
     {"view", "FILE.pcx [OUT.png]",
      "show any PCX file as it looked: set the mode its packing and size "
