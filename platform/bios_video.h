@@ -6,7 +6,8 @@
 
 #include <stdint.h>
 
-// 00h: set video mode; clears its memory and puts the cursor home on page 0.
+// 00h: set video mode; clears its memory, puts the cursor home on page 0
+// and loads the mode's default palettes.
 void bios_set_video_mode(uint8_t mode);
 
 // 01h: set cursor shape.

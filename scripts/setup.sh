@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 need=()
-for pair in cmake:cmake g++:g++ pcxtoppm:netpbm dosbox:dosbox pdftoppm:poppler-utils \
+for pair in cmake:cmake g++:g++ pcxtoppm:netpbm identify:imagemagick dosbox:dosbox pdftoppm:poppler-utils \
             zsh:zsh man:man-db; do
   command -v "${pair%%:*}" >/dev/null || need+=("${pair#*:}")
 done

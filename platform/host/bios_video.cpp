@@ -6,6 +6,7 @@
 
 #include "platform/host/glyphs.h"
 #include "platform/host/machine.h"
+#include "platform/host/palette.h"
 #include "platform/host/video_layout.h"
 #include "platform/host/video_services.h"
 
@@ -128,6 +129,7 @@ void bios_set_video_mode(uint8_t mode) {
   }
   adapter.map_mask = 0x0F;
   adapter.read_map_select = 0;
+  machine->palette = default_palette(mode);
 }
 
 void bios_set_cursor_shape(uint16_t shape) {

@@ -1,10 +1,11 @@
 // DOS drives, directories and read-only files over host directories. A
-// drive is a mounted host directory (C: is the run's current directory
-// unless mounted otherwise). Every path is resolved here, one DOS name at a
-// time against the host directory's listing, so DOS's name rules hold on
-// any host file system and nothing outside the drive's directory can be
-// reached: `..` at the root fails, and an entry that is a symbolic link
-// pointing out of the drive is not there.
+// drive is a mounted host directory, by the settings or for one run (C: is
+// the run's current directory unless mounted otherwise). Every path is
+// resolved here, one DOS name at a time against the host directory's
+// listing, so DOS's name rules hold on any host file system and nothing
+// outside the drive's directory can be reached: `..` at the root fails,
+// and an entry that is a symbolic link pointing out of the drive is not
+// there.
 //
 // Name rules: up to 8 characters, optionally '.' and up to 3 more; the
 // blanks that fill name and extension are ignored; letters match without
@@ -86,16 +87,22 @@ std::string shown_name(const DosName& name) {
   return extension.empty() ? base : base + "." + extension;
 }
 
+// The host directory a drive is mounted on for this run, or empty.
+const std::string& drive_mount(int drive) {
+  const std::string& run_mount = machine->run_mount[drive];
+  return run_mount.empty() ? machine->settings.mount[drive] : run_mount;
+}
+
 bool drive_present(int drive) {
   if (drive < 0 || drive >= kDriveCount) return false;
-  return !machine->settings.mount[drive].empty() ||
+  return !drive_mount(drive).empty() ||
          (drive == kDriveC && !machine->host_cwd.empty());
 }
 
 // The host directory of a drive, with every link resolved; empty when it
 // does not exist.
 std::string drive_root(int drive) {
-  const std::string& mount = machine->settings.mount[drive];
+  const std::string& mount = drive_mount(drive);
   const std::string& directory = mount.empty() ? machine->host_cwd : mount;
   char real[PATH_MAX];
   if (!realpath(directory.c_str(), real)) return "";

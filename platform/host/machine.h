@@ -1,8 +1,9 @@
 // The virtual PC as one value: its hardware state (video memory and
-// registers, BIOS data, keyboard buffer), its DOS state and its settings,
-// plus where it meets the host for one run. The services of the platform
-// seam all work on the current machine, `machine`; a run attaches one
-// loaded from a machine directory, a test attaches one it made in memory.
+// registers, palettes, BIOS data, keyboard buffer), its DOS state and its
+// settings, plus where it meets the host for one run. The services of the
+// platform seam all work on the current machine, `machine`; a run attaches
+// one loaded from a machine directory, a test attaches one it made in
+// memory.
 #ifndef PLATFORM_HOST_MACHINE_H_
 #define PLATFORM_HOST_MACHINE_H_
 
@@ -13,6 +14,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/host/palette.h"
 
 constexpr int kDriveCount = 26;
 constexpr int kDriveC = 2;  // drives count from 0 = A:
@@ -74,6 +77,9 @@ struct HostRunState;
 struct Machine {
   AdapterState adapter;
   BiosVideoState video;
+  // The adapter's palettes (platform/host/palette.h), at the defaults of
+  // the mode until something sets them.
+  PaletteState palette = default_palette(BiosVideoState().mode);
   KeyBuffer keyboard;
   DosState dos;
   Settings settings;
@@ -86,6 +92,9 @@ struct Machine {
   std::optional<std::string> stored_settings;
   std::optional<std::string> stored_state;
   std::string host_cwd;             // the host's current directory of the run
+  // Drives mounted for this run only, over the settings' mounts; empty for
+  // none. A program gets one from $PCSIM_RUN_MOUNT (program_entry.h).
+  std::string run_mount[kDriveCount];
   uint8_t program_prefix[256] = {};
   uint16_t memory_block_paragraphs = 0;
 

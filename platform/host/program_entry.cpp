@@ -36,6 +36,16 @@ void hold_standard_files() {
   }
 }
 
+// Takes "X:/host/directory" as a mount of drive X: for this run of `m`.
+// False, changing nothing, for another form.
+bool apply_run_mount(Machine* m, const std::string& text) {
+  if (text.size() < 3 || text[1] != ':' || text[2] != '/') return false;
+  char letter = char(text[0] & ~0x20);
+  if (letter < 'A' || letter > 'Z') return false;
+  m->run_mount[letter - 'A'] = text.substr(2);
+  return true;
+}
+
 }  // namespace
 
 const std::string& host_program_name() { return program_name; }
@@ -109,6 +119,12 @@ void machine_start(int argc, char** argv) {
   std::string error;
   if (!machine_attach(&run_machine, true, &error)) {
     fprintf(stderr, "%s: %s\n", program_name.c_str(), error.c_str());
+    exit(1);
+  }
+  const char* run_mount = getenv("PCSIM_RUN_MOUNT");
+  if (run_mount && *run_mount && !apply_run_mount(&run_machine, run_mount)) {
+    fprintf(stderr, "%s: PCSIM_RUN_MOUNT must be X:/host/directory\n",
+            program_name.c_str());
     exit(1);
   }
   uint8_t* prefix = run_machine.program_prefix;

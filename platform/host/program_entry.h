@@ -14,7 +14,9 @@
 // directory, attaches the machine as `machine`, gives the program its
 // prefix with the command tail built from argv[1..] and its memory block.
 // A machine that cannot be loaded ends the process with a one-line message
-// on stderr and exit status 1.
+// on stderr and exit status 1. $PCSIM_RUN_MOUNT, "X:/host/directory",
+// mounts a drive for this run only, over the settings (`pcsim view` hands
+// the viewer its picture so); a value of another form ends the process so.
 void machine_start(int argc, char** argv);
 
 // The part of machine_start that pcsim shares: locks and loads the machine

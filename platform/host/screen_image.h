@@ -26,12 +26,11 @@ bool read_screen_pixels(const Machine& m, std::vector<uint8_t>* values,
 bool write_screen_pixels(Machine& m, const std::vector<uint8_t>& values,
                          int width, int height);
 
-// The screen in the standard colours of the mode, 3 bytes per pixel, rows
-// top first: the CGA palette of mode 4 (cyan, magenta, white) and of mode 5
-// (cyan, red, white), black and white for modes 6 and 17, the 16 standard
-// colours for 9, 10, 13, 14, 16 and 18, the default 256-colour palette for
-// 19. Text modes show the active page's cells in 8 × 16 glyphs with their
-// attribute colours. False for a mode the machine does not have.
+// The screen as it looks, 3 bytes per pixel, rows top first: every pixel
+// value (every text cell's colour) through the machine's palettes
+// (platform/host/palette.h), which give each mode's standard colours until
+// something sets them. Text modes show the active page's cells in 8 × 16
+// glyphs. False for a mode the machine does not have.
 bool render_screen_rgb(const Machine& m, std::vector<uint8_t>* rgb,
                        int* width, int* height);
 

@@ -13,15 +13,18 @@ namespace {
 
 // State file: magic, format version, payload size, payload, CRC-32 of all
 // bytes before it. All numbers little-endian. The payload is the registers
-// (the fields that register_fields lists), then one byte per 4-KB page of
-// video memory (text memory first, then the four planes) saying whether the
-// page is stored (1) or holds only zeros (0), then the stored pages in
-// order: a screen in use fills a few pages, so a run reads and writes a few
-// KB, not the whole adapter. Any change to the registers or to this layout
-// needs a new kStateVersion, so that an older file is refused instead of
-// misread.
+// and the palettes (the fields that register_fields lists), then one byte
+// per 4-KB page of video memory (text memory first, then the four planes)
+// saying whether the page is stored (1) or holds only zeros (0), then the
+// stored pages in order: a screen in use fills a few pages, so a run reads
+// and writes a few KB, not the whole adapter. Any change to the registers
+// or to this layout needs a new kStateVersion, so that an older file is
+// read by its own layout or refused instead of misread.
 constexpr char kStateMagic[8] = {'P', 'C', 'S', 'I', 'M', 'S', 'T', 0x1A};
-constexpr uint32_t kStateVersion = 2;
+constexpr uint32_t kStateVersion = 3;
+// The version before the palettes: it still loads, and its machine gets the
+// default palettes of its mode, as it showed them.
+constexpr uint32_t kPalettelessVersion = 2;
 constexpr size_t kStateHeaderSize = 16;
 constexpr size_t kDirectoryField = kMaxDirectory + 1;  // zero-padded
 
@@ -73,12 +76,13 @@ struct StateRegisters {
   BiosVideoState video;
   KeyBuffer keyboard;
   DosState dos;
+  PaletteState palette;
 };
 
 // The fields of StateRegisters in file order, for a writer, a reader and
-// the sizer alike.
+// the sizer alike; the palettes from version 3 on.
 template <typename R, typename F>
-void register_fields(R& r, F& f) {
+void register_fields(R& r, F& f, uint32_t version) {
   f.u8(r.sequencer_index);
   f.u8(r.map_mask);
   f.u8(r.graphics_index);
@@ -91,6 +95,20 @@ void register_fields(R& r, F& f) {
   for (auto& key : r.keyboard.keys) f.u16(key);
   f.u8(r.dos.current_drive);
   for (auto& directory : r.dos.current_directory) f.text(directory, kDirectoryField);
+  if (version == kPalettelessVersion) return;
+  for (auto& entry : r.palette.attribute) f.u8(entry);
+  for (auto& entry : r.palette.dac)
+    for (auto& level : entry) f.u8(level);
+  for (auto& entry : r.palette.tandy) f.u8(entry);
+}
+
+bool valid_palette(const PaletteState& palette) {
+  bool valid = true;
+  for (uint8_t entry : palette.attribute) valid = valid && entry <= 0x3F;
+  for (const auto& entry : palette.dac)
+    for (uint8_t level : entry) valid = valid && level <= kDacLevelMax;
+  for (uint8_t entry : palette.tandy) valid = valid && entry < kStandardColours;
+  return valid;
 }
 
 constexpr size_t kPageSize = 4096;
@@ -115,11 +133,11 @@ bool all_zero(const uint8_t* page) {
   return memcmp(page, kZeros, kPageSize) == 0;
 }
 
-// The registers' bytes in the file, counted over the field list.
-size_t registers_size() {
+// The registers' bytes in a file of `version`, counted over the field list.
+size_t registers_size(uint32_t version) {
   StateRegisters blank;
   StateSizer sizer;
-  register_fields(blank, sizer);
+  register_fields(blank, sizer, version);
   return sizer.size;
 }
 
@@ -150,7 +168,7 @@ bool valid_directory(const std::string& directory) {
 }  // namespace
 
 std::string format_state(const Machine& m) {
-  const size_t registers = registers_size();
+  const size_t registers = registers_size(kStateVersion);
   uint8_t stored[kMemoryPages];
   size_t pages = 0;
   for (size_t page = 0; page < kMemoryPages; ++page) {
@@ -171,8 +189,9 @@ std::string format_state(const Machine& m) {
   r.video = m.video;
   r.keyboard = m.keyboard;
   r.dos = m.dos;
+  r.palette = m.palette;
   StateWriter writer{&out};
-  register_fields(r, writer);
+  register_fields(r, writer, kStateVersion);
   writer.bytes(stored, sizeof stored);
   for (size_t page = 0; page < kMemoryPages; ++page)
     if (stored[page]) writer.bytes(memory_page(m.adapter, page), kPageSize);
@@ -181,7 +200,6 @@ std::string format_state(const Machine& m) {
 }
 
 bool parse_state(const std::string& bytes, Machine* m, std::string* error) {
-  const size_t registers = registers_size();
   const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
   if (bytes.size() < kStateHeaderSize ||
       memcmp(data, kStateMagic, sizeof kStateMagic) != 0) {
@@ -189,12 +207,14 @@ bool parse_state(const std::string& bytes, Machine* m, std::string* error) {
     return false;
   }
   uint32_t version = get_u32(data + 8);
-  if (version != kStateVersion) {
+  if (version != kStateVersion && version != kPalettelessVersion) {
     *error = "state format version " + std::to_string(version) +
-             " is not supported (this build reads version " +
+             " is not supported (this build reads versions " +
+             std::to_string(kPalettelessVersion) + " and " +
              std::to_string(kStateVersion) + ")";
     return false;
   }
+  const size_t registers = registers_size(version);
   // The page map says how long the file must be; the checksum then covers
   // the map too.
   size_t fixed = kStateHeaderSize + registers + kMemoryPages + 4;
@@ -219,8 +239,10 @@ bool parse_state(const std::string& bytes, Machine* m, std::string* error) {
   // The registers are checked before anything of `m` changes.
   StateRegisters r;
   StateReader reader{data + kStateHeaderSize};
-  register_fields(r, reader);
+  register_fields(r, reader, version);
+  if (version == kPalettelessVersion) r.palette = default_palette(r.video.mode);
   bool valid = video_layout(r.video.mode) != nullptr &&
+               valid_palette(r.palette) &&
                r.video.active_page < kDisplayPages &&
                r.keyboard.count <= kKeyBufferSize &&
                r.dos.current_drive < kDriveCount;
@@ -237,6 +259,7 @@ bool parse_state(const std::string& bytes, Machine* m, std::string* error) {
   m->adapter.graphics_index = r.graphics_index;
   m->adapter.read_map_select = r.read_map_select;
   m->video = r.video;
+  m->palette = r.palette;
   m->keyboard = r.keyboard;
   m->dos = r.dos;
   reader.p += kMemoryPages;

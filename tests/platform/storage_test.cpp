@@ -15,6 +15,7 @@
 #include "platform/host/settings_file.h"
 #include "platform/host/state_file.h"
 #include "platform/host/program_entry.h"
+#include "tests/support/state_versions.h"
 
 namespace {
 
@@ -40,7 +41,15 @@ std::unique_ptr<Machine> busy_machine() {
   m->dos.current_drive = 3;
   m->dos.current_directory[3] = "PICS\\OLD";
   m->dos.current_directory[25] = std::string(63, 'X');
+  for (uint8_t& entry : m->palette.attribute) entry = next() & 0x3F;
+  for (auto& entry : m->palette.dac)
+    for (uint8_t& level : entry) level = next() & 0x3F;
+  for (uint8_t& entry : m->palette.tandy) entry = next() & 0x0F;
   return m;
+}
+
+bool same_palette(const PaletteState& a, const PaletteState& b) {
+  return memcmp(&a, &b, sizeof a) == 0;
 }
 
 void expect_same_state(const Machine& a, const Machine& b) {
@@ -63,12 +72,17 @@ void expect_same_state(const Machine& a, const Machine& b) {
     EXPECT_EQ(a.dos.current_directory[d], b.dos.current_directory[d]);
 }
 
+void expect_same_state_and_palette(const Machine& a, const Machine& b) {
+  expect_same_state(a, b);
+  EXPECT_TRUE(same_palette(a.palette, b.palette));
+}
+
 TEST(StateFile, RoundTripKeepsEveryField) {
   auto saved = busy_machine();
   auto loaded = std::make_unique<Machine>();
   std::string error;
   ASSERT_TRUE(parse_state(format_state(*saved), loaded.get(), &error)) << error;
-  expect_same_state(*saved, *loaded);
+  expect_same_state_and_palette(*saved, *loaded);
 }
 
 // Puts a correct checksum back after an edit, as a foreign writer would.
@@ -98,6 +112,15 @@ TEST(StateFile, DamageIsDetectedAndLeavesTheMachineAlone) {
                        25 * 64],
          'X', 64);
   reseal(&unterminated);
+  std::string register_high = good;
+  register_high[kStatePaletteAt + 3] = 0x40;
+  reseal(&register_high);
+  std::string level_high = good;
+  level_high[kStatePaletteAt + 16 + 700] = 0x40;
+  reseal(&level_high);
+  std::string tandy_high = good;
+  tandy_high[kStatePaletteAt + kStatePaletteBytes - 1] = 0x10;
+  reseal(&tandy_high);
   const Case cases[] = {
       {"empty", "", "not a machine state file"},
       {"foreign", "dos-version = 3.30\n", "not a machine state file"},
@@ -108,6 +131,9 @@ TEST(StateFile, DamageIsDetectedAndLeavesTheMachineAlone) {
       {"other version", version, "version 9"},
       {"too many keys", keys, "out of range"},
       {"directory without end", unterminated, "out of range"},
+      {"palette register above 63", register_high, "out of range"},
+      {"DAC level above 63", level_high, "out of range"},
+      {"Tandy register above 15", tandy_high, "out of range"},
   };
   for (const Case& c : cases) {
     auto m = std::make_unique<Machine>();
@@ -119,6 +145,25 @@ TEST(StateFile, DamageIsDetectedAndLeavesTheMachineAlone) {
     EXPECT_EQ(m->keyboard.count, 3) << c.name;
     EXPECT_EQ(m->adapter.planes[1][7], 0x55) << c.name;
   }
+}
+
+TEST(StateFile, AVersion2FileLoadsWithItsModesDefaultPalettes) {
+  auto saved = busy_machine();
+  const std::string old = state_as_version_2(format_state(*saved));
+  for (uint8_t mode : {3, 4, 9, 18, 19}) {
+    std::string bytes = old;
+    bytes[16 + 4] = char(mode);
+    reseal(&bytes);
+    auto loaded = std::make_unique<Machine>();
+    std::string error;
+    ASSERT_TRUE(parse_state(bytes, loaded.get(), &error)) << error;
+    saved->video.mode = mode;
+    expect_same_state(*saved, *loaded);
+    EXPECT_TRUE(same_palette(loaded->palette, default_palette(mode)))
+        << "mode " << int(mode);
+  }
+  EXPECT_EQ(format_state(*saved).size(), old.size() + kStatePaletteBytes)
+      << "saved again as the new version";
 }
 
 TEST(StateFile, OnlyTheAdaptersVideoModesLoad) {

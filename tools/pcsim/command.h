@@ -65,11 +65,17 @@ int run_mode(const Command& c, const Args& a);
 int run_draw(const Command& c, const Args& a);
 int run_pixels(const Command& c, const Args& a);
 int run_screenshot(const Command& c, const Args& a);
+// Writes the loaded machine's screen to `path` as `pcsim screenshot` does;
+// a failure has been reported when not kSuccess.
+int write_screenshot(const Command& c, const std::string& path);
 int run_cursor(const Command& c, const Args& a);
 int run_page(const Command& c, const Args& a);
 int run_cursor_shape(const Command& c, const Args& a);
 // show_command.cpp
 int run_show(const Command& c, const Args& a);
+// Draws the loaded machine's screen on standard output as `pcsim show`
+// does; a failure has been reported when not kSuccess.
+int show_screen_here(const Command& c);
 // adapter_commands.cpp
 int run_memory(const Command& c, const Args& a);
 int run_adapter(const Command& c, const Args& a);
@@ -83,6 +89,10 @@ int run_cd(const Command& c, const Args& a);
 // printer_commands.cpp
 int run_lpt(const Command& c, const Args& a);
 int run_lpt_send(const Command& c, const Args& a);
+// palette_commands.cpp
+int run_palette(const Command& c, const Args& a);
+// view_command.cpp
+int run_view(const Command& c, const Args& a);
 // machine_commands.cpp
 int run_status(const Command& c, const Args& a);
 int run_set(const Command& c, const Args& a);

@@ -20,7 +20,17 @@ const Command kCommands[] = {
     {"status", "", "show mode, page, cursor, keys, drives, printers, DOS version and memory", run_status},
     {"draw", "FILE.pgm", "put the pixel values of a PGM on the screen of the graphics mode", run_draw},
     {"pixels", "FILE.pgm", "write the pixel values of the graphics screen as a PGM", run_pixels},
-    {"screenshot", "FILE.png", "write the screen as it looks, in the mode's colours", run_screenshot},
+    {"screenshot", "FILE.png", "write the screen as it looks, through the adapter's palettes", run_screenshot},
+    {"palette", "[load FILE | set INDEX R G B | reset]",
+     "show the adapter's palettes, load them from a PCX, PPM or GIMP palette "
+     "file, set one entry (0 to 255 each), or reset them to the mode's "
+     "defaults",
+     run_palette},
+    {"view", "FILE.pcx [OUT.png]",
+     "show any PCX file as it looked: set the mode its packing and size "
+     "need (printed as \"mode N\"), run viewpict on it, load its palette, "
+     "and write the screen to OUT.png, or draw it here as show does",
+     run_view},
     {"show", "", "draw the screen in this terminal: a graphics mode in its colours, scaled down to fit, a text mode as text (for a pipe or file: COLUMNS x LINES, else 80 x 24)", run_show},
     {"memory", "save|load SEGMENT[:PLANE] FILE", "copy video memory to or from a file of its exact size: B800 (32 KB), B000 (32 KB, mode 7), A000 (64 KB) or, in modes 13, 16 and 18, one plane A000:0 to A000:3", run_memory},
     {"adapter", "[map-mask N | read-map N]", "show, or set, the sequencer's map mask (planes written at A000h) and the graphics controller's Read Map Select (plane read)", run_adapter},

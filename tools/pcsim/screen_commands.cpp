@@ -101,20 +101,24 @@ int run_pixels(const Command& c, const Args& a) {
   return kSuccess;
 }
 
-int run_screenshot(const Command& c, const Args& a) {
-  if (a.size() != 1) return usage_error(c, "one PNG file (or - for standard output) expected");
-  if (!open_machine(c, true)) return kFailure;
+int write_screenshot(const Command& c, const std::string& path) {
   int width = 0, height = 0;
   std::vector<uint8_t> rgb;
   render_screen_rgb(session(), &rgb, &width, &height);
   HostFile out;
   std::string error;
-  if (!out.open_write(a[0], &error)) return failure(c, error);
+  if (!out.open_write(path, &error)) return failure(c, error);
   bool written = write_png_rgb(out, width, height, rgb, &error);
   std::string close_error;
   if (!out.close(&close_error)) return failure(c, close_error);
   if (!written) return failure(c, error);
   return kSuccess;
+}
+
+int run_screenshot(const Command& c, const Args& a) {
+  if (a.size() != 1) return usage_error(c, "one PNG file (or - for standard output) expected");
+  if (!open_machine(c, true)) return kFailure;
+  return write_screenshot(c, a[0]);
 }
 
 int run_cursor(const Command& c, const Args& a) {

@@ -1,0 +1,297 @@
+// pcsim view on PCX files that other programs made (netpbm's encoder and
+// ImageMagick, from the project's sample picture): the screen it writes is
+// what netpbm's decoder makes of the file, within the DAC's precision. And
+// the mode it chooses, the files it refuses, and what it leaves behind.
+#include <gtest/gtest.h>
+#include <stdint.h>
+#include <unistd.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/run_program.h"
+
+namespace {
+
+const std::string kSample = std::string(SOURCE_DIR) + "/samples/SUNSET19.PCX";
+
+bool netpbm_installed() {
+  return access("/usr/bin/pcxtoppm", X_OK) == 0 &&
+         access("/usr/bin/ppmtopcx", X_OK) == 0 &&
+         access("/usr/bin/pngtopam", X_OK) == 0;
+}
+
+bool imagemagick_installed() {
+  RunResult r = run_program({"/bin/sh", "-c", "convert -version"});
+  return r.exit_code == 0 &&
+         r.out.find("Version: ImageMagick") != std::string::npos;
+}
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+};
+
+// A binary PPM of maxval 255, as netpbm writes it.
+bool parse_ppm(const std::string& file, Picture* picture) {
+  std::istringstream in(file);
+  std::string magic;
+  int maxval = 0;
+  in >> magic >> picture->width >> picture->height >> maxval;
+  if (magic != "P6" || maxval != 255 || !in) return false;
+  in.get();
+  picture->rgb.resize(size_t(picture->width) * picture->height * 3);
+  in.read(reinterpret_cast<char*>(picture->rgb.data()), picture->rgb.size());
+  return bool(in);
+}
+
+RunResult shell(const std::string& command) {
+  return run_program({"/bin/sh", "-c", command});
+}
+
+// Views `pcx` and compares the screenshot, from the picture's place on,
+// with netpbm's decoding of it: every channel within `tolerance`.
+void expect_view_as_decoded(const TestMachine& m, const std::string& pcx,
+                            int mode, int tolerance, int left = 0,
+                            int top = 0) {
+  std::string png = m.work_dir.path + "/view.png";
+  RunResult view = m.run({"pcsim", "view", pcx, png});
+  ASSERT_EQ(view.exit_code, 0) << view.err;
+  EXPECT_EQ(view.out, "mode " + std::to_string(mode) + "\n");
+  Picture reference, screen;
+  RunResult decoded = run_program({"/usr/bin/pcxtoppm", pcx});
+  ASSERT_TRUE(parse_ppm(decoded.out, &reference)) << decoded.err;
+  RunResult shot = run_program({"/usr/bin/pngtopam", png});
+  ASSERT_TRUE(parse_ppm(shot.out, &screen)) << shot.err;
+  ASSERT_LE(left + reference.width, screen.width);
+  ASSERT_LE(top + reference.height, screen.height);
+  int wrong = 0, worst = 0;
+  for (int y = 0; y < reference.height; ++y)
+    for (int x = 0; x < reference.width; ++x)
+      for (int c = 0; c < 3; ++c) {
+        int want = reference.rgb[(size_t(y) * reference.width + x) * 3 + c];
+        int seen =
+            screen.rgb[(size_t(top + y) * screen.width + left + x) * 3 + c];
+        worst = std::max(worst, std::abs(want - seen));
+        if (std::abs(want - seen) > tolerance && wrong++ < 3)
+          ADD_FAILURE() << "pixel " << x << "," << y << " channel " << c << ": "
+                        << seen << ", netpbm " << want;
+      }
+  EXPECT_EQ(wrong, 0) << "worst difference " << worst;
+}
+
+// The 16 standard colours, for pictures that the Tandy modes can show.
+std::string standard_colours_ppm(int count) {
+  static const uint8_t kColours[16][3] = {
+      {0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+      {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
+      {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+      {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
+  std::string ppm = "P6\n" + std::to_string(count) + " 1\n255\n";
+  for (int i = 0; i < count; ++i)
+    ppm.append(reinterpret_cast<const char*>(kColours[i]), 3);
+  return ppm;
+}
+
+TEST(View, NetpbmPicturesLookAsNetpbmDecodesThem) {
+  if (!netpbm_installed()) GTEST_SKIP() << "netpbm is not installed";
+  TestMachine m;
+  const std::string dir = m.work_dir.path;
+  write_file(dir + "/standard4.ppm", standard_colours_ppm(4));
+  write_file(dir + "/standard16.ppm", standard_colours_ppm(16));
+  // The sample, smoothed into many colours, at a size.
+  auto scene = [&](int width, int height) {
+    return "pcxtoppm '" + kSample + "' | pamscale -width " +
+           std::to_string(width) + " -height " + std::to_string(height) +
+           " | pnmsmooth -width 5 -height 5 2>/dev/null";
+  };
+  const struct {
+    const char* name;
+    std::string pipeline;  // the rest after the scene, ending in ppmtopcx
+    int width, height, mode, tolerance, left, top;
+  } cases[] = {
+      {"8 bits", "pnmquant 256 | ppmtopcx -8bit", 320, 200, 19, 3, 0, 0},
+      {"1 bit, 640 x 200", "pnmquant 2 | ppmtopcx -packed", 640, 200, 6, 3, 0,
+       0},
+      {"1 bit, placed", "pnmquant 2 | ppmtopcx -packed -xpos 16 -ypos 10", 600,
+       150, 6, 3, 16, 10},
+      {"1 bit, 640 x 480", "pnmquant 2 | ppmtopcx -packed", 640, 480, 17, 3, 0,
+       0},
+      {"2 bits", "pnmquant 4 | ppmtopcx -packed", 320, 200, 4, 3, 0, 0},
+      {"2 bits, Tandy",
+       "pnmremap -mapfile=standard4.ppm -nofloyd | ppmtopcx -packed", 640, 200,
+       10, 0, 0, 0},
+      {"4 bits, Tandy",
+       "pnmremap -mapfile=standard16.ppm -nofloyd | ppmtopcx -packed", 320, 200,
+       9, 0, 0, 0},
+      {"4 bits, 640 x 200", "pnmquant 16 | ppmtopcx -packed", 640, 200, 14, 3,
+       0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string pcx = dir + "/picture.pcx";
+    RunResult made = shell("cd '" + dir + "' && " + scene(c.width, c.height) +
+                           " | " + c.pipeline + " >'" + pcx + "' 2>/dev/null");
+    ASSERT_EQ(made.exit_code, 0) << made.err;
+    expect_view_as_decoded(m, pcx, c.mode, c.tolerance, c.left, c.top);
+  }
+}
+
+TEST(View, ImageMagickPicturesLookAsNetpbmDecodesThem) {
+  if (!netpbm_installed()) GTEST_SKIP() << "netpbm is not installed";
+  if (!imagemagick_installed()) GTEST_SKIP() << "ImageMagick is not installed";
+  TestMachine m;
+  std::string pcx = m.work_dir.path + "/magick picture.pcx";
+  RunResult made =
+      shell("pcxtoppm '" + kSample +
+            "' | pnmsmooth -width 7 -height 7 2>/dev/null | "
+            "convert ppm:- +dither -colors 256 -type Palette 'pcx:" +
+            pcx + "'");
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  expect_view_as_decoded(m, pcx, 19, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// A PCX file of a header, a palette and a few bytes of data, as large as
+// `size` when that is larger.
+std::string pcx_file(int bits, int planes, int xmax, int ymax,
+                     size_t size = 0) {
+  std::string file(128, '\0');
+  file[0] = 0x0A;
+  file[1] = 5;
+  file[2] = 1;
+  file[3] = char(bits);
+  file[8] = char(xmax & 0xFF);
+  file[9] = char(xmax >> 8);
+  file[10] = char(ymax & 0xFF);
+  file[11] = char(ymax >> 8);
+  file[16 + 3] = char(0x80);  // colour 1 not black
+  file[65] = char(planes);
+  int bytes_per_line = (xmax + 1) * bits / 8;
+  file[66] = char(bytes_per_line & 0xFF);
+  file[67] = char(bytes_per_line >> 8);
+  file += "\x01\x02\x03";
+  if (file.size() < size) file.resize(size, '\x11');
+  return file;
+}
+
+TEST(View, ChoosesTheSmallestModeThatTheFilesPackingFits) {
+  TestMachine m;
+  const struct {
+    int bits, planes, xmax, ymax, mode;
+  } cases[] = {
+      {1, 1, 639, 199, 6},  {1, 1, 100, 200, 17}, {1, 1, 639, 479, 17},
+      {2, 1, 319, 199, 4},  {2, 1, 320, 10, 10},  {4, 1, 319, 199, 9},
+      {4, 1, 639, 199, 14}, {8, 1, 319, 199, 19}, {1, 4, 319, 199, 13},
+      {1, 3, 639, 349, 16}, {1, 4, 639, 479, 18}, {1, 2, 400, 20, 16},
+  };
+  std::string file = m.work_dir.path + "/picture.pcx";
+  std::string png = m.work_dir.path + "/picture.png";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.bits << " bits, " << c.planes << " planes, to " << c.xmax
+                 << "," << c.ymax);
+    write_file(file, pcx_file(c.bits, c.planes, c.xmax, c.ymax));
+    RunResult r = m.run({"pcsim", "view", file, png});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, "mode " + std::to_string(c.mode) + "\n");
+    EXPECT_EQ(m.pcsim({"mode"}).out, std::to_string(c.mode) + "\n");
+  }
+}
+
+TEST(View, RefusesWhatNoModeShowsInOneLine) {
+  TestMachine m;
+  const std::string dir = m.work_dir.path;
+  const struct {
+    const char* name;
+    std::string file;
+    int exit_code;
+  } cases[] = {
+      {"8 bits, too high", pcx_file(8, 1, 319, 200), 1},
+      {"true colour", pcx_file(8, 3, 319, 199), 1},
+      {"2 bits in 2 planes", pcx_file(2, 2, 319, 199), 1},
+      {"too long for the viewer", pcx_file(8, 1, 319, 199, 55816), 1},
+      {"not a PCX file", "P6\n1 1\n255\n\x01\x02\x03", 1},
+      {"cut in its header", pcx_file(8, 1, 319, 199).substr(0, 100), 1},
+  };
+  m.pcsim({"mode", "4"});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file(dir + "/bad.pcx", c.file);
+    RunResult r = m.run({"pcsim", "view", dir + "/bad.pcx", dir + "/bad.png"});
+    EXPECT_EQ(r.exit_code, c.exit_code);
+    EXPECT_EQ(r.err.rfind("pcsim view: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  RunResult missing =
+      m.run({"pcsim", "view", dir + "/none.pcx", dir + "/x.png"});
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_EQ(m.run({"pcsim", "view", "a.pcx", "a.png", "more"}).exit_code, 2);
+  EXPECT_EQ(m.pcsim({"mode"}).out, "4\n") << "no refusal sets a mode";
+  EXPECT_EQ(access((dir + "/bad.png").c_str(), F_OK), -1);
+}
+
+TEST(View, AnyHostNameIsReachedWithoutTouchingTheUsersDrives) {
+  TestMachine m;
+  TempDir pictures, other;
+  std::string sub = other.path + "/SUB";
+  ASSERT_EQ(system(("mkdir '" + sub + "'").c_str()), 0);
+  // A picture of its own on D:, under the name the view gives its copy.
+  write_file(other.path + "/VIEW.PCX", pcx_file(8, 1, 9, 9));
+  m.pcsim({"mount", "D:", other.path});
+  m.pcsim({"cd", "D:\\SUB"});
+  m.pcsim({"cd", "C:"});
+  std::string settings = read_file(m.machine_dir.path + "/settings");
+  std::string file = pictures.path + "/a picture with a long name.pcx";
+  std::string picture = pcx_file(8, 1, 319, 199);
+  write_file(file, picture.substr(0, 128) + std::string("\xC5\x07\x08", 3));
+  RunResult r = m.run({"pcsim", "view", file, m.work_dir.path + "/v.png"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::vector<uint8_t> pixels = m.pixels();
+  EXPECT_EQ(std::vector<uint8_t>(pixels.begin(), pixels.begin() + 7),
+            (std::vector<uint8_t>{7, 7, 7, 7, 7, 8, 0}));
+  EXPECT_EQ(read_file(m.machine_dir.path + "/settings"), settings);
+  EXPECT_EQ(m.pcsim({"cd"}).out, "C:\\\n");
+  m.pcsim({"cd", "D:"});
+  EXPECT_EQ(m.pcsim({"cd"}).out, "D:\\SUB\n");
+}
+
+TEST(View, WithoutAnOutputFileTheScreenIsDrawnHere) {
+  TestMachine m;
+  std::string file = m.work_dir.path + "/picture.pcx";
+  // Every pixel of value 1, which the file's palette makes 40 80 C0.
+  std::string picture = pcx_file(8, 1, 319, 199).substr(0, 128);
+  for (int row = 0; row < 200; ++row)
+    for (int run = 0; run < 320; run += 40) picture += "\xE8\x01";
+  picture += '\x0C';
+  std::string palette(768, '\0');
+  palette[3] = '\x40';
+  palette[4] = '\x80';
+  palette[5] = '\xC0';
+  write_file(file, picture + palette);
+  RunResult r = run_program(
+      {"pcsim", "view", file}, "",
+      {"PCSIM_MACHINE=" + m.machine_dir.path, "COLUMNS=20", "LINES=6"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  ASSERT_EQ(r.out.rfind("mode 19\n", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("\x1b[38;2;65;130;194m"), std::string::npos) << r.out;
+}
+
+TEST(View, AProgramRefusesARunMountOfAnotherForm) {
+  TestMachine m;
+  for (const char* value : {"D:relative", "1:/tmp", "D"}) {
+    RunResult r = run_program({"viewpict", "X"}, "",
+                              {"PCSIM_MACHINE=" + m.machine_dir.path,
+                               std::string("PCSIM_RUN_MOUNT=") + value},
+                              m.work_dir.path);
+    EXPECT_EQ(r.exit_code, 1) << value;
+    EXPECT_EQ(r.err, "viewpict: PCSIM_RUN_MOUNT must be X:/host/directory\n");
+  }
+}
+
+}  // namespace
