@@ -9,14 +9,14 @@
 // the size limit, holds its values and none above its maxval, and is read
 // the same again once written; decoded escapes, shown byte by byte again,
 // decode to the same bytes; settings that load come out of a save and a
-// load unchanged.
+// load unchanged, and a change written into their text reads back as it.
 #include <stdint.h>
 #include <stdio.h>
 
 #include <string>
 
 #include "fuzz/fuzz_input.h"
-#include "platform/host/machine_storage.h"
+#include "platform/host/settings_file.h"
 #include "tools/pcsim/pgm_image.h"
 #include "tools/pcsim/text_escapes.h"
 
@@ -81,6 +81,14 @@ void settings_lines(const std::string& text) {
   Settings again;
   FUZZ_CHECK(parse_settings(saved, &again, &error), "saved settings load again");
   FUZZ_CHECK(format_settings(again) == saved, "settings survive a save and a load");
+  // A change made to the user's own text reads back as the change.
+  Settings changed = settings;
+  changed.memory_kb = settings.memory_kb == 640 ? 320 : 640;
+  Settings updated;
+  FUZZ_CHECK(parse_settings(update_settings(text, changed), &updated, &error),
+             "an updated settings text loads");
+  FUZZ_CHECK(format_settings(updated) == format_settings(changed),
+             "an updated settings text holds the change and nothing else");
 }
 
 }  // namespace
