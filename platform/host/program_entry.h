@@ -19,8 +19,9 @@ void machine_start(int argc, char** argv);
 
 // The part of machine_start that pcsim shares: locks and loads the machine
 // of the machine directory into `m` (its state only when `state_too`),
-// applies the start rules and attaches `m` as `machine`. The lock is held
-// until the process ends or machine_unlock.
+// applies the start rules and attaches `m` as `machine`. `m` must keep its
+// video hardware in `video_hardware` (Machine(&video_hardware)). The lock
+// is held until the process ends or machine_unlock.
 bool machine_attach(Machine* m, bool state_too, std::string* error);
 
 // The machine as it is switched on: hardware and DOS state at their

@@ -14,7 +14,7 @@
 namespace pcsim {
 
 Machine& session() {
-  static Machine m;
+  static Machine m(&video_hardware);
   return m;
 }
 
