@@ -17,4 +17,11 @@ void port_write_byte(uint16_t port, uint8_t value);
 void port_write_word(uint16_t port, uint16_t value);
 uint8_t port_read_byte(uint16_t port);
 
+// On the virtual PC, video memory and the graphics controller's word output
+// are defined inline, so that a caller's per-dot loop is optimised with
+// them; a DOS build calls its backend's out-of-line instructions.
+#ifdef PLATFORM_HOST
+#include "platform/host/cpu_video.h"
+#endif
+
 #endif  // PLATFORM_VIDEO_ADAPTER_H_

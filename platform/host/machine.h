@@ -3,7 +3,8 @@
 // settings, plus where it meets the host for one run. The services of the
 // platform seam all work on the current machine, `machine`; a run attaches
 // one loaded from a machine directory, a test attaches one it made in
-// memory.
+// memory. The attached machine's video hardware is at a fixed place
+// (platform/host/video_hardware.h).
 #ifndef PLATFORM_HOST_MACHINE_H_
 #define PLATFORM_HOST_MACHINE_H_
 
@@ -16,31 +17,13 @@
 #include <vector>
 
 #include "platform/host/palette.h"
+#include "platform/host/video_hardware.h"
 
 constexpr int kDriveCount = 26;
 constexpr int kDriveC = 2;  // drives count from 0 = A:
 constexpr size_t kMaxDirectory = 63;  // longest current directory DOS keeps
 constexpr int kPrinterCount = 3;
 constexpr int kKeyBufferSize = 15;
-constexpr int kDisplayPages = 8;
-
-// Video memory and the registers that decide how the CPU reaches it.
-struct AdapterState {
-  uint8_t text_memory[0x8000] = {};    // segment B800h (and B000h in mode 7)
-  uint8_t planes[4][0x10000] = {};     // segment A000h; linear modes use plane 0
-  uint8_t sequencer_index = 0;
-  uint8_t map_mask = 0x0F;          // sequencer register 2
-  uint8_t graphics_index = 0;
-  uint8_t read_map_select = 0;      // graphics controller register 4
-};
-
-// The BIOS data area's video part.
-struct BiosVideoState {
-  uint8_t mode = 3;
-  uint8_t active_page = 0;
-  uint16_t cursor_position[kDisplayPages] = {};
-  uint16_t cursor_shape = 0x0607;
-};
 
 // The BIOS keyboard buffer: key words, oldest first.
 struct KeyBuffer {
@@ -74,9 +57,37 @@ struct Settings {
 
 struct HostRunState;
 
-struct Machine {
-  AdapterState adapter;
-  BiosVideoState video;
+// Where a machine keeps its video hardware: in storage of its own, or in a
+// place it is given: `video_hardware`, the fixed place that the CPU path to
+// video memory works on, for a machine to be attached. A copy gets storage
+// of its own with the same contents, and an assignment copies the contents
+// into the assigned machine's place, so that a Machine stays a value.
+class VideoHardwareSlot {
+ public:
+  // In storage of its own, as switched on.
+  VideoHardwareSlot();
+  // In `place`, with what it holds.
+  explicit VideoHardwareSlot(VideoHardware* place);
+  VideoHardwareSlot(const VideoHardwareSlot& other);
+  VideoHardwareSlot& operator=(const VideoHardwareSlot& other);
+
+ private:
+  // Declared before the references, which are bound to it.
+  std::unique_ptr<VideoHardware> own_;  // empty when given a place
+  VideoHardware& hardware_;
+
+ public:
+  AdapterState& adapter;
+  BiosVideoState& video;
+};
+
+struct Machine : VideoHardwareSlot {
+  // A machine as switched on, with video hardware of its own.
+  Machine() = default;
+  // A machine to attach: its video hardware is `video_hardware`, with what
+  // that holds (as switched on when nothing has changed it yet).
+  explicit Machine(VideoHardware* place) : VideoHardwareSlot(place) {}
+
   // The adapter's palettes (platform/host/palette.h), at the defaults of
   // the mode until something sets them.
   PaletteState palette = default_palette(BiosVideoState().mode);
@@ -114,7 +125,7 @@ struct Machine {
   std::shared_ptr<HostRunState> run_state;
 };
 
-// The machine the services work on.
+// The machine the services work on. Its video hardware is `video_hardware`.
 extern Machine* machine;
 
 // The route printer `printer` (0 to 2) of `m` really uses: its setting,

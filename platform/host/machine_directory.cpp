@@ -1,9 +1,7 @@
 // Finding the machine directory from the environment.
 #include "platform/host/machine_directory.h"
 
-#include <pwd.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -17,11 +15,9 @@ bool machine_directory_path(std::string* path, std::string* error) {
     if (state_home && state_home[0] == '/') {
       result = std::string(state_home) + "/pcsim";
     } else {
+      // Only the environment is asked: the user database is not looked up,
+      // which a statically linked program could not do reliably.
       const char* home = getenv("HOME");
-      if (!home || !*home) {
-        const passwd* user = getpwuid(getuid());
-        home = user ? user->pw_dir : nullptr;
-      }
       if (!home || !*home) {
         *error = "no machine directory: set PCSIM_MACHINE or HOME";
         return false;

@@ -114,7 +114,7 @@ uint16_t largest_program_block(const Settings& settings) {
 }
 
 void machine_start(int argc, char** argv) {
-  static Machine run_machine;
+  static Machine run_machine(&video_hardware);
   set_host_program_name(argc > 0 ? argv[0] : nullptr);
   std::string error;
   if (!machine_attach(&run_machine, true, &error)) {

@@ -21,10 +21,11 @@ void machine_start(int argc, char** argv);
 
 // The part of machine_start that pcsim shares: locks and loads the machine
 // of the machine directory into `m` (its state only when `state_too`),
-// applies the start rules and attaches `m` as `machine`. The lock is held
-// until the process ends or machine_unlock. A closed standard file is first
-// opened on /dev/null, read-only, so that no file of the machine takes its
-// place and a write to it fails.
+// applies the start rules and attaches `m` as `machine`. `m` must keep its
+// video hardware in `video_hardware` (Machine(&video_hardware)). The lock
+// is held until the process ends or machine_unlock. A closed standard file
+// is first opened on /dev/null, read-only, so that no file of the machine
+// takes its place and a write to it fails.
 bool machine_attach(Machine* m, bool state_too, std::string* error);
 
 // The rest of machine_attach, for a caller that found `m->directory` and

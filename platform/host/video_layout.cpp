@@ -1,56 +1,13 @@
-// The modes of this machine's display adapter: the graphics modes with the
-// packing and row interleave of their video memory, and the text modes.
+// Pixels and text cells of a machine's screen, found by the mode's layout.
 #include "platform/host/video_layout.h"
 
 namespace {
-
-constexpr VideoLayout kLayouts[] = {
-    // mode text segment cols rows cell  width height ppb planar row banks bank
-    {0, true, 0xB800, 40, 25, 16, 0, 0, 0, false, 0, 0, 0},
-    {1, true, 0xB800, 40, 25, 16, 0, 0, 0, false, 0, 0, 0},
-    {2, true, 0xB800, 80, 25, 16, 0, 0, 0, false, 0, 0, 0},
-    {3, true, 0xB800, 80, 25, 16, 0, 0, 0, false, 0, 0, 0},
-    {7, true, 0xB000, 80, 25, 16, 0, 0, 0, false, 0, 0, 0},
-    {4, false, 0xB800, 40, 25, 8, 320, 200, 4, false, 80, 2, 0x2000},
-    {5, false, 0xB800, 40, 25, 8, 320, 200, 4, false, 80, 2, 0x2000},
-    {6, false, 0xB800, 80, 25, 8, 640, 200, 8, false, 80, 2, 0x2000},
-    {9, false, 0xB800, 40, 25, 8, 320, 200, 2, false, 160, 4, 0x2000},
-    {10, false, 0xB800, 80, 25, 8, 640, 200, 4, false, 160, 4, 0x2000},
-    {13, false, 0xA000, 40, 25, 8, 320, 200, 8, true, 40, 1, 0},
-    {14, false, 0xA000, 80, 25, 8, 640, 200, 2, false, 320, 2, 0x8000},
-    {16, false, 0xA000, 80, 25, 14, 640, 350, 8, true, 80, 1, 0},
-    {17, false, 0xA000, 80, 30, 16, 640, 480, 8, false, 80, 1, 0},
-    {18, false, 0xA000, 80, 30, 16, 640, 480, 8, true, 80, 1, 0},
-    {19, false, 0xA000, 40, 25, 8, 320, 200, 1, false, 320, 1, 0},
-};
-
-// Every video memory access asks for the mode's layout: one lookup in a
-// table built at compile time, so no access pays for a first-use check.
-struct LayoutIndex {
-  const VideoLayout* by_mode[256] = {};
-  uint8_t plane_mask[256] = {};
-};
-
-constexpr LayoutIndex kLayoutIndex = [] {
-  LayoutIndex index;
-  for (const VideoLayout& layout : kLayouts) {
-    index.by_mode[layout.mode] = &layout;
-    index.plane_mask[layout.mode] = layout.planar ? 3 : 0;
-  }
-  return index;
-}();
 
 int bits_per_pixel(const VideoLayout& layout) {
   return layout.planar ? 1 : 8 / layout.pixels_per_byte;
 }
 
 }  // namespace
-
-const VideoLayout* video_layout(uint8_t mode) {
-  return kLayoutIndex.by_mode[mode];
-}
-
-uint8_t read_plane_mask(uint8_t mode) { return kLayoutIndex.plane_mask[mode]; }
 
 uint16_t layout_row_start(const VideoLayout& layout, int y) {
   int bank = y % layout.banks;

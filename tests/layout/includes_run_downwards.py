@@ -4,6 +4,10 @@
 The layers, from the top: entries; the programs and pcsim; the display
 library; the platform seam; its backends. Each folder lists what it may
 include besides itself; tests, fuzz targets and samples may include anything.
+The seam and its backends are the platform layer: a backend implements the
+seam's headers, and on the host a seam header takes the host backend's
+inline definitions of its hot services; one backend never includes the
+other.
 """
 import pathlib
 import re
@@ -19,7 +23,7 @@ MAY_INCLUDE = {
     "programs/rasterprint": ["display/", SEAM],
     "tools/pcsim": [SEAM, "platform/host/"],
     "display": [SEAM],
-    SEAM: [],
+    SEAM: ["platform/host/", "platform/dos/"],
     "platform/host": [SEAM],
     "platform/dos": [SEAM],
 }

@@ -51,8 +51,9 @@ bool program_waits(const TestMachine& m, PtyProcess& program) {
 
 // `pcsim ARGS` on machine `m`, ended by `timeout` if it hangs.
 RunResult pcsim_in_time(const TestMachine& m, const std::vector<std::string>& args) {
+  const std::string pcsim = BIN_DIR "/pcsim";
   std::vector<std::string> full = {"/usr/bin/timeout", std::to_string(kLimitSeconds),
-                                   std::string(BIN_DIR) + "/pcsim"};
+                                   pcsim};
   full.insert(full.end(), args.begin(), args.end());
   return m.run(full);
 }

@@ -2,10 +2,12 @@
 // code, and the run's output complete.
 #include <gtest/gtest.h>
 
+#include "platform/bios_video.h"
 #include "platform/dos_console.h"
 #include "platform/dos_process.h"
-#include "tests/support/memory_machine.h"
 #include "platform/printers.h"
+#include "platform/video_adapter.h"
+#include "tests/support/memory_machine.h"
 
 namespace {
 
@@ -36,11 +38,18 @@ TEST(MemoryMachine, AttachesAndDetaches) {
   {
     MemoryMachine outer;
     EXPECT_EQ(machine, &outer.state());
+    bios_set_video_mode(18);
+    video_write(0xA000, 0x1234, 0x5A);
     {
       MemoryMachine inner;
       EXPECT_EQ(machine, &inner.state());
+      EXPECT_EQ(inner.state().video.mode, 3) << "switched on afresh";
+      EXPECT_EQ(video_read(0xA000, 0x1234), 0x00);
+      bios_set_video_mode(4);
     }
     EXPECT_EQ(machine, &outer.state());
+    EXPECT_EQ(outer.state().video.mode, 18) << "the video hardware is back";
+    EXPECT_EQ(video_read(0xA000, 0x1234), 0x5A);
   }
   EXPECT_EQ(machine, before);
 }

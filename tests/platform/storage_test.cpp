@@ -296,6 +296,12 @@ TEST(MachineDirectory, ChosenByTheEnvironment) {
     EXPECT_TRUE(machine_directory_path(&path, &error));
     EXPECT_EQ(path, c.expected);
   }
+  set("PCSIM_MACHINE", nullptr);
+  set("XDG_STATE_HOME", nullptr);
+  set("HOME", nullptr);
+  std::string path, error;
+  EXPECT_FALSE(machine_directory_path(&path, &error));
+  EXPECT_EQ(error, "no machine directory: set PCSIM_MACHINE or HOME");
   for (const Saved& v : saved) set(v.name, v.present ? v.value.c_str() : nullptr);
 }
 

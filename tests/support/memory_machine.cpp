@@ -15,7 +15,9 @@ jmp_buf* run_return = nullptr;
 }  // namespace
 
 MemoryMachine::MemoryMachine(const std::string& drive_c)
-    : machine_(std::make_unique<Machine>()), previous_(machine) {
+    : hardware_before_(std::make_unique<VideoHardware>(video_hardware)),
+      machine_(std::make_unique<Machine>(&video_hardware)),
+      previous_(machine) {
   Machine& m = *machine_;
   machine = &m;
   power_on(&m);
@@ -36,7 +38,9 @@ MemoryMachine::MemoryMachine(const std::string& drive_c)
 }
 
 MemoryMachine::~MemoryMachine() {
-  if (machine == machine_.get()) machine = previous_;
+  if (machine != machine_.get()) return;
+  machine = previous_;
+  video_hardware = *hardware_before_;
 }
 
 void MemoryMachine::set_command_tail(const std::string& tail) {

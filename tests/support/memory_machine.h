@@ -31,10 +31,12 @@ class MemoryMachine {
  public:
   // A machine as a fresh machine directory has it (switched on in text
   // mode 3, DOS 3.30, 640 KB, C: current at its root), attached as
-  // `machine`.
+  // `machine`; its video hardware takes the fixed place, whose contents
+  // are kept aside for the machine attached before.
   // `drive_c` is the host directory of C:; empty means C: has none.
   explicit MemoryMachine(const std::string& drive_c = "");
-  // Detaches it: `machine` goes back to what it was before.
+  // Detaches it: `machine` and the video hardware go back to what they
+  // were before.
   ~MemoryMachine();
   MemoryMachine(const MemoryMachine&) = delete;
   MemoryMachine& operator=(const MemoryMachine&) = delete;
@@ -66,6 +68,7 @@ class MemoryMachine {
   std::string printer_error;
 
  private:
+  std::unique_ptr<VideoHardware> hardware_before_;
   std::unique_ptr<Machine> machine_;
   Machine* previous_;
   std::string keys_;

@@ -13,7 +13,7 @@
 namespace pcsim {
 
 Machine& session() {
-  static Machine m;
+  static Machine m(&video_hardware);
   return m;
 }
 
@@ -78,11 +78,11 @@ bool drive_present(const Machine& m, int drive) {
 
 std::string mode_list() {
   std::string list;
-  for (int mode = 0; mode < 256; ++mode)
-    if (video_layout(uint8_t(mode))) {
-      if (!list.empty()) list += ' ';
-      list += std::to_string(mode);
-    }
+  for (int mode = 0; mode < 256; ++mode) {
+    if (!video_layout(uint8_t(mode))) continue;
+    if (!list.empty()) list += ' ';
+    list += std::to_string(mode);
+  }
   return list;
 }
 

@@ -81,7 +81,10 @@ bool PdfWriter::add_page(int width, int height, int resolution,
 void PdfWriter::finish() {
   begin_object(kPageTree);
   std::string kids;
-  for (int page : pages_) kids += (kids.empty() ? "" : " ") + ref(page);
+  for (int page : pages_) {
+    if (!kids.empty()) kids += ' ';
+    kids += ref(page);
+  }
   put("<< /Type /Pages /Kids [" + kids + "] /Count " +
       std::to_string(pages_.size()) + " >>\nendobj\n");
   size_t table = written_;
