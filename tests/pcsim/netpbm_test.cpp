@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/png_reading.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -57,28 +58,13 @@ bool parse_netpbm(const std::string& bytes, Netpbm* image) {
 // A grey PNG of any depth as 8-bit values, as a viewer shows it.
 bool read_grey_png(const std::string& path, std::vector<uint8_t>* grey,
                    int* width, int* height) {
-  FILE* file = fopen(path.c_str(), "rb");
-  if (!file) return false;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr,
-                                           nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  bool ok = false;
-  if (setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, file);
-    png_read_png(png, info, PNG_TRANSFORM_EXPAND | PNG_TRANSFORM_STRIP_16, nullptr);
-    if (png_get_color_type(png, info) == PNG_COLOR_TYPE_GRAY &&
-        png_get_bit_depth(png, info) == 8) {
-      *width = png_get_image_width(png, info);
-      *height = png_get_image_height(png, info);
-      png_bytepp rows = png_get_rows(png, info);
-      grey->clear();
-      for (int y = 0; y < *height; ++y) grey->insert(grey->end(), rows[y], rows[y] + *width);
-      ok = true;
-    }
-  }
-  png_destroy_read_struct(&png, &info, nullptr);
-  fclose(file);
-  return ok;
+  PngPicture png;
+  if (!read_png(path, &png) || png.colour_type != PNG_COLOR_TYPE_GRAY)
+    return false;
+  *width = png.width;
+  *height = png.height;
+  *grey = png.samples;
+  return true;
 }
 
 TEST(Netpbm, PixelsGoThroughNetpbmAtTheModesMaxval) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/png_reading.h"
 #include "tests/support/run_program.h"
 #include "tests/support/state_versions.h"
 
@@ -17,24 +18,12 @@ namespace {
 // The colour of pixel (0, 0) of an 8-bit RGB PNG, as 0xRRGGBB; -1 when
 // the file is no such PNG.
 long first_pixel(const std::string& path) {
-  FILE* file = fopen(path.c_str(), "rb");
-  if (!file) return -1;
-  png_structp png =
-      png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  long colour = -1;
-  if (setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, file);
-    png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-    if (png_get_bit_depth(png, info) == 8 &&
-        png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB) {
-      png_bytep row = png_get_rows(png, info)[0];
-      colour = long(row[0]) << 16 | row[1] << 8 | row[2];
-    }
-  }
-  png_destroy_read_struct(&png, &info, nullptr);
-  fclose(file);
-  return colour;
+  PngPicture picture;
+  if (!read_png(path, &picture) || picture.bit_depth != 8 ||
+      picture.colour_type != PNG_COLOR_TYPE_RGB)
+    return -1;
+  return long(picture.at(0, 0, 0)) << 16 | picture.at(0, 0, 1) << 8 |
+         picture.at(0, 0, 2);
 }
 
 // A PCX header of `bits` per pixel in one plane, with header colour 5 set.

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/png_reading.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -25,31 +26,16 @@ struct Picture {
 };
 
 bool read_bilevel_png(const std::string& path, Picture* picture) {
-  FILE* file = fopen(path.c_str(), "rb");
-  if (!file) return false;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr,
-                                           nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  bool ok = false;
-  if (setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, file);
-    png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-    if (png_get_bit_depth(png, info) == 1 &&
-        png_get_color_type(png, info) == PNG_COLOR_TYPE_GRAY) {
-      picture->width = png_get_image_width(png, info);
-      picture->height = png_get_image_height(png, info);
-      picture->black.assign(picture->width * picture->height, 0);
-      png_bytepp rows = png_get_rows(png, info);
-      for (int y = 0; y < picture->height; ++y)
-        for (int x = 0; x < picture->width; ++x)
-          picture->black[y * picture->width + x] =
-              !((rows[y][x / 8] >> (7 - x % 8)) & 1);  // 0 is black in grey
-      ok = true;
-    }
-  }
-  png_destroy_read_struct(&png, &info, nullptr);
-  fclose(file);
-  return ok;
+  PngPicture png;
+  if (!read_png(path, &png) || png.bit_depth != 1 ||
+      png.colour_type != PNG_COLOR_TYPE_GRAY)
+    return false;
+  picture->width = png.width;
+  picture->height = png.height;
+  picture->black.assign(png.samples.size(), 0);
+  for (size_t i = 0; i < png.samples.size(); ++i)
+    picture->black[i] = png.samples[i] == 0;  // 0 is black in grey
+  return true;
 }
 
 std::string row(const std::string& data) {
