@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ppm_image.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -28,24 +29,6 @@ bool imagemagick_installed() {
          r.out.find("Version: ImageMagick") != std::string::npos;
 }
 
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-};
-
-// A binary PPM of maxval 255, as netpbm writes it.
-bool parse_ppm(const std::string& file, Picture* picture) {
-  std::istringstream in(file);
-  std::string magic;
-  int maxval = 0;
-  in >> magic >> picture->width >> picture->height >> maxval;
-  if (magic != "P6" || maxval != 255 || !in) return false;
-  in.get();
-  picture->rgb.resize(size_t(picture->width) * picture->height * 3);
-  in.read(reinterpret_cast<char*>(picture->rgb.data()), picture->rgb.size());
-  return bool(in);
-}
-
 RunResult shell(const std::string& command) {
   return run_program({"/bin/sh", "-c", command});
 }
@@ -59,7 +42,7 @@ void expect_view_as_decoded(const TestMachine& m, const std::string& pcx,
   RunResult view = m.run({"pcsim", "view", pcx, png});
   ASSERT_EQ(view.exit_code, 0) << view.err;
   EXPECT_EQ(view.out, "mode " + std::to_string(mode) + "\n");
-  Picture reference, screen;
+  RgbImage reference, screen;
   RunResult decoded = run_program({"/usr/bin/pcxtoppm", pcx});
   ASSERT_TRUE(parse_ppm(decoded.out, &reference)) << decoded.err;
   RunResult shot = run_program({"/usr/bin/pngtopam", png});
@@ -70,9 +53,9 @@ void expect_view_as_decoded(const TestMachine& m, const std::string& pcx,
   for (int y = 0; y < reference.height; ++y)
     for (int x = 0; x < reference.width; ++x)
       for (int c = 0; c < 3; ++c) {
-        int want = reference.rgb[(size_t(y) * reference.width + x) * 3 + c];
+        int want = reference.bytes[(size_t(y) * reference.width + x) * 3 + c];
         int seen =
-            screen.rgb[(size_t(top + y) * screen.width + left + x) * 3 + c];
+            screen.bytes[(size_t(top + y) * screen.width + left + x) * 3 + c];
         worst = std::max(worst, std::abs(want - seen));
         if (std::abs(want - seen) > tolerance && wrong++ < 3)
           ADD_FAILURE() << "pixel " << x << "," << y << " channel " << c << ": "

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/ppm_image.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -19,32 +20,15 @@ namespace {
 constexpr const char* kEncoder = "/usr/bin/ppmtopcx";
 constexpr const char* kDecoder = "/usr/bin/pcxtoppm";
 
-struct Rgb {
-  int width = 0, height = 0;
-  std::vector<uint8_t> bytes;  // three per pixel
-};
-
-bool parse_ppm(const std::string& file, Rgb* image) {
-  std::istringstream in(file);
-  std::string magic;
-  int maxval = 0;
-  in >> magic >> image->width >> image->height >> maxval;
-  if (magic != "P6" || maxval != 255 || !in) return false;
-  in.get();
-  image->bytes.resize(size_t(image->width) * image->height * 3);
-  in.read(reinterpret_cast<char*>(image->bytes.data()), image->bytes.size());
-  return bool(in);
-}
-
-std::string make_ppm(const Rgb& image) {
+std::string make_ppm(const RgbImage& image) {
   return "P6\n" + std::to_string(image.width) + " " +
          std::to_string(image.height) + "\n255\n" +
          std::string(image.bytes.begin(), image.bytes.end());
 }
 
 // A picture of bands and checks in `colours` colours of its own.
-Rgb test_picture(int width, int height, int colours) {
-  Rgb image{width, height, {}};
+RgbImage test_picture(int width, int height, int colours) {
+  RgbImage image{width, height, {}};
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const int c = (x / 12 + y / 6 + (x / 16) * (y / 16) % 3) % colours;
@@ -77,7 +61,7 @@ void expect_as_decoded(const std::string& pcx, int mode) {
   ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
   const RunResult decoded =
       run_program({kDecoder, m.work_dir.path + "/ENCODED.PCX"});
-  Rgb reference;
+  RgbImage reference;
   ASSERT_TRUE(parse_ppm(decoded.out, &reference)) << decoded.err;
   const std::vector<uint8_t> palette = palette_of(pcx);
   int width = 0, height = 0;
