@@ -5,6 +5,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -80,6 +81,11 @@ bool machine_attach(Machine* m, bool state_too, std::string* error) {
 }
 
 bool machine_attach_locked(Machine* m, bool state_too, std::string* error) {
+  // A run in the background of its terminal writes its console text there
+  // all the same: with the terminal's tostop set, that write would stop the
+  // run while it holds the machine's lock, and every other run would wait
+  // on it. The keyboard never sets the terminal up from the background.
+  signal(SIGTTOU, SIG_IGN);
   bool first_use = false;
   if (!machine_load(m, state_too, &first_use, error)) return false;
   std::error_code code;

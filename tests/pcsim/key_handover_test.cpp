@@ -117,20 +117,29 @@ TEST(KeyHandover, TypedKeysReachAProgramWaitingInItsTerminal) {
       << r.output;
 }
 
+// In the background too: its error number goes to the terminal without
+// stopping it there, though the terminal has tostop set.
 TEST(KeyHandover, AnErrorsWaitTakesOneTypedKeyAndLeavesTheRest) {
-  TestMachine m;
-  put_picture(m);
-  std::unique_ptr<PtyProcess> viewpict = start_in_pty(m, {"viewpict", "NOSUCH"}, false);
-  if (!program_waits(m, *viewpict)) {
+  for (bool background : {false, true}) {
+    SCOPED_TRACE(background ? "in the background" : "in the foreground");
+    TestMachine m;
+    put_picture(m);
+    std::unique_ptr<PtyProcess> viewpict =
+        start_in_pty(m, {"viewpict", "NOSUCH"}, background);
+    if (!program_waits(m, *viewpict)) {
+      PtyResult r = viewpict->finish();
+      ADD_FAILURE() << "viewpict does not wait: stop signal " << r.stop_signal
+                    << ", exit code " << r.exit_code << ", output " << r.output;
+      continue;
+    }
+    RunResult typed = pcsim_in_time(m, {"type", "ab"});
+    EXPECT_EQ(typed.exit_code, 0) << typed.err;
     PtyResult r = viewpict->finish();
-    FAIL() << "viewpict does not wait: exit code " << r.exit_code << ", output " << r.output;
+    EXPECT_EQ(r.stop_signal, 0) << "stopped by signal " << r.stop_signal;
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_NE(r.output.find("11"), std::string::npos) << r.output;
+    EXPECT_EQ(m.pcsim({"keys"}).out, "3062 b\n");
   }
-  RunResult typed = pcsim_in_time(m, {"type", "ab"});
-  EXPECT_EQ(typed.exit_code, 0) << typed.err;
-  PtyResult r = viewpict->finish();
-  EXPECT_EQ(r.exit_code, 1) << r.output;
-  EXPECT_NE(r.output.find("11"), std::string::npos) << r.output;
-  EXPECT_EQ(m.pcsim({"keys"}).out, "3062 b\n");
 }
 
 TEST(KeyHandover, ABackgroundProgramNeverStopsAndTakesTypedKeys) {

@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -68,6 +69,11 @@ PtyProcess::PtyProcess(const std::vector<std::string>& args,
   size.ws_col = static_cast<unsigned short>(columns);
   int slave = -1;
   if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) return;
+  termios modes = {};
+  if (tcgetattr(slave, &modes) == 0) {
+    modes.c_lflag |= TOSTOP;
+    tcsetattr(slave, TCSANOW, &modes);
+  }
   shell_ = fork();
   if (shell_ == 0) {
     close(master_);

@@ -1,6 +1,8 @@
 // A program of the build run on a pseudo-terminal of a fixed size, as a
 // shell runs it: in the terminal's foreground, or as a background job (a
-// process group of its own that is not the foreground). A small shell
+// process group of its own that is not the foreground). The terminal has
+// tostop set, so that a background job that writes to it is stopped, as on
+// the terminals of users who set it. A small shell
 // process between the test and the program reports a stop on the terminal
 // (SIGTTOU, SIGTTIN) and ends the program at the time limit, so that no
 // test hangs.
