@@ -78,15 +78,18 @@ void fill_columns(const PixelRow& row, DotCursor* cursor) {
   // Without a remainder no column gets an extra copy and the cycle's
   // counters decide nothing, so they are left alone.
   const bool spread = scale->remainder != 0;
+  // The screen column moves with the window column, backwards when mirrored.
+  const uint16_t step = state.dump_settings.flip_horizontal == 'y' ? 0xFFFF : 1;
   int16_t column = state.current_column;
+  uint16_t screen_x = screen_column(column);
   for (;;) {
-    uint16_t screen_x = screen_column(column);
     uint16_t dots = copies;
     if (spread && extra_copy_due(scale)) ++dots;
     do put_dot<read>(row, screen_x, select, cursor);  // copies is at least 1
     while (--dots != 0);
     if (column >= x_high || cursor->position >= row_dot_limit) break;
     ++column;
+    screen_x = static_cast<uint16_t>(screen_x + step);
     if (spread) next_axis_unit(scale);
   }
   state.current_column = column;
