@@ -7,26 +7,26 @@
 
 namespace grafdump {
 
-uint8_t read_pixel(const PixelRow& row, uint16_t column) {
-  // Taken once per read: the optimiser cannot tell that the adapter's
-  // stores between the planes leave the library's record alone.
-  const uint16_t segment = display::state.video_segment;
-  const uint16_t port = display::state.gc_port;
+uint8_t read_packed_pixel(const PixelRow& row, uint16_t column) {
   uint16_t place = column & row.index_mask;
   uint16_t offset =
       static_cast<uint16_t>(row.start + (column >> row.x_byte_shift));
-  if (row.planar != 'y') {
-    uint8_t byte = video_read(segment, offset);
-    uint16_t bit_shift =
-        static_cast<uint16_t>((row.index_mask - place) << row.bpp_shift);
-    return static_cast<uint8_t>((byte >> bit_shift) & row.value_mask);
-  }
-  uint8_t bit = static_cast<uint8_t>(0x80 >> place);
+  uint8_t byte = video_read(row.segment, offset);
+  uint16_t bit_shift =
+      static_cast<uint16_t>((row.index_mask - place) << row.bpp_shift);
+  return static_cast<uint8_t>((byte >> bit_shift) & row.value_mask);
+}
+
+uint8_t read_planar_pixel(const PixelRow& row, uint16_t column) {
+  uint16_t offset =
+      static_cast<uint16_t>(row.start + (column >> row.x_byte_shift));
+  uint8_t bit = static_cast<uint8_t>(0x80 >> (column & row.index_mask));
   uint8_t value = 0;
   for (int8_t plane = 3; plane >= 0; --plane) {
-    port_write_word(port, static_cast<uint16_t>(plane << 8 | kReadMapSelect));
+    port_write_word(row.port,
+                    static_cast<uint16_t>(plane << 8 | kReadMapSelect));
     value = static_cast<uint8_t>(value << 1);
-    if (video_read(segment, offset) & bit) value |= 1;
+    if (video_read(row.segment, offset) & bit) value |= 1;
   }
   return value;
 }

@@ -5,9 +5,11 @@
 // and the colour selection decides. Nothing is cached between reads.
 //
 // A print samples every dot, so what stays the same over a printer row (the
-// row's address, the packing, the flips, the colour selection) is taken once
-// into a PixelRow and the caller's locals, and each read does only the
-// video-memory work of its one pixel.
+// row's address, the packing, the segment and port, the flips, the colour
+// selection) is taken once into a PixelRow and the caller's locals, and each
+// read does only the video-memory work of its one pixel. The pixel read
+// comes in two forms, packed and planar, which the caller chooses between
+// once a row, so that each layout gets a loop of its own.
 #ifndef PROGRAMS_RASTERPRINT_PIXEL_SAMPLING_H_
 #define PROGRAMS_RASTERPRINT_PIXEL_SAMPLING_H_
 
@@ -24,6 +26,8 @@ constexpr uint8_t kReadMapSelect = 4;  // graphics controller register
 // One screen row of the window and how its pixels are packed, from the
 // mode's geometry and one scanline_table lookup.
 struct PixelRow {
+  uint16_t segment;       // video_segment
+  uint16_t port;          // gc_port
   uint16_t start;         // offset of the row's first byte in video_segment
   uint16_t index_mask;    // pixel_index_mask: pixel's place in its byte
   uint8_t planar;         // 'y' or 'n'
@@ -40,6 +44,8 @@ inline PixelRow locate_pixel_row(int16_t row) {
     row = static_cast<int16_t>(settings.y_high - (row - settings.y_low));
   uint16_t shifts = geometry.sample_shifts;
   PixelRow located;
+  located.segment = display::state.video_segment;
+  located.port = display::state.gc_port;
   located.start = display::state.scanline_table[row];
   located.index_mask = geometry.pixel_index_mask;
   located.planar = display::state.planar;
@@ -59,9 +65,11 @@ inline uint16_t screen_column(int16_t column) {
 }
 
 // The colour number of the pixel at screen column `column` of `row`, read
-// from video memory now. In planar modes it selects planes 3, 2, 1 and 0 in
-// turn and leaves Read Map Select at plane 0.
-uint8_t read_pixel(const PixelRow& row, uint16_t column);
+// from video memory now: from its byte in a packed row, or from one bit of
+// each plane in a planar row, selecting planes 3, 2, 1 and 0 in turn and
+// leaving Read Map Select at plane 0.
+uint8_t read_packed_pixel(const PixelRow& row, uint16_t column);
+uint8_t read_planar_pixel(const PixelRow& row, uint16_t column);
 
 // 1 when a pixel of colour `value` prints a dot under color_select
 // `select`: c > 0 prints colour c alone, 0 every colour but 0, and -c every

@@ -48,10 +48,14 @@ struct DotCursor {
   uint16_t position;
 };
 
+// Reads a pixel in one layout (pixel_sampling.h).
+using PixelReader = uint8_t (*)(const PixelRow& row, uint16_t column);
+
 // Samples screen column `column` of `row` and writes its dot.
+template <PixelReader read>
 inline void put_dot(const PixelRow& row, uint16_t column, int8_t select,
                     DotCursor* cursor) {
-  uint8_t dot = dot_for_pixel(read_pixel(row, column), select);
+  uint8_t dot = dot_for_pixel(read(row, column), select);
   cursor->byte = static_cast<uint8_t>(cursor->byte | (cursor->mask & (0 - dot)));
   cursor->mask = static_cast<uint8_t>(cursor->mask >> 1);
   if (cursor->mask == 0) {
@@ -62,32 +66,51 @@ inline void put_dot(const PixelRow& row, uint16_t column, int8_t select,
   }
 }
 
-}  // namespace
-
-void fill_row_dots() {
+// The columns of `row` from current_column until the row closes, each
+// emitted its copies and its extra copy when one falls due, every dot read
+// with `read`.
+template <PixelReader read>
+void fill_columns(const PixelRow& row, DotCursor* cursor) {
   AxisScale* scale = &state.dump_settings.x_scale;
-  restart_axis_cycle(scale);
-  const PixelRow row = locate_pixel_row(state.current_row);
   const int8_t select = state.dump_settings.color_select;
   const int16_t x_high = state.dump_settings.x_high;
   const uint16_t copies = scale->copies;
+  // Without a remainder no column gets an extra copy and the cycle's
+  // counters decide nothing, so they are left alone.
+  const bool spread = scale->remainder != 0;
+  // The screen column moves with the window column, backwards when mirrored.
+  const uint16_t step = state.dump_settings.flip_horizontal == 'y' ? 0xFFFF : 1;
+  int16_t column = state.current_column;
+  uint16_t screen_x = screen_column(column);
+  for (;;) {
+    uint16_t dots = copies;
+    if (spread && extra_copy_due(scale)) ++dots;
+    do put_dot<read>(row, screen_x, select, cursor);  // copies is at least 1
+    while (--dots != 0);
+    if (column >= x_high || cursor->position >= row_dot_limit) break;
+    ++column;
+    screen_x = static_cast<uint16_t>(screen_x + step);
+    if (spread) next_axis_unit(scale);
+  }
+  state.current_column = column;
+}
+
+}  // namespace
+
+// The layout is chosen once a row, so that each layout's loop is compiled
+// on its own.
+void fill_row_dots() {
+  restart_axis_cycle(&state.dump_settings.x_scale);
+  const PixelRow row = locate_pixel_row(state.current_row);
   DotCursor cursor = {row_buffer[state.row_position], state.dot_mask,
                       state.row_position};
-  int16_t column = state.current_column;
-  for (;;) {
-    uint16_t screen_x = screen_column(column);
-    for (uint16_t copy = 0; copy < copies; ++copy)
-      put_dot(row, screen_x, select, &cursor);
-    scale->copy_count = copies;
-    if (extra_copy_due(scale)) put_dot(row, screen_x, select, &cursor);
-    if (column >= x_high || cursor.position >= row_dot_limit) break;
-    ++column;
-    next_axis_unit(scale);
-  }
+  if (row.planar == 'y')
+    fill_columns<read_planar_pixel>(row, &cursor);
+  else
+    fill_columns<read_packed_pixel>(row, &cursor);
   row_buffer[cursor.position] = cursor.byte;
   state.row_position = cursor.position;
   state.dot_mask = cursor.mask;
-  state.current_column = column;
 }
 
 void print_raster_row() {
