@@ -7,7 +7,7 @@
 
 namespace grafdump {
 
-uint8_t read_packed_pixel(const PixelRow& row, uint16_t column) {
+uint8_t read_pixel(const PixelRow& row, uint16_t column, PackedLayout) {
   uint16_t place = column & row.index_mask;
   uint16_t offset =
       static_cast<uint16_t>(row.start + (column >> row.x_byte_shift));
@@ -17,7 +17,7 @@ uint8_t read_packed_pixel(const PixelRow& row, uint16_t column) {
   return static_cast<uint8_t>((byte >> bit_shift) & row.value_mask);
 }
 
-uint8_t read_planar_pixel(const PixelRow& row, uint16_t column) {
+uint8_t read_pixel(const PixelRow& row, uint16_t column, PlanarLayout) {
   uint16_t offset =
       static_cast<uint16_t>(row.start + (column >> row.x_byte_shift));
   uint8_t bit = static_cast<uint8_t>(0x80 >> (column & row.index_mask));

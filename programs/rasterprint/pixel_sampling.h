@@ -64,12 +64,17 @@ inline uint16_t screen_column(int16_t column) {
   return static_cast<uint16_t>(column);
 }
 
+// The two layouts of a pixel row, which read_pixel takes as a third
+// argument, chosen once a row.
+struct PackedLayout {};
+struct PlanarLayout {};
+
 // The colour number of the pixel at screen column `column` of `row`, read
 // from video memory now: from its byte in a packed row, or from one bit of
 // each plane in a planar row, selecting planes 3, 2, 1 and 0 in turn and
 // leaving Read Map Select at plane 0.
-uint8_t read_packed_pixel(const PixelRow& row, uint16_t column);
-uint8_t read_planar_pixel(const PixelRow& row, uint16_t column);
+uint8_t read_pixel(const PixelRow& row, uint16_t column, PackedLayout);
+uint8_t read_pixel(const PixelRow& row, uint16_t column, PlanarLayout);
 
 // 1 when a pixel of colour `value` prints a dot under color_select
 // `select`: c > 0 prints colour c alone, 0 every colour but 0, and -c every

@@ -48,14 +48,11 @@ struct DotCursor {
   uint16_t position;
 };
 
-// Reads a pixel in one layout (pixel_sampling.h).
-using PixelReader = uint8_t (*)(const PixelRow& row, uint16_t column);
-
 // Samples screen column `column` of `row` and writes its dot.
-template <PixelReader read>
+template <typename Layout>
 inline void put_dot(const PixelRow& row, uint16_t column, int8_t select,
                     DotCursor* cursor) {
-  uint8_t dot = dot_for_pixel(read(row, column), select);
+  uint8_t dot = dot_for_pixel(read_pixel(row, column, Layout{}), select);
   cursor->byte = static_cast<uint8_t>(cursor->byte | (cursor->mask & (0 - dot)));
   cursor->mask = static_cast<uint8_t>(cursor->mask >> 1);
   if (cursor->mask == 0) {
@@ -68,8 +65,8 @@ inline void put_dot(const PixelRow& row, uint16_t column, int8_t select,
 
 // The columns of `row` from current_column until the row closes, each
 // emitted its copies and its extra copy when one falls due, every dot read
-// with `read`.
-template <PixelReader read>
+// in `Layout`.
+template <typename Layout>
 void fill_columns(const PixelRow& row, DotCursor* cursor) {
   AxisScale* scale = &state.dump_settings.x_scale;
   const int8_t select = state.dump_settings.color_select;
@@ -85,7 +82,7 @@ void fill_columns(const PixelRow& row, DotCursor* cursor) {
   for (;;) {
     uint16_t dots = copies;
     if (spread && extra_copy_due(scale)) ++dots;
-    do put_dot<read>(row, screen_x, select, cursor);  // copies is at least 1
+    do put_dot<Layout>(row, screen_x, select, cursor);  // copies is at least 1
     while (--dots != 0);
     if (column >= x_high || cursor->position >= row_dot_limit) break;
     ++column;
@@ -105,9 +102,9 @@ void fill_row_dots() {
   DotCursor cursor = {row_buffer[state.row_position], state.dot_mask,
                       state.row_position};
   if (row.planar == 'y')
-    fill_columns<read_planar_pixel>(row, &cursor);
+    fill_columns<PlanarLayout>(row, &cursor);
   else
-    fill_columns<read_packed_pixel>(row, &cursor);
+    fill_columns<PackedLayout>(row, &cursor);
   row_buffer[cursor.position] = cursor.byte;
   state.row_position = cursor.position;
   state.dot_mask = cursor.mask;
