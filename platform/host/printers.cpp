@@ -52,7 +52,6 @@ void settle(PrinterPort& port, int printer, RouteOutcome outcome,
 
 void open_port(PrinterPort& port, int printer) {
   port.opened = true;
-  port.buffer = std::make_unique_for_overwrite<uint8_t[]>(kPrinterChunk);
   if (machine->printer_sink) return;
   std::string target = route_of(printer);
   if (target.empty()) {
@@ -68,13 +67,12 @@ void open_port(PrinterPort& port, int printer) {
 void flush_port(PrinterPort& port, int printer) {
   if (port.count > 0 && !port.failure) {
     if (machine->printer_sink) {
-      if (!machine->printer_sink(printer, port.buffer.get(), port.count))
+      if (!machine->printer_sink(printer, port.buffer, port.count))
         fail(port, printer, kDead, "cannot write to the sink");
     } else {
       std::string why;
       settle(port, printer,
-             route_write(&port.route, port.buffer.get(), port.count,
-                         timeout_ms(), &why),
+             route_write(&port.route, port.buffer, port.count, timeout_ms(), &why),
              why);
     }
     port.sent = true;

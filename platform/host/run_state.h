@@ -6,7 +6,6 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include <memory>
 #include <string>
 
 #include "platform/host/machine.h"
@@ -33,10 +32,7 @@ struct ConsoleLine {
 };
 
 struct PrinterPort {
-  // kPrinterChunk bytes, made when the port is opened: a run that prints
-  // nothing keeps the run state small (no mapping of its own to make and
-  // undo).
-  std::unique_ptr<uint8_t[]> buffer;
+  uint8_t buffer[kPrinterChunk];
   size_t count = 0;
   bool opened = false;   // the route was opened (or the sink is in use)
   bool sent = false;     // the first byte has gone to the host
