@@ -116,10 +116,11 @@ bool inside(const std::string& root, const std::string& path) {
 
 // Looks `pattern` up in the host directory `directory`: the first entry in
 // sorted order whose DOS name matches, of the wanted kind, that stays
-// inside `root`.
+// inside `root`; `real_path` is where it leads with every link resolved.
 bool find_entry(const std::string& root, const std::string& directory,
                 const DosName& pattern, bool want_directory,
-                std::string* host_name, DosName* found) {
+                std::string* host_name, DosName* found,
+                std::string* real_path) {
   DIR* listing = opendir(directory.c_str());
   if (!listing) return false;
   std::vector<std::string> names;
@@ -139,6 +140,7 @@ bool find_entry(const std::string& root, const std::string& directory,
       continue;
     *host_name = name;
     *found = dos;
+    *real_path = real;
     return true;
   }
   return false;
@@ -197,12 +199,16 @@ bool resolve(const char* path, bool want_directory, Resolved* out) {
   }
 
   std::vector<std::string> host_names, dos_names;
+  // Where host_names leads, resolved, when the last step found an entry
+  // (empty after a "." or ".."): the path then needs no resolving again.
+  std::string real_path;
   for (size_t i = 0; i < steps.size(); ++i) {
     const std::string& step = steps[i];
     bool last = i + 1 == steps.size();
     bool file = last && !want_directory;
     if (step == "." || step == "..") {
       if (file) return false;
+      real_path.clear();
       if (step == "..") {
         if (host_names.empty()) return false;
         host_names.pop_back();
@@ -215,17 +221,23 @@ bool resolve(const char* path, bool want_directory, Resolved* out) {
     std::string directory = root;
     for (const std::string& name : host_names) directory += "/" + name;
     std::string host_name;
-    if (!find_entry(root, directory, pattern, !file, &host_name, &found))
+    if (!find_entry(root, directory, pattern, !file, &host_name, &found,
+                    &real_path))
       return false;
     host_names.push_back(host_name);
     dos_names.push_back(shown_name(found));
   }
-  std::string host_path = root;
-  for (const std::string& name : host_names) host_path += "/" + name;
-  char real[PATH_MAX];
-  if (!realpath(host_path.c_str(), real) || !inside(root, real)) return false;
+  if (host_names.empty()) {
+    real_path = root;
+  } else if (real_path.empty()) {
+    std::string host_path = root;
+    for (const std::string& name : host_names) host_path += "/" + name;
+    char real[PATH_MAX];
+    if (!realpath(host_path.c_str(), real) || !inside(root, real)) return false;
+    real_path = real;
+  }
   out->drive = drive;
-  out->host_path = real;
+  out->host_path = real_path;
   out->dos_directory.clear();
   for (size_t i = 0; i < dos_names.size(); ++i)
     out->dos_directory += (i ? "\\" : "") + dos_names[i];

@@ -53,6 +53,8 @@ struct Settings {
   std::string printer_route[kPrinterCount];
   // How long a printer may take no byte before it answers time-out.
   uint16_t printer_timeout_s = 5;
+
+  bool operator==(const Settings&) const = default;
 };
 
 struct HostRunState;
@@ -102,6 +104,9 @@ struct Machine : VideoHardwareSlot {
   // not read), so that a save rewrites only a file whose contents change.
   std::optional<std::string> stored_settings;
   std::optional<std::string> stored_state;
+  // What stored_settings says, so that a save finds the settings unchanged
+  // without making and checking their text again.
+  Settings stored_settings_values;
   std::string host_cwd;             // the host's current directory of the run
   // Drives mounted for this run only, over the settings' mounts; empty for
   // none. A program gets one from $PCSIM_RUN_MOUNT (program_entry.h).

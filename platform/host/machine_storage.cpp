@@ -37,6 +37,30 @@ bool save_file(const Machine& m, const char* name, std::string bytes,
   return true;
 }
 
+// Writes `m`'s settings when their text changes, after making sure that
+// the text reads back as them, and records what the file then says.
+bool save_settings(Machine* m, std::string* error) {
+  std::string settings = m->stored_settings
+                             ? update_settings(*m->stored_settings, m->settings)
+                             : format_settings(m->settings);
+  // A value the file cannot hold as it is (one that would read as a
+  // comment) must not make the next load fail.
+  Settings back;
+  std::string why;
+  if (!parse_settings(settings, &back, &why) ||
+      format_settings(back) != format_settings(m->settings)) {
+    *error = "cannot save " + m->directory + "/" + kSettingsName + ": " +
+             (why.empty() ? "a value would not read back as it is" : why) +
+             "; the previous file is kept";
+    return false;
+  }
+  if (!save_file(*m, kSettingsName, std::move(settings), &m->stored_settings,
+                 error))
+    return false;
+  m->stored_settings_values = m->settings;
+  return true;
+}
+
 }  // namespace
 
 bool machine_load(Machine* m, bool state_too, bool* first_use,
@@ -56,6 +80,7 @@ bool machine_load(Machine* m, bool state_too, bool* first_use,
       return false;
     }
     m->stored_settings = std::move(bytes);
+    m->stored_settings_values = m->settings;
   }
   *first_use = read == FileRead::kMissing;
   if (!state_too) return true;
@@ -76,22 +101,9 @@ bool machine_load(Machine* m, bool state_too, bool* first_use,
 }
 
 bool machine_save(Machine* m, bool state_too, std::string* error) {
-  std::string settings = m->stored_settings
-                             ? update_settings(*m->stored_settings, m->settings)
-                             : format_settings(m->settings);
-  // A value the file cannot hold as it is (one that would read as a
-  // comment) must not make the next load fail.
-  Settings back;
-  std::string why;
-  if (!parse_settings(settings, &back, &why) ||
-      format_settings(back) != format_settings(m->settings)) {
-    *error = "cannot save " + m->directory + "/" + kSettingsName + ": " +
-             (why.empty() ? "a value would not read back as it is" : why) +
-             "; the previous file is kept";
-    return false;
-  }
-  if (!save_file(*m, kSettingsName, std::move(settings), &m->stored_settings,
-                 error))
+  // Settings as the file holds them need no new text, nor its check.
+  if ((!m->stored_settings || m->settings != m->stored_settings_values) &&
+      !save_settings(m, error))
     return false;
   return !state_too || save_file(*m, kStateName, format_state(*m),
                                  &m->stored_state, error);

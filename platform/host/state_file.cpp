@@ -263,10 +263,14 @@ bool parse_state(const std::string& bytes, Machine* m, std::string* error) {
   m->keyboard = r.keyboard;
   m->dos = r.dos;
   reader.p += kMemoryPages;
+  // A page that holds zeros already is only read: a run's adapter is as
+  // the program image holds it, and writing its untouched pages would
+  // give each a private copy (a page fault each, 72 for a screen in
+  // use), where reading them maps them a window at a time.
   for (size_t page = 0; page < kMemoryPages; ++page) {
     if (stored[page])
       reader.bytes(memory_page(m->adapter, page), kPageSize);
-    else
+    else if (!all_zero(memory_page(m->adapter, page)))
       memset(memory_page(m->adapter, page), 0, kPageSize);
   }
   return true;
