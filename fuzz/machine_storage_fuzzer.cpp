@@ -17,8 +17,8 @@
 #include <string>
 
 #include "fuzz/fuzz_input.h"
-#include "platform/host/settings_file.h"
-#include "platform/host/state_file.h"
+#include "platform/host/storage/settings_file.h"
+#include "platform/host/storage/state_file.h"
 
 namespace {
 

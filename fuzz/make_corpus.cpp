@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/settings_file.h"
-#include "platform/host/state_file.h"
+#include "platform/host/storage/settings_file.h"
+#include "platform/host/storage/state_file.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
-#include "tools/pcsim/pcl_raster.h"
+#include "tools/pcl/pcl_raster.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <string>
 
 #include "fuzz/fuzz_input.h"
-#include "platform/host/settings_file.h"
-#include "tools/pcsim/pgm_image.h"
-#include "tools/pcsim/text_escapes.h"
+#include "platform/host/storage/settings_file.h"
+#include "tools/pcsim/formats/pgm_image.h"
+#include "tools/pcsim/formats/text_escapes.h"
 
 namespace {
 

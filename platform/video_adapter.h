@@ -21,7 +21,7 @@ uint8_t port_read_byte(uint16_t port);
 // are defined inline, so that a caller's per-dot loop is optimised with
 // them; a DOS build calls its backend's out-of-line instructions.
 #ifdef PLATFORM_HOST
-#include "platform/host/cpu_video.h"
+#include "platform/host/hardware/cpu_video.h"
 #endif
 
 #endif  // PLATFORM_VIDEO_ADAPTER_H_

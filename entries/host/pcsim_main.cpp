@@ -1,4 +1,4 @@
 // The pcsim tool's process: all of it is in pcsim_main.
-#include "tools/pcsim/commands.h"
+#include "tools/pcsim/command_table.h"
 
 int main(int argc, char** argv) { return pcsim_main(argc, argv); }

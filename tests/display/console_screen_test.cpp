@@ -12,9 +12,9 @@
 #include "display/modes.h"
 #include "display/screen_state.h"
 #include "platform/bios_video.h"
-#include "platform/host/machine.h"
+#include "platform/host/machine/machine.h"
 #include "tests/support/memory_machine.h"
-#include "platform/host/video_layout.h"
+#include "platform/host/video/video_layout.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "platform/host/machine.h"
-#include "platform/host/video_layout.h"
+#include "platform/host/machine/machine.h"
+#include "platform/host/video/video_layout.h"
 #include "tests/support/run_program.h"
 
 namespace {

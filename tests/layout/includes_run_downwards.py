@@ -5,9 +5,10 @@ The layers, from the top: entries; the programs and pcsim; the display
 library; the platform seam; its backends. Each folder lists what it may
 include besides itself; tests, fuzz targets and samples may include anything.
 The seam and its backends are the platform layer: a backend implements the
-seam's headers, and on the host a seam header takes the host backend's
-inline definitions of its hot services; one backend never includes the
-other.
+seam's headers; one backend never includes the other. The seam itself
+includes nothing of a backend but the host's freestanding hardware model,
+whose inline video path a seam header takes on the host; that model
+includes nothing of the host. pcsim's PCL interpreter stands alone.
 """
 import pathlib
 import re
@@ -21,10 +22,14 @@ MAY_INCLUDE = {
     "entries/dos": ["programs/", "display/", SEAM, "platform/dos/"],
     "programs/viewer": ["display/", SEAM],
     "programs/rasterprint": ["display/", SEAM],
-    "tools/pcsim": [SEAM, "platform/host/"],
+    "tools/pcsim": ["tools/pcl/", SEAM, "platform/host/"],
+    "tools/pcl": [],
     "display": [SEAM],
-    SEAM: ["platform/host/", "platform/dos/"],
-    "platform/host": [SEAM],
+    # The one exception: on the host a seam header takes the hardware
+    # model's inline video path, which is freestanding like the seam.
+    SEAM: ["platform/host/hardware/"],
+    "platform/host/hardware": [],
+    "platform/host": [SEAM, "platform/host/hardware/"],
     "platform/dos": [SEAM],
 }
 

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tools/pcsim/pgm_image.h"
-#include "tools/pcsim/text_escapes.h"
+#include "tools/pcsim/formats/pgm_image.h"
+#include "tools/pcsim/formats/text_escapes.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tools/pcsim/pcl_raster.h"
+#include "tools/pcl/pcl_raster.h"
 
 namespace {
 

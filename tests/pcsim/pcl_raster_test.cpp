@@ -2,7 +2,7 @@
 // method come back dot for dot, commands it does not render are passed
 // over, pages end where a printer ends them, and bad or cut-off input ends
 // cleanly. netpbm's pbmtolj serves as an encoder written elsewhere.
-#include "tools/pcsim/pcl_raster.h"
+#include "tools/pcl/pcl_raster.h"
 
 #include <stdint.h>
 #include <sys/stat.h>

@@ -7,7 +7,7 @@
 
 #include "platform/bios_video.h"
 #include "platform/dos_console.h"
-#include "platform/host/host_services.h"
+#include "platform/host/services/dos_console.h"
 #include "tests/support/memory_machine.h"
 #include "platform/keyboard.h"
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "platform/host/host_services.h"
+#include "platform/host/services/keyboard.h"
 #include "tests/support/memory_machine.h"
 #include "platform/keyboard.h"
 

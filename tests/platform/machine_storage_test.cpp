@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host/machine_storage.h"
+#include "platform/host/storage/machine_storage.h"
 #include "tests/support/run_program.h"
 
 namespace {

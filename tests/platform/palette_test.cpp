@@ -1,14 +1,14 @@
 // The adapter's palettes in process: each mode's defaults, the DAC's
 // precision, entries set as a program would, and a mode set putting the
 // defaults back under the screen image.
-#include "platform/host/palette.h"
+#include "platform/host/video/palette.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "platform/bios_video.h"
-#include "platform/host/screen_image.h"
+#include "platform/host/video/screen_image.h"
 #include "tests/support/memory_machine.h"
 
 namespace {

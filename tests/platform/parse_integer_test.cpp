@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host/parse_integer.h"
+#include "platform/host/storage/parse_integer.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <string>
 
-#include "platform/host/host_services.h"
+#include "platform/host/services/printers.h"
 #include "tests/support/memory_machine.h"
 #include "platform/printers.h"
 #include "tests/support/run_program.h"

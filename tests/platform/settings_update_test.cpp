@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host/settings_file.h"
+#include "platform/host/storage/settings_file.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include "platform/host/state_file.h"
+#include "platform/host/storage/state_file.h"
 #include "tests/support/run_program.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include "platform/host/machine_directory.h"
-#include "platform/host/settings_file.h"
-#include "platform/host/state_file.h"
-#include "platform/host/program_entry.h"
+#include "platform/host/storage/machine_directory.h"
+#include "platform/host/storage/settings_file.h"
+#include "platform/host/storage/state_file.h"
+#include "platform/host/machine/program_entry.h"
 #include "tests/support/state_versions.h"
 
 namespace {

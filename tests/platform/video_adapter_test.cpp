@@ -8,7 +8,7 @@
 
 #include "platform/bios_video.h"
 #include "tests/support/memory_machine.h"
-#include "platform/host/screen_image.h"
+#include "platform/host/video/screen_image.h"
 #include "platform/video_adapter.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/bios_video.h"
-#include "platform/host/screen_image.h"
+#include "platform/host/video/screen_image.h"
 #include "programs/rasterprint/start_up.h"
 #include "programs/viewer/start_up.h"
 #include "tests/support/memory_machine.h"

@@ -10,7 +10,7 @@
 
 #include "platform/bios_video.h"
 #include "tests/support/memory_machine.h"
-#include "platform/host/screen_image.h"
+#include "platform/host/video/screen_image.h"
 #include "programs/rasterprint/start_up.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/host/machine.h"
+#include "platform/host/machine/machine.h"
 
 class MemoryMachine {
  public:

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/host/machine.h"
+#include "platform/host/machine/machine.h"
 
 // Where the palettes lie in a state file of this build (after the header
 // and the registers), and their size.

@@ -12,7 +12,7 @@
 
 #include "display/display_data.h"
 #include "platform/bios_video.h"
-#include "platform/host/machine.h"
+#include "platform/host/machine/machine.h"
 #include "programs/viewer/image_file.h"
 #include "programs/viewer/start_up.h"
 #include "programs/viewer/viewer_data.h"

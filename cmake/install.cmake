@@ -1,0 +1,9 @@
+# cmake --install build --prefix P: the programs in P/bin, their manual
+# pages, pcsim's completion for bash and zsh, and the DOS programs (where
+# they are built, see entries/dos) in P/share/pcgraphics.
+install(TARGETS viewpict grafdump pcsim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES man/viewpict.1 man/grafdump.1 man/pcsim.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES completion/pcsim.bash RENAME pcsim
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+install(FILES completion/_pcsim DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/site-functions)

@@ -1,0 +1,79 @@
+// Video memory and the adapter's ports as the CPU reaches them on the
+// virtual PC, defined inline for platform/video_adapter.h: B800h holds
+// 32 KB (text and the CGA-style modes), B000h the text memory of mode 7,
+// and A000h four 64-KB planes that the planar modes write through the
+// sequencer's map mask and read through the graphics controller's Read Map
+// Select. Every other address holds no memory.
+//
+// A printout reads every dot through here, four planes at a time in the
+// planar modes. Inline, on the adapter at its fixed place, a caller's loop
+// costs what the hardware's would: the segment, port and mode checks settle
+// once per loop, each plane read uses the Read Map Select written just
+// before it, and of a dot's register writes only the last stays a store.
+#ifndef PLATFORM_HOST_HARDWARE_CPU_VIDEO_H_
+#define PLATFORM_HOST_HARDWARE_CPU_VIDEO_H_
+
+#include <stdint.h>
+
+#include "platform/host/hardware/video_hardware.h"
+#include "platform/host/hardware/video_modes.h"
+
+namespace cpu_video {
+
+constexpr uint8_t kNoMemory = 0xFF;
+constexpr uint16_t kGraphicsController = 0x3CE;
+constexpr uint8_t kReadMapSelect = 4;
+
+// The text memory byte that segment:offset reaches, or nullptr.
+inline uint8_t* text_byte(uint16_t segment, uint16_t offset) {
+  bool monochrome = video_hardware.video.mode == 7;
+  bool mapped = (segment == 0xB800 && !monochrome) ||
+                (segment == 0xB000 && monochrome);
+  if (!mapped || offset >= sizeof video_hardware.adapter.text_memory)
+    return nullptr;
+  return &video_hardware.adapter.text_memory[offset];
+}
+
+// A word output to a port other than the graphics controller's: its two
+// byte outputs.
+void port_write_pair(uint16_t port, uint16_t value);
+
+}  // namespace cpu_video
+
+inline uint8_t video_read(uint16_t segment, uint16_t offset) {
+  const VideoHardware& hardware = video_hardware;
+  if (segment == 0xA000) {
+    uint8_t plane = hardware.adapter.read_map_select &
+                    read_plane_mask(hardware.video.mode);
+    return hardware.adapter.planes[plane][offset];
+  }
+  const uint8_t* byte = cpu_video::text_byte(segment, offset);
+  return byte ? *byte : cpu_video::kNoMemory;
+}
+
+inline void video_write(uint16_t segment, uint16_t offset, uint8_t value) {
+  AdapterState& adapter = video_hardware.adapter;
+  if (segment == 0xA000) {
+    // Where a read reaches plane 0 alone, memory is linear.
+    if (read_plane_mask(video_hardware.video.mode) == 0) {
+      adapter.planes[0][offset] = value;
+      return;
+    }
+    for (int plane = 0; plane < 4; ++plane)
+      if (adapter.map_mask & (1 << plane)) adapter.planes[plane][offset] = value;
+    return;
+  }
+  if (uint8_t* byte = cpu_video::text_byte(segment, offset)) *byte = value;
+}
+
+inline void port_write_word(uint16_t port, uint16_t value) {
+  if (port != cpu_video::kGraphicsController)
+    return cpu_video::port_write_pair(port, value);
+  AdapterState& adapter = video_hardware.adapter;
+  uint8_t index = static_cast<uint8_t>(value);
+  adapter.graphics_index = index;
+  if (index == cpu_video::kReadMapSelect)
+    adapter.read_map_select = (value >> 8) & 0x03;
+}
+
+#endif  // PLATFORM_HOST_HARDWARE_CPU_VIDEO_H_

@@ -1,0 +1,62 @@
+// How a run of a program (or of pcsim) begins on the host: find and lock
+// the machine directory, load the machine, meet the host's current
+// directory, and set up what DOS hands a program it starts.
+#ifndef PLATFORM_HOST_MACHINE_PROGRAM_ENTRY_H_
+#define PLATFORM_HOST_MACHINE_PROGRAM_ENTRY_H_
+
+#include <stdint.h>
+
+#include <string>
+
+#include "platform/host/machine/machine.h"
+
+// The process entry of a program: locks and loads (or creates) the machine
+// directory, attaches the machine as `machine`, gives the program its
+// prefix with the command tail built from argv[1..] and its memory block.
+// A machine that cannot be loaded ends the process with a one-line message
+// on stderr and exit status 1. $PCSIM_RUN_MOUNT, "X:/host/directory",
+// mounts a drive for this run only, over the settings (`pcsim view` hands
+// the viewer its picture so); a value of another form ends the process so.
+void machine_start(int argc, char** argv);
+
+// The part of machine_start that pcsim shares: locks and loads the machine
+// of the machine directory into `m` (its state only when `state_too`),
+// applies the start rules and attaches `m` as `machine`. `m` must keep its
+// video hardware in `video_hardware` (Machine(&video_hardware)). The lock
+// is held until the process ends or machine_unlock. A closed standard file
+// is first opened on /dev/null, read-only, so that no file of the machine
+// takes its place and a write to it fails.
+bool machine_attach(Machine* m, bool state_too, std::string* error);
+
+// The rest of machine_attach, for a caller that found `m->directory` and
+// took its lock itself.
+bool machine_attach_locked(Machine* m, bool state_too, std::string* error);
+
+// The machine as it is switched on: hardware and DOS state at their
+// defaults, and text mode 3 set through the BIOS. `m` must be attached.
+// A machine directory without a state file starts so.
+void power_on(Machine* m);
+
+// The start rules of every run: C: is the run's host directory when it is
+// not mounted, at its root; drives that are not mounted have no current
+// directory; a current drive that has gone becomes C:.
+void apply_start_rules(Machine* m);
+
+// The command tail as DOS's command interpreter passes it: the arguments
+// joined by single blanks behind one leading blank (nothing when there are
+// none), cut at kCommandTailLimit characters; length at 80h, text from
+// 81h, then a CR.
+constexpr int kCommandTailLimit = 126;  // 81h to FFh, less the CR
+void build_command_tail(uint8_t prefix[256], int count, char** args);
+
+// The name this process gives in its host messages ("viewpict: ...").
+const std::string& host_program_name();
+void set_host_program_name(const char* argv0);
+
+// The memory model: DOS, its buffers and the command interpreter occupy the
+// lowest 48 KB (3,072 paragraphs), and a memory control block of one
+// paragraph heads the program's block, so the block can grow to at most
+// memory_kb × 64 − 3,073 paragraphs (0 when the memory setting is smaller).
+uint16_t largest_program_block(const Settings& settings);
+
+#endif  // PLATFORM_HOST_MACHINE_PROGRAM_ENTRY_H_

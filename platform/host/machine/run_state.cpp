@@ -1,0 +1,20 @@
+// The per-run host state of a machine: made on first use, and on the way
+// out it gives back the host descriptors it still holds.
+#include "platform/host/machine/run_state.h"
+
+#include <unistd.h>
+
+HostRunState::HostRunState() {
+  for (int& fd : files) fd = -1;
+}
+
+HostRunState::~HostRunState() {
+  for (int fd : files)
+    if (fd >= 0) close(fd);
+  for (PrinterPort& port : printers) route_abandon(&port.route);
+}
+
+HostRunState& host_run_state() {
+  if (!machine->run_state) machine->run_state = std::make_shared<HostRunState>();
+  return *machine->run_state;
+}

@@ -1,0 +1,67 @@
+// What the host services keep between calls during one run of a program,
+// on the current machine. None of it is saved with the machine.
+#ifndef PLATFORM_HOST_MACHINE_RUN_STATE_H_
+#define PLATFORM_HOST_MACHINE_RUN_STATE_H_
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <string>
+
+#include "platform/host/machine/machine.h"
+#include "platform/host/printing/print_route.h"
+
+// DOS file handles this machine gives out: 5 onwards (0 to 4 are DOS's
+// standard devices), as many as a default FILES= setting leaves a program.
+constexpr int kFirstFileHandle = 5;
+constexpr int kFileHandleCount = 15;
+
+// Printer bytes are written to the host in chunks of this size, the first
+// byte of a run alone so that a route that cannot work fails at once; a
+// later failure shows in the status within one chunk. 64 KB, a pipe's
+// size: against 4 KB it takes a 193-MB print's system time from about
+// 0.25 s to 0.1 s.
+constexpr size_t kPrinterChunk = 65536;
+
+// The row of console text being written, for the plain-text copy.
+struct ConsoleLine {
+  bool active = false;  // something was written on `row` since the last end
+  int row = 0;
+  std::string text;     // the characters of the row by column
+  size_t shown = 0;     // leading characters already written out
+};
+
+struct PrinterPort {
+  uint8_t buffer[kPrinterChunk];
+  size_t count = 0;
+  bool opened = false;   // the route was opened (or the sink is in use)
+  bool sent = false;     // the first byte has gone to the host
+  uint8_t failure = 0;   // the status once the route failed or timed out
+  PrintRoute route;
+  std::string error;     // why it failed, one line
+};
+
+struct HostRunState {
+  HostRunState();
+  ~HostRunState();
+  HostRunState(const HostRunState&) = delete;
+  HostRunState& operator=(const HostRunState&) = delete;
+
+  ConsoleLine console;
+  std::string console_error;     // why writing standard output failed
+  PrinterPort printers[kPrinterCount];
+  int files[kFileHandleCount];   // host descriptors, -1 when free
+  bool key_input_ended = false;  // the key source or standard input ended
+};
+
+// The run state of the current machine, made on first use.
+HostRunState& host_run_state();
+
+// Writes what the console's pending line holds so far, without ending the
+// line: called before every key read, from the buffer or the host, so that
+// a prompt or an error number is out before the program goes on, and text
+// written later on the same row starts a line of its own instead of
+// overwriting it unseen.
+void console_show_pending();
+
+#endif  // PLATFORM_HOST_MACHINE_RUN_STATE_H_

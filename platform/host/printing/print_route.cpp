@@ -1,0 +1,219 @@
+// Printer routes on the host. Every descriptor is non-blocking and every
+// wait is a poll or a short sleep against a deadline, so no route can hold
+// a run for longer than the time-out at a time.
+#include "platform/host/printing/print_route.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <string.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace {
+
+// Waits that cannot be polled for (a FIFO's reader, a lock, a reader
+// draining its pipe) are retried at first often, then every 20 ms.
+struct Backoff {
+  explicit Backoff(int timeout_ms) {
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    long ns = deadline.tv_nsec + long(timeout_ms % 1000) * 1000000;
+    deadline.tv_sec += timeout_ms / 1000 + ns / 1000000000;
+    deadline.tv_nsec = ns % 1000000000;
+  }
+  // Sleeps a step; false once the deadline has passed.
+  bool wait() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (now.tv_sec > deadline.tv_sec ||
+        (now.tv_sec == deadline.tv_sec && now.tv_nsec >= deadline.tv_nsec))
+      return false;
+    timespec pause = {0, step_ms * 1000000L};
+    nanosleep(&pause, nullptr);
+    if (step_ms < 20) step_ms *= 2;
+    return true;
+  }
+  timespec deadline;
+  int step_ms = 1;
+};
+
+std::string seconds(int timeout_ms) {
+  return std::to_string((timeout_ms + 999) / 1000) + " s";
+}
+
+std::string errno_text() { return strerror(errno); }
+
+std::string described(const PrintRoute& route) {
+  return route.is_command ? "command '" + route.target.substr(1) + "'"
+                          : route.target;
+}
+
+int output_of(const PrintRoute& route) {
+  return route.is_command ? route.command.input : route.fd;
+}
+
+bool command_gone(PrintRoute* route) {
+  return route->is_command && print_command_ended(&route->command);
+}
+
+RouteOutcome open_path(const std::string& path, int timeout_ms,
+                       PrintRoute* route, std::string* why) {
+  // A device is opened as it is; a file is created when missing.
+  int flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  if (path.compare(0, 5, "/dev/") != 0) flags |= O_CREAT;
+  Backoff backoff(timeout_ms);
+  int fd;
+  // A FIFO without a reader refuses a non-blocking open with ENXIO.
+  while ((fd = open(path.c_str(), flags, 0666)) < 0) {
+    if (errno == EINTR) continue;
+    if (errno != ENXIO) {
+      *why = "cannot open " + path + ": " + errno_text();
+      return RouteOutcome::kFailed;
+    }
+    if (!backoff.wait()) {
+      *why = "time-out: nobody read " + path + " for " + seconds(timeout_ms);
+      return RouteOutcome::kTimedOut;
+    }
+  }
+  route->fd = fd;
+  struct stat info;
+  route->pipe_like = fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode);
+  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) {
+      *why = "cannot lock " + path + ": " + errno_text();
+      return RouteOutcome::kFailed;
+    }
+    if (!backoff.wait()) {
+      *why = "time-out: another print held " + path + " for " + seconds(timeout_ms);
+      return RouteOutcome::kTimedOut;
+    }
+  }
+  return RouteOutcome::kTaken;
+}
+
+// The first bytes sent to a FIFO or a command count as taken once the
+// reader has read them; a reader that has gone fails.
+RouteOutcome wait_until_read(PrintRoute* route, int timeout_ms, std::string* why) {
+  Backoff backoff(timeout_ms);
+  int fd = output_of(*route);
+  for (;;) {
+    int unread = 0;
+    pollfd p = {fd, POLLOUT, 0};
+    if (poll(&p, 1, 0) > 0 && (p.revents & POLLERR)) break;
+    if (ioctl(fd, FIONREAD, &unread) == 0 && unread == 0) return RouteOutcome::kTaken;
+    if (command_gone(route)) break;
+    if (!backoff.wait()) {
+      *why = "time-out: " + described(*route) + " took no byte for " +
+             seconds(timeout_ms);
+      return RouteOutcome::kTimedOut;
+    }
+  }
+  *why = described(*route) + " stopped taking the print";
+  return RouteOutcome::kFailed;
+}
+
+}  // namespace
+
+RouteOutcome route_open(const std::string& target, int timeout_ms,
+                        PrintRoute* route, std::string* why) {
+  *route = PrintRoute{};
+  route->target = target;
+  if (target[0] != '|') return open_path(target, timeout_ms, route, why);
+  route->is_command = true;
+  route->pipe_like = true;
+  std::string problem;
+  if (!print_command_start(target.substr(1), &route->command, &problem)) {
+    *why = "cannot run " + described(*route) + ": " + problem;
+    return RouteOutcome::kFailed;
+  }
+  return RouteOutcome::kTaken;
+}
+
+RouteOutcome route_write(PrintRoute* route, const uint8_t* bytes, size_t count,
+                         int timeout_ms, std::string* why) {
+  int fd = output_of(*route);
+  while (count > 0) {
+    ssize_t written = write(fd, bytes, count);
+    if (written > 0) {
+      bytes += written;
+      count -= size_t(written);
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno == EAGAIN) {
+      pollfd p = {fd, POLLOUT, 0};
+      int ready = poll(&p, 1, timeout_ms);
+      if (ready == 0) {
+        *why = "time-out: " + described(*route) + " took no byte for " +
+               seconds(timeout_ms);
+        return RouteOutcome::kTimedOut;
+      }
+      continue;
+    }
+    if (written < 0 && errno == EPIPE) {
+      *why = described(*route) + " stopped taking the print";
+    } else {
+      *why = "cannot write to " + described(*route) + ": " +
+             (written < 0 ? errno_text() : std::string("it takes no bytes"));
+    }
+    return RouteOutcome::kFailed;
+  }
+  if (route->first_sent || !route->pipe_like) {
+    route->first_sent = true;
+    return RouteOutcome::kTaken;
+  }
+  route->first_sent = true;
+  return wait_until_read(route, timeout_ms, why);
+}
+
+bool route_close(PrintRoute* route, std::string* why) {
+  if (route->is_command) {
+    if (route->command.input >= 0) close(route->command.input);
+    route->command.input = -1;
+    return true;
+  }
+  if (route->fd < 0) return true;
+  int closed = close(route->fd);
+  route->fd = -1;
+  if (closed == 0) return true;
+  *why = "cannot write to " + route->target + ": " + errno_text();
+  return false;
+}
+
+int route_wait(PrintRoute* route) {
+  return route->is_command ? print_command_wait(&route->command) : 0;
+}
+
+void route_abandon(PrintRoute* route) {
+  if (route->fd >= 0) close(route->fd);
+  route->fd = -1;
+  if (route->is_command) print_command_abandon(&route->command);
+}
+
+bool route_refused(const std::string& target, std::string* why) {
+  if (target.empty()) return false;
+  if (target[0] == '|') {
+    if (target.find_first_not_of(" \t", 1) != std::string::npos) return false;
+    *why = "a command route needs a command after '|'";
+    return true;
+  }
+  std::error_code code;
+  namespace fs = std::filesystem;
+  if (fs::is_directory(target, code)) {
+    *why = target + " is a directory";
+    return true;
+  }
+  // A device, and the directory it is in, may appear when it is plugged in.
+  if (target.compare(0, 5, "/dev/") == 0) return false;
+  fs::path folder = fs::path(target).parent_path();
+  if (folder.empty() || fs::is_directory(folder, code)) return false;
+  *why = fs::exists(folder, code) ? folder.string() + " is not a directory"
+                                  : "directory " + folder.string() + " does not exist";
+  return true;
+}

@@ -1,0 +1,63 @@
+// The host end of one printer: a file (appended to), a device, a FIFO or a
+// "|command". A route behaves as a printer with a time-out: whatever takes
+// no byte for the time-out (a FIFO nobody opens or reads, a command that
+// does not read, a file another print holds) answers "timed out" instead of
+// blocking, and whatever refuses bytes answers "failed" at once.
+//
+// A print is one run's bytes to one printer, and it goes whole into a file,
+// device or FIFO: the route is locked (flock) from its opening, before the
+// first byte, to its closing after the last, so a second print to the same
+// target, from this machine or another, waits its turn (within the
+// time-out). A lock rather than one append of the whole print, because a
+// print can run to hundreds of MB and is never held in memory.
+#ifndef PLATFORM_HOST_PRINTING_PRINT_ROUTE_H_
+#define PLATFORM_HOST_PRINTING_PRINT_ROUTE_H_
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <string>
+
+#include "platform/host/printing/print_command.h"
+
+enum class RouteOutcome { kTaken, kTimedOut, kFailed };
+
+struct PrintRoute {
+  std::string target;    // as set: a path or "|command"
+  int fd = -1;           // a file, device or FIFO, locked for the print
+  bool is_command = false;
+  PrintCommand command;  // when is_command
+  bool pipe_like = false;  // a FIFO or a command: bytes count as taken once read
+  bool first_sent = false;
+};
+
+// Opens `target` for a print, waiting at most `timeout_ms` for a FIFO's
+// reader or for another print's lock. `why` is one line without the
+// printer's name.
+RouteOutcome route_open(const std::string& target, int timeout_ms,
+                        PrintRoute* route, std::string* why);
+
+// Writes all of `bytes`. Timed out when the route takes no byte for
+// `timeout_ms`; the first write to a FIFO or a command also waits until
+// its reader has read it, so that a reader that never reads, or a command
+// that has failed to start, shows on the first byte.
+RouteOutcome route_write(PrintRoute* route, const uint8_t* bytes, size_t count,
+                         int timeout_ms, std::string* why);
+
+// Ends the print's output: a file or device is closed and unlocked, a
+// command's input ends. False with `why` when the close fails.
+bool route_close(PrintRoute* route, std::string* why);
+
+// Waits for a command route's command to end; its exit status (0 for the
+// other routes).
+int route_wait(PrintRoute* route);
+
+// Gives the print up: the target is closed and a command is ended.
+void route_abandon(PrintRoute* route);
+
+// Why `target` can never work as a route, or false when it might: an empty
+// command, a directory, a file in a directory that does not exist (a
+// device under /dev/ is taken, since it may appear when plugged in).
+bool route_refused(const std::string& target, std::string* why);
+
+#endif  // PLATFORM_HOST_PRINTING_PRINT_ROUTE_H_

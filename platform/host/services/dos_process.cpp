@@ -1,0 +1,73 @@
+// The DOS process services on the host: version and memory from the
+// machine's settings, the prefix built at start, and termination, which
+// finishes the run's output and saves the machine. A user at a terminal is
+// told when keys stay in the buffer, since they answer the next program's
+// key wait at once; scripts (standard error not a terminal) see nothing.
+#include "platform/dos_process.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/host/services/dos_console.h"
+#include "platform/host/services/dos_files.h"
+#include "platform/host/services/printers.h"
+#include "platform/host/machine/machine.h"
+#include "platform/host/storage/machine_lock.h"
+#include "platform/host/storage/machine_storage.h"
+#include "platform/host/machine/program_entry.h"
+#include "platform/host/machine/run_state.h"
+
+uint16_t dos_get_version() {
+  return uint16_t(machine->settings.dos_major |
+                  machine->settings.dos_minor << 8);
+}
+
+bool dos_resize_memory_block(uint16_t paragraphs) {
+  if (paragraphs > largest_program_block(machine->settings)) return false;
+  machine->memory_block_paragraphs = paragraphs;
+  return true;
+}
+
+const uint8_t* dos_program_prefix() { return machine->program_prefix; }
+
+void dos_terminate(uint8_t return_code) {
+  if (machine->on_terminate) {
+    machine->on_terminate(return_code);
+    abort();  // the hook must not return
+  }
+  int status = return_code;
+  const char* name = host_program_name().c_str();
+  console_flush();
+  dos_files_close_all();
+  printers_end_output();
+  const std::string& lost = host_run_state().console_error;
+  if (!lost.empty()) {
+    fprintf(stderr, "%s: %s\n", name, lost.c_str());
+    if (status == 0) status = 1;
+  }
+  std::string error;
+  bool saved = machine_save(machine, true, &error);
+  machine_unlock();
+  if (!saved) {
+    fprintf(stderr, "%s: %s\n", name, error.c_str());
+    if (status == 0) status = 1;
+  }
+  fflush(stdout);
+  int left = machine->keyboard.count;
+  if (saved && left > 0 && isatty(STDERR_FILENO))
+    fprintf(stderr,
+            "%s: %d key%s left in the keyboard buffer for the next program "
+            "(pcsim keys --clear empties it)\n",
+            name, left, left == 1 ? " is" : "s are");
+  // A print command is waited for only with the machine saved and free for
+  // other runs; a printer byte that could not be delivered must not pass
+  // unnoticed.
+  if (!printers_finish(&error)) {
+    fprintf(stderr, "%s: %s\n", name, error.c_str());
+    if (status == 0) status = 1;
+  }
+  exit(status);
+}

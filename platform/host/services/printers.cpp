@@ -1,0 +1,132 @@
+// The BIOS printer service on three virtual printer ports. Bytes collect in
+// memory and go to the host in chunks, the first byte of a run alone: to
+// the machine's printer sink when set, else to the printer's route (a file
+// appended to, a device, a FIFO or a "|command"; by default lptN.prn in the
+// machine directory). A route that fails answers like a port with a dead
+// printer, time-out and I/O error (99h); one that takes no byte for the
+// printer time-out answers like a busy printer the BIOS gave up on,
+// time-out alone (11h). Either way the port stays so for the rest of the run.
+#include "platform/printers.h"
+
+#include <signal.h>
+
+#include "platform/host/services/printers.h"
+#include "platform/host/machine/machine.h"
+#include "platform/host/printing/print_route.h"
+#include "platform/host/machine/run_state.h"
+
+namespace {
+
+constexpr uint8_t kReady = kPrinterNotBusy | kPrinterSelected;
+constexpr uint8_t kDead = kReady | kPrinterTimeOut | kPrinterIoError;
+constexpr uint8_t kTimedOut = kPrinterSelected | kPrinterTimeOut;
+
+std::string port_name(int printer) {
+  return "LPT" + std::to_string(printer + 1);
+}
+
+std::string route_of(int printer) { return printer_route(*machine, printer); }
+
+int timeout_ms() { return machine->settings.printer_timeout_s * 1000; }
+
+void fail(PrinterPort& port, int printer, uint8_t status, const std::string& why) {
+  if (port.failure) return;
+  port.failure = status;
+  port.error = port_name(printer) + ": " + why;
+}
+
+// A route that timed out is given up at once (its command ended); one that
+// failed is closed, and its command, which may tell why, waited for later.
+void settle(PrinterPort& port, int printer, RouteOutcome outcome,
+            const std::string& why) {
+  if (outcome == RouteOutcome::kTaken) return;
+  std::string ignored;
+  if (outcome == RouteOutcome::kTimedOut) {
+    fail(port, printer, kTimedOut, why);
+    route_abandon(&port.route);
+  } else {
+    fail(port, printer, kDead, why);
+    route_close(&port.route, &ignored);
+  }
+}
+
+void open_port(PrinterPort& port, int printer) {
+  port.opened = true;
+  if (machine->printer_sink) return;
+  std::string target = route_of(printer);
+  if (target.empty()) {
+    fail(port, printer, kDead, "no route and no machine directory");
+    return;
+  }
+  // A command that has gone shows as a failed write, not as a signal.
+  signal(SIGPIPE, SIG_IGN);
+  std::string why;
+  settle(port, printer, route_open(target, timeout_ms(), &port.route, &why), why);
+}
+
+void flush_port(PrinterPort& port, int printer) {
+  if (port.count > 0 && !port.failure) {
+    if (machine->printer_sink) {
+      if (!machine->printer_sink(printer, port.buffer, port.count))
+        fail(port, printer, kDead, "cannot write to the sink");
+    } else {
+      std::string why;
+      settle(port, printer,
+             route_write(&port.route, port.buffer, port.count, timeout_ms(), &why),
+             why);
+    }
+    port.sent = true;
+  }
+  port.count = 0;
+}
+
+}  // namespace
+
+uint8_t bios_print_character(uint8_t printer, uint8_t character) {
+  if (printer >= kPrinterCount) return kPrinterTimeOut | kPrinterIoError;
+  PrinterPort& port = host_run_state().printers[printer];
+  if (!port.opened) open_port(port, printer);
+  if (port.failure) return port.failure;
+  port.buffer[port.count++] = character;
+  if (port.count == kPrinterChunk || !port.sent) flush_port(port, printer);
+  return port.failure ? port.failure : kReady;
+}
+
+void printers_end_output() {
+  for (int printer = 0; printer < kPrinterCount; ++printer) {
+    PrinterPort& port = host_run_state().printers[printer];
+    flush_port(port, printer);
+    std::string why;
+    if (!route_close(&port.route, &why)) fail(port, printer, kDead, why);
+  }
+}
+
+bool printers_finish(std::string* message) {
+  bool complete = true;
+  for (int printer = 0; printer < kPrinterCount; ++printer) {
+    PrinterPort& port = host_run_state().printers[printer];
+    int status = route_wait(&port.route);
+    // A command that failed tells best why its print failed.
+    if (status != 0 && port.failure != kTimedOut) {
+      port.failure = 0;
+      fail(port, printer, kDead,
+           "command '" + port.route.target.substr(1) + "' failed (status " +
+               std::to_string(status) + ")");
+    }
+    if (port.failure) {
+      if (complete) *message = port.error;
+      complete = false;
+    }
+    port.count = 0;
+    port.opened = port.sent = false;
+    port.failure = 0;
+    port.route = PrintRoute{};
+    port.error.clear();
+  }
+  return complete;
+}
+
+bool printers_flush(std::string* message) {
+  printers_end_output();
+  return printers_finish(message);
+}

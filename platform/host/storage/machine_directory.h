@@ -1,0 +1,24 @@
+// The machine directory: where a virtual PC lives between runs.
+//
+// A machine directory holds
+//   settings    the user's choices, a small text file of "key = value"
+//               lines (platform/host/storage/settings_file.h);
+//   state       the hardware and DOS state, a binary file that detects
+//               damage (platform/host/storage/state_file.h);
+//   lock        an empty file that runs lock while they work
+//               (platform/host/storage/machine_lock.h);
+//   lptN.prn    what printer N has printed, unless routed elsewhere.
+// Every run locks the directory, loads the settings and the state, works,
+// saves and unlocks (platform/host/storage/machine_storage.h).
+#ifndef PLATFORM_HOST_STORAGE_MACHINE_DIRECTORY_H_
+#define PLATFORM_HOST_STORAGE_MACHINE_DIRECTORY_H_
+
+#include <string>
+
+// The machine directory this process uses: $PCSIM_MACHINE, else
+// $XDG_STATE_HOME/pcsim, else ~/.local/state/pcsim (an empty variable
+// counts as unset, a relative XDG_STATE_HOME is ignored), made absolute.
+// False with a message when no home directory can be found.
+bool machine_directory_path(std::string* path, std::string* error);
+
+#endif  // PLATFORM_HOST_STORAGE_MACHINE_DIRECTORY_H_

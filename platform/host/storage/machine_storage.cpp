@@ -1,0 +1,110 @@
+// A machine's settings and state files: read and parsed at load, formatted
+// and written at save when their contents changed.
+#include "platform/host/storage/machine_storage.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/host/storage/settings_file.h"
+#include "platform/host/storage/state_file.h"
+#include "platform/host/storage/whole_file.h"
+
+namespace {
+
+constexpr char kSettingsName[] = "settings";
+constexpr char kStateName[] = "state";
+
+// A file the user made read-only is not to be replaced by the rename of a
+// save; the run stops before it begins instead. A file without any write
+// permission counts too, for the superuser, whom access() always lets write.
+bool refuse_read_only(const std::string& path, std::string* error) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return false;
+  if ((info.st_mode & 0222) != 0 && access(path.c_str(), W_OK) == 0)
+    return false;
+  *error = path + " is read-only; make it writable to use this machine";
+  return true;
+}
+
+// Writes `bytes` as the file `name` of `m`'s directory unless `stored`
+// says that it holds them already, and records them in `stored`.
+bool save_file(const Machine& m, const char* name, std::string bytes,
+               std::optional<std::string>* stored, std::string* error) {
+  if (*stored == bytes) return true;
+  if (!replace_whole_file(m.directory + "/" + name, bytes, error))
+    return false;
+  *stored = std::move(bytes);
+  return true;
+}
+
+// Writes `m`'s settings when their text changes, after making sure that
+// the text reads back as them, and records what the file then says.
+bool save_settings(Machine* m, std::string* error) {
+  std::string settings = m->stored_settings
+                             ? update_settings(*m->stored_settings, m->settings)
+                             : format_settings(m->settings);
+  // A value the file cannot hold as it is (one that would read as a
+  // comment) must not make the next load fail.
+  Settings back;
+  std::string why;
+  if (!parse_settings(settings, &back, &why) ||
+      format_settings(back) != format_settings(m->settings)) {
+    *error = "cannot save " + m->directory + "/" + kSettingsName + ": " +
+             (why.empty() ? "a value would not read back as it is" : why) +
+             "; the previous file is kept";
+    return false;
+  }
+  if (!save_file(*m, kSettingsName, std::move(settings), &m->stored_settings,
+                 error))
+    return false;
+  m->stored_settings_values = m->settings;
+  return true;
+}
+
+}  // namespace
+
+bool machine_load(Machine* m, bool state_too, bool* first_use,
+                  std::string* error) {
+  m->settings = Settings();
+  m->stored_settings.reset();
+  m->stored_state.reset();
+  std::string path = m->directory + "/" + kSettingsName;
+  std::string bytes, why;
+  FileRead read =
+      read_whole_file(path, &bytes, error, FileKinds::kRegularOnly);
+  if (read == FileRead::kFailed || refuse_read_only(path, error))
+    return false;
+  if (read == FileRead::kRead) {
+    if (!parse_settings(bytes, &m->settings, &why)) {
+      *error = path + ": " + why;
+      return false;
+    }
+    m->stored_settings = std::move(bytes);
+    m->stored_settings_values = m->settings;
+  }
+  *first_use = read == FileRead::kMissing;
+  if (!state_too) return true;
+
+  path = m->directory + "/" + kStateName;
+  read = read_whole_file(path, &bytes, error, FileKinds::kRegularOnly);
+  if (read == FileRead::kFailed || refuse_read_only(path, error))
+    return false;
+  if (read == FileRead::kRead) {
+    if (!parse_state(bytes, m, &why)) {
+      *error = path + ": " + why;
+      return false;
+    }
+    m->stored_state = std::move(bytes);
+  }
+  *first_use = read == FileRead::kMissing;
+  return true;
+}
+
+bool machine_save(Machine* m, bool state_too, std::string* error) {
+  // Settings as the file holds them need no new text, nor its check.
+  if ((!m->stored_settings || m->settings != m->stored_settings_values) &&
+      !save_settings(m, error))
+    return false;
+  return !state_too || save_file(*m, kStateName, format_state(*m),
+                                 &m->stored_state, error);
+}

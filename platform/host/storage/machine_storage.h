@@ -1,0 +1,27 @@
+// Loading a machine from its machine directory and saving it back: the
+// settings file and the state file (platform/host/storage/machine_directory.h),
+// each replaced atomically, so that a run killed at any moment leaves the
+// old or the new file. The caller holds the directory's lock.
+#ifndef PLATFORM_HOST_STORAGE_MACHINE_STORAGE_H_
+#define PLATFORM_HOST_STORAGE_MACHINE_STORAGE_H_
+
+#include <string>
+
+#include "platform/host/machine/machine.h"
+
+// Loads the settings and, unless `state_too` is false, the state of
+// `m->directory` into `m`, and keeps what the files held in `m`'s
+// stored_settings and stored_state. A missing file is no damage: it leaves
+// its part at the defaults. `first_use` tells whether the state file
+// (without `state_too`: the settings file) was missing. A damaged,
+// truncated or foreign file is an error whose message names the file.
+bool machine_load(Machine* m, bool state_too, bool* first_use,
+                  std::string* error);
+
+// Saves the settings and, unless `state_too` is false, the state of `m` to
+// its directory, each only when it differs from what `m` last loaded or
+// saved there, and records what was written. On failure the previous files
+// are kept.
+bool machine_save(Machine* m, bool state_too, std::string* error);
+
+#endif  // PLATFORM_HOST_STORAGE_MACHINE_STORAGE_H_

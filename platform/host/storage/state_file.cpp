@@ -1,0 +1,277 @@
+// The state file's bytes: one list of the register fields serves both
+// directions, and video memory is stored by 4-KB pages.
+#include "platform/host/storage/state_file.h"
+
+#include <string.h>
+#include <zlib.h>
+
+#include <algorithm>
+
+#include "platform/host/video/video_layout.h"
+
+namespace {
+
+// State file: magic, format version, payload size, payload, CRC-32 of all
+// bytes before it. All numbers little-endian. The payload is the registers
+// and the palettes (the fields that register_fields lists), then one byte
+// per 4-KB page of video memory (text memory first, then the four planes)
+// saying whether the page is stored (1) or holds only zeros (0), then the
+// stored pages in order: a screen in use fills a few pages, so a run reads
+// and writes a few KB, not the whole adapter. Any change to the registers
+// or to this layout needs a new kStateVersion, so that an older file is
+// read by its own layout or refused instead of misread.
+constexpr char kStateMagic[8] = {'P', 'C', 'S', 'I', 'M', 'S', 'T', 0x1A};
+constexpr uint32_t kStateVersion = 3;
+// The version before the palettes: it still loads, and its machine gets the
+// default palettes of its mode, as it showed them.
+constexpr uint32_t kPalettelessVersion = 2;
+constexpr size_t kStateHeaderSize = 16;
+constexpr size_t kDirectoryField = kMaxDirectory + 1;  // zero-padded
+
+struct StateWriter {
+  std::string* out;
+  void bytes(const uint8_t* p, size_t n) {
+    out->append(reinterpret_cast<const char*>(p), n);
+  }
+  void u8(const uint8_t& v) { out->push_back(char(v)); }
+  void u16(const uint16_t& v) {
+    out->push_back(char(v & 0xFF));
+    out->push_back(char(v >> 8));
+  }
+  void text(const std::string& s, size_t field) {
+    out->append(s.substr(0, field - 1));
+    out->append(field - std::min(s.size(), field - 1), '\0');
+  }
+};
+
+struct StateReader {
+  const uint8_t* p;
+  void bytes(uint8_t* d, size_t n) {
+    memcpy(d, p, n);
+    p += n;
+  }
+  void u8(uint8_t& v) { v = *p++; }
+  void u16(uint16_t& v) {
+    v = uint16_t(p[0] | (p[1] << 8));
+    p += 2;
+  }
+  void text(std::string& s, size_t field) {
+    size_t n = strnlen(reinterpret_cast<const char*>(p), field);
+    s.assign(reinterpret_cast<const char*>(p), n);
+    p += field;
+  }
+};
+
+struct StateSizer {
+  size_t size = 0;
+  void u8(const uint8_t&) { size += 1; }
+  void u16(const uint16_t&) { size += 2; }
+  void text(const std::string&, size_t field) { size += field; }
+};
+
+// The small part of the state, before video memory in the file.
+struct StateRegisters {
+  uint8_t sequencer_index = 0, map_mask = 0, graphics_index = 0,
+          read_map_select = 0;
+  BiosVideoState video;
+  KeyBuffer keyboard;
+  DosState dos;
+  PaletteState palette;
+};
+
+// The fields of StateRegisters in file order, for a writer, a reader and
+// the sizer alike; the palettes from version 3 on.
+template <typename R, typename F>
+void register_fields(R& r, F& f, uint32_t version) {
+  f.u8(r.sequencer_index);
+  f.u8(r.map_mask);
+  f.u8(r.graphics_index);
+  f.u8(r.read_map_select);
+  f.u8(r.video.mode);
+  f.u8(r.video.active_page);
+  for (auto& position : r.video.cursor_position) f.u16(position);
+  f.u16(r.video.cursor_shape);
+  f.u8(r.keyboard.count);
+  for (auto& key : r.keyboard.keys) f.u16(key);
+  f.u8(r.dos.current_drive);
+  for (auto& directory : r.dos.current_directory) f.text(directory, kDirectoryField);
+  if (version == kPalettelessVersion) return;
+  for (auto& entry : r.palette.attribute) f.u8(entry);
+  for (auto& entry : r.palette.dac)
+    for (auto& level : entry) f.u8(level);
+  for (auto& entry : r.palette.tandy) f.u8(entry);
+}
+
+bool valid_palette(const PaletteState& palette) {
+  bool valid = true;
+  for (uint8_t entry : palette.attribute) valid = valid && entry <= 0x3F;
+  for (const auto& entry : palette.dac)
+    for (uint8_t level : entry) valid = valid && level <= kDacLevelMax;
+  for (uint8_t entry : palette.tandy) valid = valid && entry < kStandardColours;
+  return valid;
+}
+
+constexpr size_t kPageSize = 4096;
+constexpr size_t kTextPages = sizeof(AdapterState::text_memory) / kPageSize;
+constexpr size_t kMemoryPages =
+    kTextPages + sizeof(AdapterState::planes) / kPageSize;
+static_assert(sizeof(AdapterState::text_memory) % kPageSize == 0 &&
+              sizeof(AdapterState::planes) % kPageSize == 0);
+
+const uint8_t* memory_page(const AdapterState& adapter, size_t page) {
+  if (page < kTextPages) return adapter.text_memory + page * kPageSize;
+  return &adapter.planes[0][0] + (page - kTextPages) * kPageSize;
+}
+
+uint8_t* memory_page(AdapterState& adapter, size_t page) {
+  return const_cast<uint8_t*>(
+      memory_page(static_cast<const AdapterState&>(adapter), page));
+}
+
+bool all_zero(const uint8_t* page) {
+  static const uint8_t kZeros[kPageSize] = {};
+  return memcmp(page, kZeros, kPageSize) == 0;
+}
+
+// The registers' bytes in a file of `version`, counted over the field list.
+size_t registers_size(uint32_t version) {
+  StateRegisters blank;
+  StateSizer sizer;
+  register_fields(blank, sizer, version);
+  return sizer.size;
+}
+
+void put_u32(std::string* out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out->push_back(char((v >> (8 * i)) & 0xFF));
+}
+
+uint32_t get_u32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+         uint32_t(p[3]) << 24;
+}
+
+uint32_t checksum(const std::string& bytes, size_t count) {
+  return uint32_t(crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()),
+                        uInt(count)));
+}
+
+bool valid_directory(const std::string& directory) {
+  if (directory.size() >= kDirectoryField) return false;
+  for (char c : directory) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x21 || c == '/' || (c >= 'a' && c <= 'z')) return false;
+  }
+  return directory.empty() ||
+         (directory.front() != '\\' && directory.back() != '\\');
+}
+
+}  // namespace
+
+std::string format_state(const Machine& m) {
+  const size_t registers = registers_size(kStateVersion);
+  uint8_t stored[kMemoryPages];
+  size_t pages = 0;
+  for (size_t page = 0; page < kMemoryPages; ++page) {
+    stored[page] = !all_zero(memory_page(m.adapter, page));
+    pages += stored[page];
+  }
+  size_t payload_size = registers + kMemoryPages + pages * kPageSize;
+  std::string out;
+  out.reserve(kStateHeaderSize + payload_size + 4);
+  out.append(kStateMagic, sizeof kStateMagic);
+  put_u32(&out, kStateVersion);
+  put_u32(&out, uint32_t(payload_size));
+  StateRegisters r;
+  r.sequencer_index = m.adapter.sequencer_index;
+  r.map_mask = m.adapter.map_mask;
+  r.graphics_index = m.adapter.graphics_index;
+  r.read_map_select = m.adapter.read_map_select;
+  r.video = m.video;
+  r.keyboard = m.keyboard;
+  r.dos = m.dos;
+  r.palette = m.palette;
+  StateWriter writer{&out};
+  register_fields(r, writer, kStateVersion);
+  writer.bytes(stored, sizeof stored);
+  for (size_t page = 0; page < kMemoryPages; ++page)
+    if (stored[page]) writer.bytes(memory_page(m.adapter, page), kPageSize);
+  put_u32(&out, checksum(out, out.size()));
+  return out;
+}
+
+bool parse_state(const std::string& bytes, Machine* m, std::string* error) {
+  const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  if (bytes.size() < kStateHeaderSize ||
+      memcmp(data, kStateMagic, sizeof kStateMagic) != 0) {
+    *error = "not a machine state file";
+    return false;
+  }
+  uint32_t version = get_u32(data + 8);
+  if (version != kStateVersion && version != kPalettelessVersion) {
+    *error = "state format version " + std::to_string(version) +
+             " is not supported (this build reads versions " +
+             std::to_string(kPalettelessVersion) + " and " +
+             std::to_string(kStateVersion) + ")";
+    return false;
+  }
+  const size_t registers = registers_size(version);
+  // The page map says how long the file must be; the checksum then covers
+  // the map too.
+  size_t fixed = kStateHeaderSize + registers + kMemoryPages + 4;
+  if (bytes.size() < fixed) {
+    *error = "truncated machine state";
+    return false;
+  }
+  const uint8_t* stored = data + kStateHeaderSize + registers;
+  size_t pages = 0;
+  for (size_t page = 0; page < kMemoryPages; ++page) pages += stored[page] != 0;
+  size_t payload_size = registers + kMemoryPages + pages * kPageSize;
+  size_t expected = kStateHeaderSize + payload_size + 4;
+  if (get_u32(data + 12) != payload_size || bytes.size() != expected) {
+    *error = bytes.size() < expected ? "truncated machine state"
+                                     : "damaged machine state (wrong size)";
+    return false;
+  }
+  if (get_u32(data + expected - 4) != checksum(bytes, expected - 4)) {
+    *error = "damaged machine state (checksum mismatch)";
+    return false;
+  }
+  // The registers are checked before anything of `m` changes.
+  StateRegisters r;
+  StateReader reader{data + kStateHeaderSize};
+  register_fields(r, reader, version);
+  if (version == kPalettelessVersion) r.palette = default_palette(r.video.mode);
+  bool valid = video_layout(r.video.mode) != nullptr &&
+               valid_palette(r.palette) &&
+               r.video.active_page < kDisplayPages &&
+               r.keyboard.count <= kKeyBufferSize &&
+               r.dos.current_drive < kDriveCount;
+  for (const std::string& directory : r.dos.current_directory)
+    valid = valid && valid_directory(directory);
+  for (size_t page = 0; page < kMemoryPages; ++page)
+    valid = valid && stored[page] <= 1;
+  if (!valid) {
+    *error = "damaged machine state (values out of range)";
+    return false;
+  }
+  m->adapter.sequencer_index = r.sequencer_index;
+  m->adapter.map_mask = r.map_mask;
+  m->adapter.graphics_index = r.graphics_index;
+  m->adapter.read_map_select = r.read_map_select;
+  m->video = r.video;
+  m->palette = r.palette;
+  m->keyboard = r.keyboard;
+  m->dos = r.dos;
+  reader.p += kMemoryPages;
+  // A page that holds zeros already is only read: a run's adapter is as
+  // the program image holds it, and writing its untouched pages would
+  // give each a private copy (a page fault each, 72 for a screen in
+  // use), where reading them maps them a window at a time.
+  for (size_t page = 0; page < kMemoryPages; ++page) {
+    if (stored[page])
+      reader.bytes(memory_page(m->adapter, page), kPageSize);
+    else if (!all_zero(memory_page(m->adapter, page)))
+      memset(memory_page(m->adapter, page), 0, kPageSize);
+  }
+  return true;
+}

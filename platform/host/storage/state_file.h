@@ -1,0 +1,19 @@
+// The state file of a machine directory: the hardware and DOS state of a
+// machine (not its settings) as bytes that show damage. The file holds a
+// magic, a format version, the payload size, the payload, and a CRC-32 of
+// all bytes before it, so that a damaged, truncated or foreign file is
+// refused instead of misread.
+#ifndef PLATFORM_HOST_STORAGE_STATE_FILE_H_
+#define PLATFORM_HOST_STORAGE_STATE_FILE_H_
+
+#include <string>
+
+#include "platform/host/machine/machine.h"
+
+// The state file's bytes for `m`, and back into `m` (hardware and DOS
+// state only). Parsing checks magic, version, size, checksum and ranges
+// before it changes anything of `m`; on failure `error` says what is wrong.
+std::string format_state(const Machine& m);
+bool parse_state(const std::string& bytes, Machine* m, std::string* error);
+
+#endif  // PLATFORM_HOST_STORAGE_STATE_FILE_H_

@@ -1,0 +1,27 @@
+// Whole files on the host: reading one to its end, and replacing one so
+// that a run killed at any moment leaves either the old or the new file.
+#ifndef PLATFORM_HOST_STORAGE_WHOLE_FILE_H_
+#define PLATFORM_HOST_STORAGE_WHOLE_FILE_H_
+
+#include <string>
+
+enum class FileRead { kRead, kMissing, kFailed };
+
+// Which files read_whole_file reads: the machine directory's own files
+// must be regular files; a file a user names may also be a pipe or device.
+enum class FileKinds { kRegularOnly, kAny };
+
+// Reads the file at `path` to its end into `bytes`. kMissing when there is
+// no such file; kFailed with `error` ("PATH: why") for any other failure,
+// a directory or, with kRegularOnly, anything but a regular file.
+FileRead read_whole_file(const std::string& path, std::string* bytes,
+                         std::string* error, FileKinds kinds);
+
+// Writes `bytes` to PATH.new beside `path` and renames it over `path`. On
+// any failure PATH.new goes, `path` is untouched and `error` says so. A
+// symbolic link is followed: the file it points to is replaced (PATH.new
+// beside that file), and the link stays.
+bool replace_whole_file(const std::string& path, const std::string& bytes,
+                        std::string* error);
+
+#endif  // PLATFORM_HOST_STORAGE_WHOLE_FILE_H_

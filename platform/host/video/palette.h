@@ -1,0 +1,80 @@
+// The palettes of the virtual adapter, through which pixel values become
+// colours. In every mode but the Tandy ones the adapter is a VGA: a pixel
+// value (a text attribute's colour nibble) picks one of the attribute
+// controller's 16 palette registers, which holds a DAC index, and the DAC
+// entry holds 6-bit red, green and blue; mode 19 takes its 8-bit values
+// to the DAC directly. In modes 9 and 10 a value picks one of the Tandy
+// palette registers, which holds one of the 16 standard colours.
+//
+// A mode set loads the mode's BIOS defaults, which give the colours the
+// modes have always shown: the CGA palettes in modes 4 and 5 (high
+// intensity: cyan, magenta or red, white), black and white in 6 and 17,
+// the 16 standard colours elsewhere, and the default 256-colour palette in
+// mode 19. The 200-line modes' DAC reads a 6-bit colour as the CGA's
+// intensity and red, green and blue (with brown for dark yellow), the other
+// modes' as the EGA's two levels of each; modes 6 and 17 point every
+// register but the first at white.
+#ifndef PLATFORM_HOST_VIDEO_PALETTE_H_
+#define PLATFORM_HOST_VIDEO_PALETTE_H_
+
+#include <stdint.h>
+
+constexpr int kPaletteRegisters = 16;
+constexpr int kDacEntries = 256;
+constexpr int kStandardColours = 16;
+constexpr uint8_t kDacLevelMax = 63;
+
+struct PaletteState {
+  uint8_t attribute[kPaletteRegisters];  // DAC index of each value, 0 to 63
+  uint8_t dac[kDacEntries][3];           // red, green, blue, 0 to 63 each
+  uint8_t tandy[kPaletteRegisters];      // standard colour number, 0 to 15
+};
+
+struct RgbColour {
+  uint8_t r, g, b;
+};
+
+// The BIOS defaults of `mode`; a mode the machine does not have gets those
+// of the text modes.
+PaletteState default_palette(uint8_t mode);
+
+// Whether `mode` shows its values through the Tandy registers (9 and 10).
+bool tandy_palette_mode(uint8_t mode);
+
+// The colour that pixel value `value` of `mode` shows, in 8 bits per
+// channel. The value is first masked to the mode's pixel bits (4 bits in
+// the text modes).
+RgbColour palette_colour(const PaletteState& palette, uint8_t mode,
+                         uint8_t value);
+
+// A DAC level as 8 bits: level × 255 / 63, rounded to the nearest, which is
+// the DAC's own output and gives the standard colours exactly (21 → 55h,
+// 42 → AAh, 63 → FFh). And an 8-bit value as a DAC level: its high six
+// bits, as a program loading the DAC from 8-bit colours does; the two
+// differ by at most 3.
+uint8_t dac_to_8bit(uint8_t level);
+constexpr uint8_t dac_from_8bit(uint8_t value) { return value >> 2; }
+
+// Standard colour `number` (0 to 15), and the number of the standard colour
+// nearest to `colour` (the smallest sum of squared differences).
+RgbColour standard_colour(int number);
+uint8_t nearest_standard_colour(RgbColour colour);
+
+// Makes entry `index` of the palette show `colour` (8 bits per channel), as
+// a program would: in the Tandy modes register `index` (0 to 15) takes the
+// nearest standard colour; in the others DAC entry `index` (0 to 255) takes
+// the colour and, for an index below 16, palette register `index` is
+// pointed at that entry, so that pixel value `index` shows it. False,
+// changing nothing, for an index the mode's palette does not have.
+bool palette_set_entry(PaletteState* palette, uint8_t mode, int index,
+                       RgbColour colour);
+
+// How many entries palette_set_entry takes in `mode`: 16 or 256.
+int palette_entries(uint8_t mode);
+
+// Loads `count` colours as entries 0, 1, ... through palette_set_entry;
+// colours beyond the mode's entries are left out.
+void palette_load(PaletteState* palette, uint8_t mode, const RgbColour* colours,
+                  int count);
+
+#endif  // PLATFORM_HOST_VIDEO_PALETTE_H_

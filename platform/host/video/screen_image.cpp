@@ -1,0 +1,112 @@
+// Pixel values and RGB pictures of a machine's screen, through the mode
+// layouts the adapter displays and its palettes.
+#include "platform/host/video/screen_image.h"
+
+#include "platform/host/video/glyphs.h"
+#include "platform/host/video/palette.h"
+#include "platform/host/video/video_layout.h"
+
+namespace {
+
+void put(std::vector<uint8_t>* rgb, size_t pixel, RgbColour colour) {
+  (*rgb)[pixel * 3] = colour.r;
+  (*rgb)[pixel * 3 + 1] = colour.g;
+  (*rgb)[pixel * 3 + 2] = colour.b;
+}
+
+// A text cell's colours through the palette: the attribute's low nibble on
+// its high three bits (the high bit blinks); mode 7 shows normal, bright,
+// reverse and hidden with colours 0, 7 and 15.
+void text_colours(const Machine& m, uint8_t attribute, RgbColour* fore,
+                  RgbColour* back) {
+  uint8_t mode = m.video.mode;
+  auto colour = [&](uint8_t value) {
+    return palette_colour(m.palette, mode, value);
+  };
+  if (mode == 7) {
+    *back = colour(0);
+    if ((attribute & 0x77) == 0x70) {
+      *fore = colour(0);
+      *back = colour(7);
+    } else if ((attribute & 0x07) == 0) {
+      *fore = colour(0);
+    } else {
+      *fore = attribute & 0x08 ? colour(15) : colour(7);
+    }
+    return;
+  }
+  *fore = colour(attribute & 0x0F);
+  *back = colour((attribute >> 4) & 0x07);
+}
+
+}  // namespace
+
+bool screen_pixel_size(const Machine& m, int* width, int* height) {
+  const VideoLayout* layout = video_layout(m.video.mode);
+  if (!layout || layout->text) return false;
+  *width = layout->width;
+  *height = layout->height;
+  return true;
+}
+
+bool read_screen_pixels(const Machine& m, std::vector<uint8_t>* values,
+                        int* width, int* height) {
+  if (!screen_pixel_size(m, width, height)) return false;
+  const VideoLayout& layout = *video_layout(m.video.mode);
+  values->resize(static_cast<size_t>(*width) * *height);
+  for (int y = 0; y < *height; ++y)
+    for (int x = 0; x < *width; ++x)
+      (*values)[static_cast<size_t>(y) * *width + x] =
+          layout_get_pixel(m, layout, x, y);
+  return true;
+}
+
+bool write_screen_pixels(Machine& m, const std::vector<uint8_t>& values,
+                         int width, int height) {
+  int screen_width, screen_height;
+  if (!screen_pixel_size(m, &screen_width, &screen_height) ||
+      width != screen_width || height != screen_height ||
+      values.size() != static_cast<size_t>(width) * height)
+    return false;
+  const VideoLayout& layout = *video_layout(m.video.mode);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      layout_set_pixel(m, layout, x, y,
+                       values[static_cast<size_t>(y) * width + x]);
+  return true;
+}
+
+bool render_screen_rgb(const Machine& m, std::vector<uint8_t>* rgb,
+                       int* width, int* height) {
+  const VideoLayout* layout = video_layout(m.video.mode);
+  if (!layout) return false;
+  if (!layout->text) {
+    std::vector<uint8_t> values;
+    read_screen_pixels(m, &values, width, height);
+    rgb->resize(values.size() * 3);
+    for (size_t i = 0; i < values.size(); ++i)
+      put(rgb, i, palette_colour(m.palette, m.video.mode, values[i]));
+    return true;
+  }
+  const int cell_height = layout->char_height;
+  *width = layout->columns * 8;
+  *height = layout->rows * cell_height;
+  rgb->resize(static_cast<size_t>(*width) * *height * 3);
+  const uint8_t* cells = layout_text_page(m, *layout, m.video.active_page);
+  for (int row = 0; row < layout->rows; ++row) {
+    for (int column = 0; column < layout->columns; ++column) {
+      const uint8_t* cell = cells + (row * layout->columns + column) * 2;
+      RgbColour fore, back;
+      text_colours(m, cell[1], &fore, &back);
+      for (int line = 0; line < cell_height; ++line) {
+        uint8_t bits = glyph_row(cell[0], cell_height, line);
+        for (int x = 0; x < 8; ++x) {
+          size_t pixel = static_cast<size_t>(row * cell_height + line) * *width +
+                         column * 8 + x;
+          put(rgb, pixel, bits & (0x80 >> x) ? fore : back);
+        }
+      }
+    }
+  }
+  return true;
+}

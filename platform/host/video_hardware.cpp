@@ -1,4 +1,0 @@
-// The attached machine's video hardware, at its fixed place.
-#include "platform/host/video_hardware.h"
-
-VideoHardware video_hardware;

@@ -1,0 +1,556 @@
+// The PCL raster interpreter behind `pcsim preview`: a parser of PCL's
+// escape sequences and the raster-graphics state of one printer.
+#include "tools/pcl/pcl_raster.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+constexpr uint8_t kEscape = 0x1B;
+constexpr uint8_t kFormFeed = 0x0C;
+
+// Cursor positions are kept in 1/7200 inch, which every raster resolution
+// and every unit of measure in use divides.
+constexpr int64_t kUnitsPerInch = 7200;
+// Far enough for any page, small enough that arithmetic on it never
+// overflows.
+constexpr int64_t kMaxPosition = kUnitsPerInch * 100000;
+constexpr size_t kMaxRowBytes = kPclMaxDots / 8;
+// Value fields saturate here; larger numbers mean nothing to any command.
+constexpr int64_t kMaxValue = 999999999;
+
+// A value field: sign, integer part and four decimals.
+struct Value {
+  bool has_sign = false;
+  bool negative = false;
+  int64_t whole = 0;
+  int64_t ten_thousandths = 0;
+  // The value scaled by `scale`, rounded towards zero.
+  int64_t scaled(int64_t scale) const {
+    int64_t magnitude = whole * scale + ten_thousandths * scale / 10000;
+    return negative ? -magnitude : magnitude;
+  }
+  int64_t integer() const { return negative ? -whole : whole; }
+};
+
+// Commands whose value field counts data bytes that follow them, as
+// (parameterised character, group character, upper-case parameter).
+struct DataCommand {
+  char parameterised, group, parameter;
+};
+constexpr DataCommand kDataCommands[] = {
+    {'*', 'b', 'W'},  // raster row
+    {'*', 'b', 'V'},  // raster plane
+    {'(', 's', 'W'},  // character download
+    {')', 's', 'W'},  // font header
+    {'(', 'f', 'W'},  // symbol set definition
+    {'&', 'p', 'X'},  // transparent print data
+    {'*', 'c', 'W'},  // user pattern
+    {'*', 'v', 'W'},  // configure image data
+    {'&', 'n', 'W'},  // alphanumeric ID
+    {'*', 'm', 'W'},  // dither matrix
+    {'*', 'l', 'W'},  // colour lookup tables
+    {'*', 'i', 'W'},  // viewing illuminant
+    {'&', 'b', 'W'},  // I/O configuration
+    {'*', 'o', 'W'},  // driver configuration
+    {'*', 'g', 'W'},  // configure raster data
+};
+
+bool carries_data(uint8_t parameterised, uint8_t group, uint8_t parameter) {
+  for (const DataCommand& c : kDataCommands)
+    if (c.parameterised == parameterised && c.group == group &&
+        c.parameter == parameter)
+      return true;
+  return false;
+}
+
+// The resolutions a raster can have; others take the next one up.
+constexpr int kResolutions[] = {75, 100, 150, 200, 300, 600};
+
+// The input as a stream: a buffer of it at a time, and the position of
+// the next byte in the whole input for messages.
+class Reader {
+ public:
+  explicit Reader(const PclSource& source)
+      : source_(source), buffer_(kChunk) {}
+
+  // The next byte, or -1 at the end of the input.
+  int peek() {
+    if (at_ == end_ && !fill()) return -1;
+    return buffer_[at_];
+  }
+  void skip() { ++at_; }
+  int get() {
+    int byte = peek();
+    if (byte >= 0) ++at_;
+    return byte;
+  }
+  // Passes over up to `count` bytes; answers how many there were.
+  size_t skip(size_t count) {
+    size_t skipped = 0;
+    while (skipped < count && (at_ < end_ || fill())) {
+      size_t n = std::min(count - skipped, end_ - at_);
+      at_ += n;
+      skipped += n;
+    }
+    return skipped;
+  }
+  size_t position() const { return base_ + at_; }
+
+ private:
+  static constexpr size_t kChunk = 65536;
+
+  bool fill() {
+    if (ended_) return false;
+    base_ += end_;
+    at_ = end_ = 0;
+    end_ = source_(buffer_.data(), buffer_.size());
+    ended_ = end_ == 0;
+    return !ended_;
+  }
+
+  const PclSource& source_;
+  std::vector<uint8_t> buffer_;
+  size_t at_ = 0, end_ = 0;
+  size_t base_ = 0;  // position of buffer_[0] in the input
+  bool ended_ = false;
+};
+
+class Interpreter {
+ public:
+  Interpreter(const PclSource& source,
+              const std::function<bool(const PclPage&)>& sink)
+      : in_(source), sink_(sink) {}
+
+  PclResult run() {
+    while (running()) {
+      int byte = in_.peek();
+      if (byte < 0) break;
+      if (byte == kEscape) {
+        escape();
+      } else {
+        in_.skip();
+        if (byte == kFormFeed) form_feed();
+      }
+    }
+    if (marked_ && !result_.stopped) deliver_page();
+    return result_;
+  }
+
+ private:
+  bool running() const { return result_.error.empty() && !result_.stopped; }
+
+  void fail(size_t at, const std::string& message) {
+    result_.error = "byte " + std::to_string(at) + ": " + message;
+  }
+
+  // ESC next in the input: a two-character or a parameterised sequence.
+  void escape() {
+    size_t start = in_.position();
+    in_.skip();
+    int next = in_.peek();
+    if (next < 0) {
+      fail(start, "the input ends inside an escape sequence");
+      return;
+    }
+    if (next >= 0x21 && next <= 0x2F) {
+      in_.skip();
+      parameterised(start, static_cast<uint8_t>(next));
+    } else if (next >= 0x30 && next <= 0x7E) {
+      in_.skip();
+      if (next == 'E') reset();
+    }
+    // Otherwise it is no sequence: the escape alone is dropped.
+  }
+
+  // ESC, `pc`, an optional group character, then value fields each ended by
+  // a parameter character: lower case combines another command of the same
+  // group, upper case ends the sequence. A byte that fits none of these
+  // ends the sequence without being taken, so a broken sequence never
+  // swallows the next one.
+  void parameterised(size_t start, uint8_t pc) {
+    uint8_t group = 0;
+    int first = in_.peek();
+    if (first >= 0x60 && first <= 0x7E) {
+      group = static_cast<uint8_t>(first);
+      in_.skip();
+    }
+    while (running()) {
+      Value value = read_value();
+      int p = in_.peek();
+      if (p < 0) {
+        fail(start, "the input ends inside an escape sequence");
+        return;
+      }
+      bool combined = p >= 0x60 && p <= 0x7E;
+      if (!combined && !(p >= 0x40 && p <= 0x5E)) return;
+      in_.skip();
+      uint8_t parameter = static_cast<uint8_t>(combined ? p - 0x20 : p);
+      command(start, pc, group, parameter, value);
+      if (!combined) return;
+    }
+  }
+
+  Value read_value() {
+    Value v;
+    int c = in_.peek();
+    if (c == '+' || c == '-') {
+      v.has_sign = true;
+      v.negative = c == '-';
+      in_.skip();
+    }
+    for (c = in_.peek(); c >= '0' && c <= '9'; c = in_.peek()) {
+      v.whole = std::min(kMaxValue, v.whole * 10 + (c - '0'));
+      in_.skip();
+    }
+    if (c == '.') {
+      in_.skip();
+      int64_t place = 1000;
+      for (c = in_.peek(); c >= '0' && c <= '9'; c = in_.peek()) {
+        v.ten_thousandths += (c - '0') * place;
+        place /= 10;
+        in_.skip();
+      }
+    }
+    return v;
+  }
+
+  void command(size_t start, uint8_t pc, uint8_t group, uint8_t parameter,
+               const Value& value) {
+    Data data{pc, group, parameter, 0};
+    bool has_data = carries_data(pc, group, parameter);
+    if (has_data) data.count = value.negative ? 0 : static_cast<size_t>(value.whole);
+    if (pc == '*' && group == 'b' && parameter == 'W') {
+      raster_row(start, data);
+      return;
+    }
+    if (has_data && in_.skip(data.count) < data.count) {
+      cut_off(start, data);
+      return;
+    }
+    if (pc == '*' && group == 'b') {
+      raster_command(start, parameter, value);
+      return;
+    }
+    if (in_raster_) {
+      // These wait for the end of the raster; anything else ends it.
+      bool locked_out = (pc == '*' && group == 'r' &&
+                         (parameter == 'A' || parameter == 'S' ||
+                          parameter == 'T')) ||
+                        (pc == '*' && group == 't' && parameter == 'R');
+      if (locked_out) return;
+      end_raster();
+    }
+    if (pc == '*' && group == 'r') {
+      if (parameter == 'A') start_raster(value.integer() != 0);
+      if (parameter == 'C') compression_ = 0;  // ending was done above
+      if (parameter == 'S') set_source_width(start, value);
+    } else if (pc == '*' && group == 't' && parameter == 'R') {
+      set_resolution(value);
+    } else if (pc == '*' && group == 'p' && (parameter == 'X' || parameter == 'Y')) {
+      move(parameter == 'X' ? &cursor_x_ : &cursor_y_, value,
+           kUnitsPerInch / pcl_units_);
+    } else if (pc == '&' && group == 'a' && (parameter == 'H' || parameter == 'V')) {
+      move(parameter == 'H' ? &cursor_x_ : &cursor_y_, value,
+           kUnitsPerInch / 720);
+    } else if (pc == '&' && group == 'u' && parameter == 'D') {
+      int64_t units = value.integer();
+      if (units > 0 && units <= kUnitsPerInch && kUnitsPerInch % units == 0)
+        pcl_units_ = units;
+    }
+  }
+
+  // The data bytes that follow a command, and the command for messages.
+  struct Data {
+    uint8_t pc, group, parameter;
+    size_t count;
+  };
+
+  void cut_off(size_t start, const Data& data) {
+    fail(start, "the input ends inside the " + std::to_string(data.count) +
+                    " data bytes of ESC" + static_cast<char>(data.pc) +
+                    static_cast<char>(data.group) + "#" +
+                    static_cast<char>(data.parameter));
+  }
+
+  // ESC*b#W: a row, which starts raster graphics at the cursor when no
+  // ESC*r#A did.
+  void raster_row(size_t start, const Data& data) {
+    if (!in_raster_) start_raster(true);
+    transfer_row(start, data);
+  }
+
+  // The other ESC*b commands: compression method and y offset (which also
+  // starts raster graphics).
+  void raster_command(size_t start, uint8_t parameter, const Value& value) {
+    if (parameter == 'M') {
+      int64_t method = value.integer();
+      if (method < 0 || method > 3) {
+        fail(start, "compression method " + std::to_string(method) +
+                        " (ESC*b" + std::to_string(method) +
+                        "M) is not supported; methods 0 to 3 are");
+        return;
+      }
+      compression_ = static_cast<int>(method);
+    } else if (parameter == 'Y') {
+      if (!in_raster_) start_raster(true);
+      if (!value.negative) {
+        cursor_y_ = std::min(kMaxPosition,
+                             cursor_y_ + value.whole * row_height());
+      }
+      seed_.clear();
+    }
+  }
+
+  void start_raster(bool at_cursor) {
+    in_raster_ = true;
+    left_margin_ = at_cursor ? cursor_x_ : 0;
+    seed_.clear();
+  }
+
+  void end_raster() { in_raster_ = false; }
+
+  int64_t row_height() const { return kUnitsPerInch / resolution_; }
+
+  void set_resolution(const Value& value) {
+    int64_t asked = value.integer();
+    if (asked <= 0) return;
+    for (int r : kResolutions) {
+      resolution_ = r;
+      if (r >= asked) break;
+    }
+  }
+
+  void set_source_width(size_t start, const Value& value) {
+    int64_t width = value.integer();
+    if (width > kPclMaxDots) {
+      fail(start, "source raster width " + std::to_string(width) +
+                      " is wider than the " + std::to_string(kPclMaxDots) +
+                      "-dot limit");
+      return;
+    }
+    source_width_ = width > 0 ? static_cast<int>(width) : 0;
+  }
+
+  void move(int64_t* coordinate, const Value& value, int64_t scale) {
+    int64_t distance = value.scaled(scale);
+    int64_t target = value.has_sign ? *coordinate + distance : distance;
+    *coordinate = std::clamp<int64_t>(target, 0, kMaxPosition);
+  }
+
+  // Reads the `count` data bytes of a row and decodes them into row_ by
+  // the compression method, from seed_ for delta rows. False when the
+  // input ends before them; `fits` false when the row grows past the width
+  // limit (what follows then is passed over).
+  bool decode_row(size_t count, bool* fits) {
+    row_.clear();
+    size_t left = count;
+    bool cut = false;
+    auto next = [&](uint8_t* byte) {
+      if (left == 0) return false;
+      int c = in_.get();
+      if (c < 0) {
+        cut = true;
+        left = 0;
+        return false;
+      }
+      --left;
+      *byte = static_cast<uint8_t>(c);
+      return true;
+    };
+    *fits = true;
+    auto put = [&](uint8_t b) {
+      if (row_.size() < kMaxRowBytes)
+        row_.push_back(b);
+      else
+        *fits = false;
+    };
+    uint8_t b = 0, n = 0;
+    switch (compression_) {
+      case 0:
+        while (*fits && next(&b)) put(b);
+        break;
+      case 1:  // pairs of (repeats - 1, byte); an odd last byte is ignored
+        while (*fits && next(&n) && next(&b))
+          for (int i = 0; i <= n && *fits; ++i) put(b);
+        break;
+      case 2:  // control n: 0..127 copy n + 1 bytes; -127..-1 repeat 1 - n times
+        while (*fits && next(&n)) {
+          int control = static_cast<int8_t>(n);
+          if (control >= 0) {
+            for (int i = 0; i <= control && next(&b); ++i) put(b);
+          } else if (control != -128 && next(&b)) {
+            for (int i = 0; i < 1 - control; ++i) put(b);
+          }
+        }
+        break;
+      case 3: {  // command: 3 bits count - 1, 5 bits offset (31: more follow)
+        row_ = seed_;
+        size_t at = 0;
+        while (*fits && next(&n)) {
+          size_t replace = static_cast<size_t>(n >> 5) + 1;
+          size_t offset = n & 0x1F;
+          if (offset == 31) {
+            uint8_t more = 255;
+            while (more == 255 && next(&more)) offset += more;
+          }
+          // Past the limit every place is as good as the limit itself.
+          at = std::min(at + offset, kMaxRowBytes);
+          for (size_t i = 0; i < replace && next(&b); ++i, ++at) {
+            if (at >= kMaxRowBytes) {
+              *fits = false;
+              break;
+            }
+            if (at >= row_.size()) row_.resize(at + 1, 0);
+            row_[at] = b;
+          }
+        }
+        break;
+      }
+    }
+    if (left > 0 && in_.skip(left) < left) cut = true;
+    return !cut;
+  }
+
+  void transfer_row(size_t start, const Data& data) {
+    bool fits = true;
+    if (!decode_row(data.count, &fits)) {
+      cut_off(start, data);
+      return;
+    }
+    if (!fits && source_width_ == 0) {
+      fail(start, "a raster row is wider than the " +
+                      std::to_string(kPclMaxDots) + "-dot limit");
+      return;
+    }
+    int64_t dots = static_cast<int64_t>(row_.size()) * 8;
+    if (source_width_ > 0) {
+      dots = source_width_;
+      row_.resize((source_width_ + 7) / 8, 0);
+    }
+    seed_ = row_;
+    draw_row(start, dots);
+    cursor_y_ = std::min(kMaxPosition, cursor_y_ + row_height());
+  }
+
+  // Puts row_ (`dots` wide) on the page at the raster's left margin and the
+  // cursor's row. The page's grid is the resolution of its first row; a
+  // raster of another resolution is scaled onto it.
+  void draw_row(size_t start, int64_t dots) {
+    if (!marked_) {
+      marked_ = true;
+      grid_ = resolution_;
+    }
+    int64_t x0 = left_margin_ * grid_ / kUnitsPerInch;
+    int64_t y0 = cursor_y_ * grid_ / kUnitsPerInch;
+    int64_t y1 = std::max(y0 + 1, (cursor_y_ + row_height()) * grid_ /
+                                      kUnitsPerInch);
+    // Each dot covers at least one pixel of the grid.
+    int64_t x1 = dots > 0 ? std::max(x0 + (dots - 1) * grid_ / resolution_ + 1,
+                                     x0 + dots * grid_ / resolution_)
+                          : x0;
+    if (x1 > kPclMaxDots || y1 > kPclMaxDots) {
+      fail(start, "a raster row reaches past the " +
+                      std::to_string(kPclMaxDots) + "-dot page limit");
+      return;
+    }
+    if (dots > 0) width_ = std::max(width_, x1);
+    if (static_cast<int64_t>(page_.size()) < y1) page_.resize(y1);
+    // A row without dots only lengthens the page: widening its lines here
+    // would make them wider than the page.
+    if (dots == 0) return;
+    for (int64_t y = y0; y < y1; ++y) {
+      std::vector<uint8_t>& line = page_[y];
+      if (static_cast<int64_t>(line.size()) < (x1 + 7) / 8)
+        line.resize((x1 + 7) / 8, 0);
+      for (int64_t x = 0; x < dots; ++x) {
+        if (!(row_[x / 8] & (0x80 >> (x % 8)))) continue;
+        int64_t from = x0 + x * grid_ / resolution_;
+        int64_t to = std::max(from + 1, x0 + (x + 1) * grid_ / resolution_);
+        for (int64_t d = from; d < to; ++d)
+          line[d / 8] |= static_cast<uint8_t>(0x80 >> (d % 8));
+      }
+    }
+  }
+
+  void deliver_page() {
+    PclPage page;
+    page.width = static_cast<int>(std::max<int64_t>(1, width_));
+    page.height = static_cast<int>(std::max<size_t>(1, page_.size()));
+    page.resolution = marked_ ? grid_ : resolution_;
+    size_t stride = (page.width + 7) / 8;
+    page.rows.assign(stride * page.height, 0);
+    for (size_t y = 0; y < page_.size(); ++y)
+      std::copy(page_[y].begin(), page_[y].end(),
+                page.rows.begin() + y * stride);
+    page_.clear();
+    width_ = 0;
+    marked_ = false;
+    ++result_.pages;
+    if (!sink_(page)) result_.stopped = true;
+  }
+
+  void form_feed() {
+    end_raster();
+    deliver_page();
+    cursor_x_ = 0;
+    cursor_y_ = 0;
+  }
+
+  // ESC E: the printer's defaults again, after the page in hand.
+  void reset() {
+    if (marked_) deliver_page();
+    in_raster_ = false;
+    seed_.clear();
+    compression_ = 0;
+    resolution_ = 75;
+    source_width_ = 0;
+    pcl_units_ = 300;
+    cursor_x_ = 0;
+    cursor_y_ = 0;
+    left_margin_ = 0;
+  }
+
+  Reader in_;
+  const std::function<bool(const PclPage&)>& sink_;
+  PclResult result_;
+
+  // Printer state.
+  bool in_raster_ = false;
+  int compression_ = 0;
+  int resolution_ = 75;
+  int source_width_ = 0;      // dots; 0 when not set
+  int64_t pcl_units_ = 300;   // per inch, for ESC*p
+  int64_t cursor_x_ = 0;      // 1/7200 inch
+  int64_t cursor_y_ = 0;
+  int64_t left_margin_ = 0;   // of the raster in hand
+  std::vector<uint8_t> seed_;  // the last row, for delta rows
+  std::vector<uint8_t> row_;   // the row being decoded
+
+  // The page in hand.
+  bool marked_ = false;        // a row has been put on it
+  int grid_ = 75;
+  int64_t width_ = 0;
+  std::vector<std::vector<uint8_t>> page_;
+};
+
+}  // namespace
+
+PclResult render_pcl(const PclSource& source,
+                     const std::function<bool(const PclPage&)>& page_sink) {
+  Interpreter interpreter(source, page_sink);
+  return interpreter.run();
+}
+
+PclResult render_pcl(const uint8_t* data, size_t size,
+                     const std::function<bool(const PclPage&)>& page_sink) {
+  size_t at = 0;
+  PclSource memory = [&](uint8_t* buffer, size_t room) {
+    size_t n = std::min(room, size - at);
+    std::copy(data + at, data + at + n, buffer);
+    at += n;
+    return n;
+  };
+  return render_pcl(memory, page_sink);
+}

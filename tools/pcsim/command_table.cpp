@@ -1,0 +1,154 @@
+// pcsim's command line: the table of its commands, the help, and the
+// dispatch to a command.
+#include "tools/pcsim/command_table.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <string>
+
+#include "platform/host/machine/program_entry.h"
+#include "tools/pcsim/commands/adapter_commands.h"
+#include "tools/pcsim/commands/drive_commands.h"
+#include "tools/pcsim/commands/keyboard_commands.h"
+#include "tools/pcsim/commands/machine_commands.h"
+#include "tools/pcsim/commands/palette_commands.h"
+#include "tools/pcsim/commands/preview_command.h"
+#include "tools/pcsim/commands/printer_commands.h"
+#include "tools/pcsim/commands/screen_commands.h"
+#include "tools/pcsim/commands/show_command.h"
+#include "tools/pcsim/commands/view_command.h"
+#include "tools/pcsim/session.h"
+
+namespace pcsim {
+namespace {
+
+const Command kCommands[] = {
+    {"mode", "[N]", "show the video mode, or set mode N as the BIOS does", run_mode},
+    {"status", "", "show mode, page, cursor, keys, drives, printers, DOS version and memory", run_status},
+    {"draw", "FILE.pgm", "put the pixel values of a PGM on the screen of the graphics mode", run_draw},
+    {"pixels", "FILE.pgm", "write the pixel values of the graphics screen as a PGM", run_pixels},
+    {"screenshot", "FILE.png", "write the screen as it looks, through the adapter's palettes", run_screenshot},
+    {"palette", "[load FILE | set INDEX R G B | reset]",
+     "show the adapter's palettes, load them from a PCX, PPM or GIMP palette "
+     "file, set one entry (0 to 255 each), or reset them to the mode's "
+     "defaults",
+     run_palette},
+    {"view", "FILE.pcx [OUT.png]",
+     "show any PCX file as it looked: set the mode its packing and size "
+     "need (printed as \"mode N\"), run viewpict on it, load its palette, "
+     "and write the screen to OUT.png, or draw it here as show does",
+     run_view},
+    {"show", "", "draw the screen in this terminal: a graphics mode in its colours, scaled down to fit, a text mode as text (for a pipe or file: COLUMNS x LINES, else 80 x 24)", run_show},
+    {"memory", "save|load SEGMENT[:PLANE] FILE", "copy video memory to or from a file of its exact size: B800 (32 KB), B000 (32 KB, mode 7), A000 (64 KB) or, in modes 13, 16 and 18, one plane A000:0 to A000:3", run_memory},
+    {"adapter", "[map-mask N | read-map N]", "show, or set, the sequencer's map mask (planes written at A000h) and the graphics controller's Read Map Select (plane read)", run_adapter},
+    {"cursor", "[ROW COL]", "show or set the cursor of the active page", run_cursor},
+    {"page", "[N]", "show or select the active display page (0 to 7)", run_page},
+    {"cursor-shape", "[START END]", "show or set the cursor's scan lines (0 to 31)", run_cursor_shape},
+    {"type", "TEXT", "put keys in the keyboard buffer (escapes \\r \\e \\xHH ...; 15 keys at most)", run_type},
+    {"keys", "[--clear]", "list the keys waiting in the buffer, or empty it", run_keys},
+    {"mount", "[X: DIR]", "list the drives, or mount drive X: on a host directory", run_mount},
+    {"unmount", "X:", "take drive X: off its host directory", run_unmount},
+    {"cd", "[X:][PATH]", "show the current drive and directory, or change them as DOS does", run_cd},
+    {"lpt", "N [TARGET]", "show or set where printer N goes: a file, a device or |command (\"\" for the default)", run_lpt},
+    {"lpt-send", "N TEXT", "send bytes to printer N (escapes as for type)", run_lpt_send},
+    {"preview", "SOURCE OUT", "render what a PCL printer would put on paper", run_preview,
+     "SOURCE is a file of printer bytes, - for standard input, or lpt1, lpt2 or\n"
+     "lpt3 for what that printer of the machine has captured. One pixel per\n"
+     "dot at the raster resolution, black dots on white paper. OUT names the\n"
+     "format: OUT.pdf is one PDF, a page per printed page at its real size;\n"
+     "OUT.png (or any other name) and OUT.pbm are a file per page: OUT.png,\n"
+     "then OUT-2.png, OUT-3.png ...; - is standard output, one page as PNG.\n"},
+    {"set", "dos-version X.Y | memory KB | printer-timeout S", "set the DOS version, the memory size or the printers' time-out", run_set},
+    {"reset", "", "switch the machine off and on: default hardware state, settings kept", run_reset},
+};
+
+void print_commands() {
+  printf("usage: pcsim COMMAND [ARGUMENTS]; pcsim help COMMAND for one command\n");
+  for (const Command& c : kCommands)
+    printf("  %s%s%s\n      %s\n", c.name, *c.arguments ? " " : "",
+           c.arguments, c.summary);
+  printf("pcsim --version shows the version. The machine is $PCSIM_MACHINE,\n"
+         "or $XDG_STATE_HOME/pcsim, or ~/.local/state/pcsim.\n");
+}
+
+void print_command(const Command& c) {
+  printf("usage: pcsim %s%s%s\n%s\n", c.name, *c.arguments ? " " : "",
+         c.arguments, c.summary);
+  if (c.details) printf("%s", c.details);
+}
+
+const Command* command_named(const std::string& name) {
+  for (const Command& c : kCommands)
+    if (name == c.name) return &c;
+  fprintf(stderr, "pcsim: no command \"%s\" (pcsim --help lists them)\n",
+          name.c_str());
+  return nullptr;
+}
+
+int dispatch(int argc, char** argv) {
+  if (argc < 2) {
+    fprintf(stderr, "pcsim: a command is needed (pcsim --help lists them)\n");
+    return kUsage;
+  }
+  std::string name = argv[1];
+  if (name == "--version") {
+    printf("pcsim %s\n", PCSIM_VERSION);
+    return kSuccess;
+  }
+  if (name == "--help" || name == "-h" || (name == "help" && argc == 2)) {
+    print_commands();
+    return kSuccess;
+  }
+  if (name == "help") {
+    if (argc > 3) {
+      fprintf(stderr, "pcsim help: one command expected (usage: pcsim help [COMMAND])\n");
+      return kUsage;
+    }
+    const Command* c = command_named(argv[2]);
+    if (!c) return kUsage;
+    print_command(*c);
+    return kSuccess;
+  }
+  const Command* c = command_named(name);
+  if (!c) return kUsage;
+  Args args(argv + 2, argv + argc);
+  if (args.size() == 1 && args[0] == "--help") {
+    print_command(*c);
+    return kSuccess;
+  }
+  return c->run(*c, args);
+}
+
+}  // namespace
+}  // namespace pcsim
+
+int pcsim_main(int argc, char** argv) {
+  using namespace pcsim;
+  set_host_program_name("pcsim");
+  std::string who = argc >= 2 ? std::string("pcsim ") + argv[1] : "pcsim";
+  int status = kFailure;
+  try {
+    status = dispatch(argc, argv);
+  } catch (const std::bad_alloc&) {
+    fprintf(stderr, "%s: out of memory\n", who.c_str());
+    return kFailure;
+  } catch (const std::exception& e) {
+    fprintf(stderr, "%s: %s\n", who.c_str(), e.what());
+    return kFailure;
+  }
+  // What was shown must have arrived: a full disk or a closed pipe behind
+  // standard output is a failure like any other.
+  if (status != kSuccess) return status;
+  errno = 0;
+  int flushed = fflush(stdout);
+  int why = flushed != 0 && errno ? errno : EIO;
+  if (flushed != 0 || ferror(stdout)) {
+    fprintf(stderr, "%s: cannot write standard output: %s\n", who.c_str(),
+            strerror(why));
+    return kFailure;
+  }
+  return status;
+}

@@ -1,0 +1,83 @@
+// The keyboard commands: typing into the BIOS key buffer, or handing the
+// keys to a program that waits for one, and listing the buffer.
+#include "tools/pcsim/commands/keyboard_commands.h"
+
+#include <stdint.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/pcsim/formats/text_escapes.h"
+#include "platform/host/services/keyboard.h"
+#include "platform/host/machine/key_inbox.h"
+#include "platform/host/machine/machine.h"
+#include "platform/host/storage/machine_directory.h"
+#include "platform/host/storage/machine_lock.h"
+#include "platform/host/machine/program_entry.h"
+
+namespace {
+
+constexpr useconds_t kRetryMicroseconds = 10000;
+
+std::string too_many(int waiting, size_t more) {
+  return "the keyboard buffer holds " + std::to_string(kKeyBufferSize) +
+         " keys and " + std::to_string(waiting) + " are waiting; " +
+         std::to_string(more) + " more do not fit, none typed";
+}
+
+std::string key_text(uint16_t key) {
+  char word[8];
+  snprintf(word, sizeof word, "%04X", key);
+  return std::string(word) + " " + escape_byte(uint8_t(key & 0xFF));
+}
+
+}  // namespace
+
+namespace pcsim {
+
+// While another run holds the machine, the keys wait for one of two
+// things: that run waits for a key (they are handed to it), or it ends
+// (they go into the buffer here, as with the machine to itself).
+int run_type(const Command& c, const Args& a) {
+  if (a.size() != 1) return usage_error(c, "one text expected");
+  std::string bytes, error;
+  if (!decode_escapes(a[0], &bytes, &error)) return usage_error(c, error);
+  std::vector<uint16_t> words;
+  for (char byte : bytes) words.push_back(key_word_for_byte(uint8_t(byte)));
+  Machine& m = session();
+  if (!machine_directory_path(&m.directory, &error)) return failure(c, error);
+  for (bool locked = false; !locked;) {
+    int pending = 0;
+    switch (hand_keys_to_waiting_program(m.directory, words, &pending)) {
+      case Handover::kDelivered: return kSuccess;
+      case Handover::kFull: return failure(c, too_many(pending, words.size()));
+      case Handover::kNoWaiter: break;
+    }
+    if (!machine_try_lock(m.directory, &locked, &error)) return failure(c, error);
+    if (!locked) usleep(kRetryMicroseconds);
+  }
+  if (!machine_attach_locked(&m, true, &error)) return failure(c, error);
+  KeyBuffer& keys = m.keyboard;
+  if (keys.count + words.size() > size_t(kKeyBufferSize))
+    return failure(c, too_many(keys.count, words.size()));
+  for (uint16_t word : words) keys.keys[keys.count++] = word;
+  return save_machine(c, true);
+}
+
+int run_keys(const Command& c, const Args& a) {
+  bool clear = a.size() == 1 && a[0] == "--clear";
+  if (a.size() > 1 || (a.size() == 1 && !clear))
+    return usage_error(c, "only --clear is known");
+  if (!open_machine(c, true)) return kFailure;
+  KeyBuffer& keys = session().keyboard;
+  if (clear) {
+    keys = KeyBuffer();
+    return save_machine(c, true);
+  }
+  for (int i = 0; i < keys.count; ++i) printf("%s\n", key_text(keys.keys[i]).c_str());
+  return kSuccess;
+}
+
+}  // namespace pcsim

@@ -1,0 +1,87 @@
+// The machine commands: its status at a glance, its settings, and a fresh
+// start.
+#include "tools/pcsim/commands/machine_commands.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/bios_video.h"
+#include "platform/host/storage/machine_storage.h"
+#include "platform/host/machine/program_entry.h"
+#include "platform/host/storage/settings_file.h"
+#include "platform/host/video/video_layout.h"
+
+namespace pcsim {
+
+int run_status(const Command& c, const Args& a) {
+  if (!a.empty()) return usage_error(c, "no arguments expected");
+  if (!open_machine(c, true)) return kFailure;
+  const Machine& m = session();
+  const VideoLayout& layout = current_layout();
+  uint16_t position = 0, shape = 0;
+  bios_read_cursor(m.video.active_page, &position, &shape);
+  printf("mode: %u (", m.video.mode);
+  if (layout.text)
+    printf("text, %u x %u)\n", layout.columns, layout.rows);
+  else
+    printf("graphics, %u x %u, %u colours)\n", layout.width, layout.height,
+           layout_max_value(layout) + 1);
+  printf("page: %u\n", m.video.active_page);
+  printf("cursor: %u %u\n", position >> 8, position & 0xFF);
+  printf("cursor shape: %u %u\n", shape >> 8, shape & 0xFF);
+  printf("keys waiting: %u\n", m.keyboard.count);
+  printf("current drive: %s\n", drive_name(m.dos.current_drive).c_str());
+  for (int d = 0; d < kDriveCount; ++d) {
+    if (!drive_present(m, d)) continue;
+    bool run_directory = m.settings.mount[d].empty();
+    printf("drive %s %s%s, current directory \\%s\n", drive_name(d).c_str(),
+           run_directory ? m.host_cwd.c_str() : m.settings.mount[d].c_str(),
+           run_directory ? " (each run's own directory)" : "",
+           m.dos.current_directory[d].c_str());
+  }
+  for (int p = 0; p < kPrinterCount; ++p)
+    printf("printer %d: %s\n", p + 1, printer_route(m, p).c_str());
+  printf("dos version: %u.%02u\n", m.settings.dos_major, m.settings.dos_minor);
+  printf("memory: %u KB\n", m.settings.memory_kb);
+  printf("printer time-out: %u s\n", m.settings.printer_timeout_s);
+  return kSuccess;
+}
+
+int run_set(const Command& c, const Args& a) {
+  if (a.size() != 2) return usage_error(c, "a setting and its value expected");
+  Settings wanted;
+  if (a[0] == "dos-version") {
+    if (!parse_dos_version(a[1], &wanted.dos_major, &wanted.dos_minor))
+      return usage_error(c, "a DOS version is X.Y, such as 3.30");
+  } else if (a[0] == "memory") {
+    if (!parse_memory_kb(a[1], &wanted.memory_kb))
+      return usage_error(c, "memory is 16 to 640 (KB)");
+  } else if (a[0] == "printer-timeout") {
+    if (!parse_printer_timeout(a[1], &wanted.printer_timeout_s))
+      return usage_error(c, "the printer time-out is 1 to 3600 (seconds)");
+  } else {
+    return usage_error(c, "no setting \"" + a[0] + "\"");
+  }
+  if (!open_machine(c, false)) return kFailure;
+  Settings& s = session().settings;
+  if (a[0] == "dos-version") {
+    s.dos_major = wanted.dos_major;
+    s.dos_minor = wanted.dos_minor;
+  } else if (a[0] == "memory") {
+    s.memory_kb = wanted.memory_kb;
+  } else {
+    s.printer_timeout_s = wanted.printer_timeout_s;
+  }
+  return save_machine(c, false);
+}
+
+int run_reset(const Command& c, const Args& a) {
+  if (!a.empty()) return usage_error(c, "no arguments expected");
+  // The state is not read: a reset is also the way out of a damaged one.
+  if (!open_machine(c, false)) return kFailure;
+  power_on(&session());
+  apply_start_rules(&session());
+  return save_machine(c, true);
+}
+
+}  // namespace pcsim

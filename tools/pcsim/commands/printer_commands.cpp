@@ -1,0 +1,66 @@
+// The printer commands: where each printer goes, and bytes sent to it.
+#include "tools/pcsim/commands/printer_commands.h"
+
+#include <stdint.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "tools/pcsim/formats/text_escapes.h"
+#include "platform/host/services/printers.h"
+#include "platform/host/storage/machine_lock.h"
+#include "platform/host/storage/machine_storage.h"
+#include "platform/host/printing/print_route.h"
+#include "platform/printers.h"
+
+namespace pcsim {
+
+int run_lpt(const Command& c, const Args& a) {
+  int printer = 0;
+  if (a.empty() || a.size() > 2) return usage_error(c, "a printer 1 to 3 expected");
+  if (!parse_printer(a[0], &printer)) return usage_error(c, "printers are 1 to 3");
+  std::string route;
+  if (a.size() == 2 && !a[1].empty()) {
+    route = a[1];
+    if (route[0] != '|') {
+      std::error_code code;
+      route = std::filesystem::absolute(route, code).lexically_normal().string();
+    }
+  }
+  if (!storable(route))
+    return usage_error(c, "a target cannot hold control characters or end in blanks");
+  std::string why;
+  if (route_refused(route, &why)) return failure(c, why);
+  if (!open_machine(c, false)) return kFailure;
+  Machine& m = session();
+  if (a.size() == 1) {
+    printf("%s\n", printer_route(m, printer).c_str());
+    return kSuccess;
+  }
+  m.settings.printer_route[printer] = route;
+  return save_machine(c, false);
+}
+
+int run_lpt_send(const Command& c, const Args& a) {
+  int printer = 0;
+  if (a.size() != 2) return usage_error(c, "a printer and a text expected");
+  if (!parse_printer(a[0], &printer)) return usage_error(c, "printers are 1 to 3");
+  std::string bytes, error;
+  if (!decode_escapes(a[1], &bytes, &error)) return usage_error(c, error);
+  if (!open_machine(c, false)) return kFailure;
+  uint8_t status = 0;
+  for (char byte : bytes) status |= bios_print_character(uint8_t(printer), uint8_t(byte));
+  printers_end_output();
+  machine_unlock();  // nothing to save; the command is waited for unlocked
+  if (!printers_finish(&error)) return failure(c, error);
+  if (status & (kPrinterTimeOut | kPrinterIoError)) {
+    char text[80];
+    snprintf(text, sizeof text, "printer %d answered status %02Xh (%s)", printer + 1,
+             status, status & kPrinterIoError ? "I/O error" : "time-out");
+    return failure(c, text);
+  }
+  return kSuccess;
+}
+
+}  // namespace pcsim

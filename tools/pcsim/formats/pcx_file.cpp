@@ -1,0 +1,76 @@
+// The PCX header fields and palettes that pcsim reads.
+#include "tools/pcsim/formats/pcx_file.h"
+
+#include <stdint.h>
+
+namespace {
+
+constexpr size_t kHeaderSize = 128;
+constexpr size_t kHeaderPalette = 16;
+constexpr size_t kEndPaletteSize = 1 + 256 * 3;
+constexpr uint8_t kEndPaletteMark = 0x0C;
+
+int word(const std::string& bytes, size_t at) {
+  return uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8;
+}
+
+RgbColour colour_at(const std::string& bytes, size_t at) {
+  return {uint8_t(bytes[at]), uint8_t(bytes[at + 1]), uint8_t(bytes[at + 2])};
+}
+
+}  // namespace
+
+bool looks_like_pcx(const std::string& bytes) {
+  return !bytes.empty() && uint8_t(bytes[0]) == 0x0A;
+}
+
+bool parse_pcx_header(const std::string& bytes, PcxHeader* header,
+                      std::string* error) {
+  if (!looks_like_pcx(bytes) || bytes.size() < kHeaderSize) {
+    *error = bytes.size() < kHeaderSize && looks_like_pcx(bytes)
+                 ? "not a PCX file (shorter than its header)"
+                 : "not a PCX file";
+    return false;
+  }
+  header->bits_per_pixel = uint8_t(bytes[3]);
+  header->xmin = word(bytes, 4);
+  header->ymin = word(bytes, 6);
+  header->xmax = word(bytes, 8);
+  header->ymax = word(bytes, 10);
+  header->planes = uint8_t(bytes[65]);
+  return true;
+}
+
+bool pcx_palette(const std::string& bytes, const PcxHeader& header,
+                 std::vector<RgbColour>* colours, std::string* why) {
+  colours->clear();
+  if (header.bits_per_pixel == 8 && header.planes == 1) {
+    size_t start = bytes.size() >= kHeaderSize + kEndPaletteSize
+                       ? bytes.size() - kEndPaletteSize
+                       : 0;
+    if (start == 0 || uint8_t(bytes[start]) != kEndPaletteMark) {
+      *why = "it has no 256-colour palette at its end";
+      return false;
+    }
+    for (size_t i = 0; i < 256; ++i)
+      colours->push_back(colour_at(bytes, start + 1 + i * 3));
+    return true;
+  }
+  if (header.bits_per_pixel == 8) {
+    *why = "its colours are in its pixels (" +
+           std::to_string(header.planes * 8) + " bits per pixel)";
+    return false;
+  }
+  bool all_black = true;
+  for (size_t i = 0; i < 16; ++i) {
+    RgbColour c = colour_at(bytes, kHeaderPalette + i * 3);
+    all_black = all_black && c.r == 0 && c.g == 0 && c.b == 0;
+    colours->push_back(c);
+  }
+  if (all_black) {
+    colours->clear();
+    *why = "the colours in its header are all black";
+    return false;
+  }
+  return true;
+}

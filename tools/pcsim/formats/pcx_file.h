@@ -1,0 +1,32 @@
+// What pcsim reads of a PCX file itself (the viewer reads only what it
+// draws): the header's packing and size, and the palette the file carries.
+#ifndef TOOLS_PCSIM_FORMATS_PCX_FILE_H_
+#define TOOLS_PCSIM_FORMATS_PCX_FILE_H_
+
+#include <string>
+#include <vector>
+
+#include "platform/host/video/palette.h"
+
+struct PcxHeader {
+  int bits_per_pixel = 0;  // of one plane
+  int planes = 0;
+  int xmin = 0, ymin = 0, xmax = 0, ymax = 0;  // the picture's place
+};
+
+// Whether `bytes` begin like a PCX file: manufacturer byte 0Ah.
+bool looks_like_pcx(const std::string& bytes);
+
+// The header of a whole file; false with a message when it has none.
+bool parse_pcx_header(const std::string& bytes, PcxHeader* header,
+                      std::string* error);
+
+// The palette the file carries: for 8 bits in one plane the 256 colours
+// after the 0Ch byte that ends the file's last 769 bytes, for the other
+// packings the header's 16 colours. False with the reason when it carries
+// none: an 8-bit file without that end, a true-colour file, or a header
+// whose colours are all black (what programs write that set no palette).
+bool pcx_palette(const std::string& bytes, const PcxHeader& header,
+                 std::vector<RgbColour>* colours, std::string* why);
+
+#endif  // TOOLS_PCSIM_FORMATS_PCX_FILE_H_

@@ -1,0 +1,67 @@
+// PNG output through libpng's simple row interface.
+#include "tools/pcsim/formats/png_file.h"
+
+#include <png.h>
+
+#include <csetjmp>
+
+namespace {
+
+// libpng's own handlers print to standard error; the caller says what went
+// wrong in its one line instead.
+[[noreturn]] void png_failed(png_structp png, png_const_charp) {
+  png_longjmp(png, 1);
+}
+void png_warned(png_structp, png_const_charp) {}
+
+bool write_png(HostFile& out, int width, int height, int bit_depth,
+               int color_type, const uint8_t* data, size_t row_bytes,
+               bool invert, std::string* error) {
+  if (width <= 0 || height <= 0) {
+    *error = out.name() + ": empty picture";
+    return false;
+  }
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_failed, png_warned);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    *error = "cannot write " + out.name() + " as a PNG";
+    return false;
+  }
+  png_init_io(png, out.stream());
+  png_set_IHDR(png, info, width, height, bit_depth, color_type,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  if (invert) png_set_invert_mono(png);
+  for (int y = 0; y < height; ++y)
+    png_write_row(png, const_cast<uint8_t*>(data + size_t(y) * row_bytes));
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
+bool write_png_rgb(HostFile& out, int width, int height,
+                   const std::vector<uint8_t>& rgb, std::string* error) {
+  if (rgb.size() < size_t(width) * height * 3) {
+    *error = out.name() + ": picture data too short";
+    return false;
+  }
+  return write_png(out, width, height, 8, PNG_COLOR_TYPE_RGB, rgb.data(),
+                   size_t(width) * 3, false, error);
+}
+
+bool write_png_bilevel(HostFile& out, int width, int height,
+                       const std::vector<uint8_t>& rows, std::string* error) {
+  size_t row_bytes = (size_t(width) + 7) / 8;
+  if (rows.size() < row_bytes * height) {
+    *error = out.name() + ": picture data too short";
+    return false;
+  }
+  // PNG's gray 0 is black; our set bits are black dots.
+  return write_png(out, width, height, 1, PNG_COLOR_TYPE_GRAY, rows.data(),
+                   row_bytes, true, error);
+}

@@ -1,0 +1,103 @@
+// What every pcsim command shares: the session's machine, its messages,
+// and the parsers and checks of its arguments.
+#include "tools/pcsim/session.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/host/storage/machine_storage.h"
+#include "platform/host/storage/parse_integer.h"
+#include "platform/host/machine/program_entry.h"
+#include "platform/host/video/video_layout.h"
+
+namespace pcsim {
+
+Machine& session() {
+  static Machine m(&video_hardware);
+  return m;
+}
+
+int usage_error(const Command& c, const std::string& why) {
+  fprintf(stderr, "pcsim %s: %s (usage: pcsim %s%s%s)\n", c.name, why.c_str(),
+          c.name, *c.arguments ? " " : "", c.arguments);
+  return kUsage;
+}
+
+int failure(const Command& c, const std::string& why) {
+  fprintf(stderr, "pcsim %s: %s\n", c.name, why.c_str());
+  return kFailure;
+}
+
+bool open_machine(const Command& c, bool state_too) {
+  std::string error;
+  if (!machine_attach(&session(), state_too, &error)) {
+    failure(c, error);
+    return false;
+  }
+  return true;
+}
+
+int save_machine(const Command& c, bool state_too) {
+  std::string error;
+  if (!machine_save(&session(), state_too, &error)) return failure(c, error);
+  return kSuccess;
+}
+
+bool parse_number(const std::string& text, long low, long high, long* value) {
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+    return parse_integer(std::string_view(text).substr(2), 8, low, high, value, 16);
+  return parse_integer(text, 8, low, high, value);
+}
+
+bool parse_drive(const std::string& text, int* drive) {
+  if (text.size() != 2 || text[1] != ':') return false;
+  char letter = char(text[0] & ~0x20);
+  if (letter < 'A' || letter > 'Z') return false;
+  *drive = letter - 'A';
+  return true;
+}
+
+bool parse_printer(const std::string& text, int* printer) {
+  long value = 0;
+  if (!parse_number(text, 1, kPrinterCount, &value)) return false;
+  *printer = int(value) - 1;
+  return true;
+}
+
+bool storable(const std::string& text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) < 0x20) return false;
+  return text.empty() || (text.front() != ' ' && text.back() != ' ');
+}
+
+std::string drive_name(int drive) { return std::string(1, char('A' + drive)) + ":"; }
+
+bool drive_present(const Machine& m, int drive) {
+  return drive == kDriveC || !m.settings.mount[drive].empty();
+}
+
+std::string mode_list() {
+  std::string list;
+  for (int mode = 0; mode < 256; ++mode) {
+    if (!video_layout(uint8_t(mode))) continue;
+    if (!list.empty()) list += ' ';
+    list += std::to_string(mode);
+  }
+  return list;
+}
+
+const VideoLayout& current_layout() {
+  return *video_layout(session().video.mode);
+}
+
+const VideoLayout* graphics_layout(const Command& c) {
+  const VideoLayout& layout = current_layout();
+  if (layout.text) {
+    failure(c, "mode " + std::to_string(layout.mode) +
+                   " is a text mode; this needs a graphics mode");
+    return nullptr;
+  }
+  return &layout;
+}
+
+}  // namespace pcsim

@@ -1,0 +1,66 @@
+// What every pcsim command shares: the command's record, the session's
+// machine, the messages, and the parsers and checks of the arguments.
+// Each command checks its arguments before it touches the machine
+// directory, then locks and loads the machine, works on it through the
+// platform services (so that pcsim sees and changes the machine exactly as
+// a program would), and saves what it changed.
+#ifndef TOOLS_PCSIM_SESSION_H_
+#define TOOLS_PCSIM_SESSION_H_
+
+#include <string>
+#include <vector>
+
+#include "platform/host/machine/machine.h"
+#include "platform/host/video/video_layout.h"
+
+namespace pcsim {
+
+using Args = std::vector<std::string>;
+
+constexpr int kSuccess = 0;
+constexpr int kFailure = 1;
+constexpr int kUsage = 2;
+
+struct Command {
+  const char* name;
+  const char* arguments;
+  const char* summary;
+  int (*run)(const Command&, const Args&);
+  const char* details = nullptr;  // more help after the summary, if any
+};
+
+// The machine this pcsim run works on.
+Machine& session();
+
+// A usage error (exit status 2) or a failure (1), with its one-line
+// message on standard error.
+int usage_error(const Command& c, const std::string& why);
+int failure(const Command& c, const std::string& why);
+
+// Locks and loads the machine (its settings only unless `state_too`); a
+// failure has been reported when false.
+bool open_machine(const Command& c, bool state_too);
+int save_machine(const Command& c, bool state_too);
+
+// A number in decimal, or in hexadecimal after "0x", of up to 8 digits,
+// from `low` to `high`.
+bool parse_number(const std::string& text, long low, long high, long* value);
+// "X:" (or "x:") as a drive number, 0 = A.
+bool parse_drive(const std::string& text, int* drive);
+// "1" to "3" as a printer number, 0 to 2.
+bool parse_printer(const std::string& text, int* printer);
+// Whether a host path or route survives the settings file as it is: one
+// line, no blanks at its ends.
+bool storable(const std::string& text);
+
+std::string drive_name(int drive);
+bool drive_present(const Machine& m, int drive);
+// The video modes the machine knows, as "0 1 2 ...".
+std::string mode_list();
+const VideoLayout& current_layout();
+// The graphics layout of the current mode, or a reported failure (null).
+const VideoLayout* graphics_layout(const Command& c);
+
+}  // namespace pcsim
+
+#endif  // TOOLS_PCSIM_SESSION_H_
