@@ -3,7 +3,6 @@
 #include "tools/pcsim/commands/keyboard_commands.h"
 
 #include <stdint.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -11,21 +10,11 @@
 
 #include "tools/pcsim/formats/text_escapes.h"
 #include "platform/host/services/keyboard.h"
-#include "platform/host/machine/key_inbox.h"
+#include "platform/host/machine/key_delivery.h"
 #include "platform/host/machine/machine.h"
 #include "platform/host/storage/machine_directory.h"
-#include "platform/host/storage/machine_lock.h"
-#include "platform/host/machine/program_entry.h"
 
 namespace {
-
-constexpr useconds_t kRetryMicroseconds = 10000;
-
-std::string too_many(int waiting, size_t more) {
-  return "the keyboard buffer holds " + std::to_string(kKeyBufferSize) +
-         " keys and " + std::to_string(waiting) + " are waiting; " +
-         std::to_string(more) + " more do not fit, none typed";
-}
 
 std::string key_text(uint16_t key) {
   char word[8];
@@ -48,22 +37,8 @@ int run_type(const Command& c, const Args& a) {
   for (char byte : bytes) words.push_back(key_word_for_byte(uint8_t(byte)));
   Machine& m = session();
   if (!machine_directory_path(&m.directory, &error)) return failure(c, error);
-  for (bool locked = false; !locked;) {
-    int pending = 0;
-    switch (hand_keys_to_waiting_program(m.directory, words, &pending)) {
-      case Handover::kDelivered: return kSuccess;
-      case Handover::kFull: return failure(c, too_many(pending, words.size()));
-      case Handover::kNoWaiter: break;
-    }
-    if (!machine_try_lock(m.directory, &locked, &error)) return failure(c, error);
-    if (!locked) usleep(kRetryMicroseconds);
-  }
-  if (!machine_attach_locked(&m, true, &error)) return failure(c, error);
-  KeyBuffer& keys = m.keyboard;
-  if (keys.count + words.size() > size_t(kKeyBufferSize))
-    return failure(c, too_many(keys.count, words.size()));
-  for (uint16_t word : words) keys.keys[keys.count++] = word;
-  return save_machine(c, true);
+  if (!deliver_keys(&m, words, &error)) return failure(c, error);
+  return kSuccess;
 }
 
 int run_keys(const Command& c, const Args& a) {

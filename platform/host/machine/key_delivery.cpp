@@ -1,0 +1,48 @@
+// Key delivery: a hand-over to a waiting program, or the buffer of a
+// machine that is free, whichever comes first.
+#include "platform/host/machine/key_delivery.h"
+
+#include <unistd.h>
+
+#include "platform/host/machine/key_inbox.h"
+#include "platform/host/machine/program_entry.h"
+#include "platform/host/storage/machine_lock.h"
+#include "platform/host/storage/machine_storage.h"
+
+namespace {
+
+constexpr useconds_t kRetryMicroseconds = 10000;
+
+std::string too_many(int waiting, size_t more) {
+  return "the keyboard buffer holds " + std::to_string(kKeyBufferSize) +
+         " keys and " + std::to_string(waiting) + " are waiting; " +
+         std::to_string(more) + " more do not fit, none typed";
+}
+
+}  // namespace
+
+bool deliver_keys(Machine* m, const std::vector<uint16_t>& keys,
+                  std::string* error) {
+  for (bool locked = false; !locked;) {
+    int pending = 0;
+    switch (hand_keys_to_waiting_program(m->directory, keys, &pending)) {
+      case Handover::kDelivered: return true;
+      case Handover::kFull: *error = too_many(pending, keys.size()); return false;
+      case Handover::kNoWaiter: break;
+    }
+    if (!machine_try_lock(m->directory, &locked, error)) return false;
+    if (!locked) usleep(kRetryMicroseconds);
+  }
+  bool delivered = false;
+  if (machine_attach_locked(m, true, error)) {
+    KeyBuffer& buffer = m->keyboard;
+    if (buffer.count + keys.size() > size_t(kKeyBufferSize)) {
+      *error = too_many(buffer.count, keys.size());
+    } else {
+      for (uint16_t word : keys) buffer.keys[buffer.count++] = word;
+      delivered = machine_save(m, true, error);
+    }
+  }
+  machine_unlock();
+  return delivered;
+}

@@ -1,0 +1,24 @@
+// Keys put into a machine as a person at its keyboard would: to the
+// program that waits for a key, else into the BIOS buffer once no run
+// holds the machine. `pcsim type` and the monitors all type through here.
+#ifndef PLATFORM_HOST_MACHINE_KEY_DELIVERY_H_
+#define PLATFORM_HOST_MACHINE_KEY_DELIVERY_H_
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/host/machine/machine.h"
+
+// Puts the key words `keys` (scan code high, character low) into the
+// machine of `m->directory`, all or none: handed to the program that waits
+// for a key there, or, while another run holds the machine and does not
+// wait, as soon as it waits or ends; with the machine free, into the BIOS
+// buffer of `m` (locked, loaded, attached and saved). False with a
+// one-line `error` when they cannot be put in (the buffer is full).
+// `m` must keep its video hardware in `video_hardware`.
+bool deliver_keys(Machine* m, const std::vector<uint16_t>& keys,
+                  std::string* error);
+
+#endif  // PLATFORM_HOST_MACHINE_KEY_DELIVERY_H_
