@@ -3,11 +3,8 @@
 // line by line so that what the user wrote stays.
 #include "platform/host/storage/settings_file.h"
 
-#include <cstdio>
 #include <optional>
 #include <vector>
-
-#include "platform/host/storage/parse_integer.h"
 
 namespace {
 
@@ -58,70 +55,21 @@ bool split_line(const std::string& raw, SettingLine* line, std::string* why) {
 }
 
 bool apply_line(const SettingLine& line, Settings* s, std::string* why) {
-  const std::string& key = line.key;
-  const std::string& value = line.value;
-  if (key == "dos-version") {
-    if (!parse_dos_version(value, &s->dos_major, &s->dos_minor)) {
-      *why = "dos-version must be X.Y, such as 3.30";
-      return false;
-    }
-  } else if (key == "memory") {
-    if (!parse_memory_kb(value, &s->memory_kb)) {
-      *why = "memory must be 16 to 640 (KB)";
-      return false;
-    }
-  } else if (key == "printer-timeout") {
-    if (!parse_printer_timeout(value, &s->printer_timeout_s)) {
-      *why = "printer-timeout must be 1 to 3600 (seconds)";
-      return false;
-    }
-  } else if (key.size() == 7 && key.compare(0, 6, "mount ") == 0 &&
-             key[6] >= 'A' && key[6] <= 'Z') {
-    if (value.empty() || value[0] != '/') {
-      *why = "a mount needs an absolute host directory";
-      return false;
-    }
-    s->mount[key[6] - 'A'] = value;
-  } else if (key.size() == 4 && key.compare(0, 3, "lpt") == 0 &&
-             key[3] >= '1' && key[3] <= '3') {
-    if (value.empty()) {
-      *why = "a printer needs a file, device or |command";
-      return false;
-    }
-    s->printer_route[key[3] - '1'] = value;
-  } else {
-    *why = "unknown setting \"" + key + "\"";
+  std::optional<SettingKey> key = find_setting_key(line.key);
+  if (!key) {
+    *why = "unknown setting \"" + line.key + "\"";
     return false;
   }
-  return true;
+  return parse_setting(*key, line.value, s, why);
 }
 
 // Every key a settings file can hold, in the order of a new file.
-std::vector<std::string> setting_keys() {
-  std::vector<std::string> keys = {"dos-version", "memory", "printer-timeout"};
-  for (int d = 0; d < kDriveCount; ++d)
-    keys.push_back(std::string("mount ") + char('A' + d));
-  for (int p = 0; p < kPrinterCount; ++p)
-    keys.push_back("lpt" + std::to_string(p + 1));
+std::vector<SettingKey> setting_keys() {
+  std::vector<SettingKey> keys;
+  for (int r = 0; r < kSettingRowCount; ++r)
+    for (int i = 0; i < setting_key_count(kSettingRows[r]); ++i)
+      keys.push_back({&kSettingRows[r], i});
   return keys;
-}
-
-// The value `key` has in `s` as the file writes it; none for a drive that
-// is not mounted or a printer on its default route.
-std::optional<std::string> setting_value(const std::string& key,
-                                         const Settings& s) {
-  if (key == "dos-version") {
-    char version[16];
-    snprintf(version, sizeof version, "%u.%02u", unsigned(s.dos_major),
-             unsigned(s.dos_minor));
-    return version;
-  }
-  if (key == "memory") return std::to_string(s.memory_kb);
-  if (key == "printer-timeout") return std::to_string(s.printer_timeout_s);
-  const std::string& value = key[0] == 'm' ? s.mount[key[6] - 'A']
-                                           : s.printer_route[key[3] - '1'];
-  if (value.empty()) return std::nullopt;
-  return value;
 }
 
 }  // namespace
@@ -129,9 +77,9 @@ std::optional<std::string> setting_value(const std::string& key,
 std::string format_settings(const Settings& s) {
   std::string out =
       "# Settings of this virtual PC; change them with pcsim set, mount and lpt.\n";
-  for (const std::string& key : setting_keys()) {
-    std::optional<std::string> value = setting_value(key, s);
-    if (value) out += key + " = " + *value + "\n";
+  for (const SettingKey& key : setting_keys()) {
+    std::optional<std::string> value = setting_text(key, s);
+    if (value) out += setting_key_text(key) + " = " + *value + "\n";
   }
   return out;
 }
@@ -188,9 +136,10 @@ std::string update_settings(const std::string& text,
   // A changed setting takes the place of its last line (the one that
   // counts) and its earlier lines go; a new one goes at the end.
   std::string appended;
-  for (const std::string& key : setting_keys()) {
-    std::optional<std::string> value = setting_value(key, settings);
-    if (value == setting_value(key, before)) continue;
+  for (const SettingKey& setting : setting_keys()) {
+    std::optional<std::string> value = setting_text(setting, settings);
+    if (value == setting_text(setting, before)) continue;
+    std::string key = setting_key_text(setting);
     Line* last = nullptr;
     for (Line& line : lines) {
       if (line.key != key) continue;
@@ -215,27 +164,4 @@ std::string update_settings(const std::string& text,
   }
   if (!appended.empty() && !out.empty() && out.back() != '\n') out += '\n';
   return out + appended;
-}
-
-bool parse_dos_version(const std::string& text, uint8_t* major,
-                       uint8_t* minor) {
-  size_t dot = text.find('.');
-  if (dot == std::string::npos) return false;
-  std::string_view major_text = std::string_view(text).substr(0, dot);
-  std::string_view minor_text = std::string_view(text).substr(dot + 1);
-  uint8_t high = 0, low = 0;
-  if (!parse_integer<uint8_t>(major_text, 9, 0, 99, &high) ||
-      !parse_integer<uint8_t>(minor_text, 2, 0, 99, &low))
-    return false;
-  *major = high;
-  *minor = uint8_t(minor_text.size() == 1 ? low * 10 : low);
-  return true;
-}
-
-bool parse_memory_kb(const std::string& text, uint16_t* kb) {
-  return parse_integer<uint16_t>(text, 9, 16, 640, kb);
-}
-
-bool parse_printer_timeout(const std::string& text, uint16_t* seconds) {
-  return parse_integer<uint16_t>(text, 9, 1, 3600, seconds);
 }

@@ -3,12 +3,13 @@
 #include "tools/pcsim/commands/machine_commands.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "platform/bios_video.h"
 #include "platform/host/storage/machine_storage.h"
 #include "platform/host/machine/program_entry.h"
-#include "platform/host/storage/settings_file.h"
+#include "platform/host/storage/settings_table.h"
 #include "platform/host/video/video_layout.h"
 
 namespace pcsim {
@@ -41,37 +42,27 @@ int run_status(const Command& c, const Args& a) {
   }
   for (int p = 0; p < kPrinterCount; ++p)
     printf("printer %d: %s\n", p + 1, printer_route(m, p).c_str());
-  printf("dos version: %u.%02u\n", m.settings.dos_major, m.settings.dos_minor);
-  printf("memory: %u KB\n", m.settings.memory_kb);
-  printf("printer time-out: %u s\n", m.settings.printer_timeout_s);
+  for (int r = 0; r < kSettingRowCount; ++r) {
+    const SettingRow& row = kSettingRows[r];
+    if (!row.label) continue;
+    printf("%s: %s%s\n", row.label, setting_text({&row, 0}, m.settings)->c_str(),
+           row.label_unit);
+  }
   return kSuccess;
 }
 
 int run_set(const Command& c, const Args& a) {
   if (a.size() != 2) return usage_error(c, "a setting and its value expected");
-  Settings wanted;
-  if (a[0] == "dos-version") {
-    if (!parse_dos_version(a[1], &wanted.dos_major, &wanted.dos_minor))
-      return usage_error(c, "a DOS version is X.Y, such as 3.30");
-  } else if (a[0] == "memory") {
-    if (!parse_memory_kb(a[1], &wanted.memory_kb))
-      return usage_error(c, "memory is 16 to 640 (KB)");
-  } else if (a[0] == "printer-timeout") {
-    if (!parse_printer_timeout(a[1], &wanted.printer_timeout_s))
-      return usage_error(c, "the printer time-out is 1 to 3600 (seconds)");
-  } else {
+  std::optional<SettingKey> key = find_setting_key(a[0]);
+  if (!key || !key->row->subject)
     return usage_error(c, "no setting \"" + a[0] + "\"");
-  }
+  Settings wanted;
+  std::string why;
+  if (!parse_setting(*key, a[1], &wanted, &why))
+    return usage_error(c, std::string(key->row->subject) + " is " +
+                              setting_rule(*key->row));
   if (!open_machine(c, false)) return kFailure;
-  Settings& s = session().settings;
-  if (a[0] == "dos-version") {
-    s.dos_major = wanted.dos_major;
-    s.dos_minor = wanted.dos_minor;
-  } else if (a[0] == "memory") {
-    s.memory_kb = wanted.memory_kb;
-  } else {
-    s.printer_timeout_s = wanted.printer_timeout_s;
-  }
+  parse_setting(*key, a[1], &session().settings, &why);
   return save_machine(c, false);
 }
 

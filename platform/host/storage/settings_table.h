@@ -1,0 +1,80 @@
+// The settings a machine keeps, one row each: its key, how its value is
+// read and written, its range, its field of Settings and the words of its
+// messages. The settings file's reader and writer, pcsim set and pcsim
+// status all ask this table, so a new setting is a row here and its field
+// (with its default) in Settings.
+#ifndef PLATFORM_HOST_STORAGE_SETTINGS_TABLE_H_
+#define PLATFORM_HOST_STORAGE_SETTINGS_TABLE_H_
+
+#include <stdint.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/host/machine/machine.h"
+
+// How a setting's value is written, and which field holds it.
+enum class SettingKind : uint8_t {
+  kDosVersion,  // "X.Y" in dos_major and dos_minor
+  kNumber,      // a whole number from min to max in `number`
+  kMount,       // "mount X": an absolute host directory in mount[X]
+  kPrinter,     // "lptN": a file, device or |command in printer_route[N-1]
+};
+
+struct SettingRow {
+  // The key in the file and for pcsim set; a family of keys (kMount,
+  // kPrinter) is this prefix and a drive letter or printer digit.
+  const char* key;
+  SettingKind kind;
+  // kNumber: the field, its range and the range's unit ("KB", "seconds").
+  uint16_t Settings::*number = nullptr;
+  uint16_t min = 0, max = 0;
+  const char* unit = nullptr;
+  // pcsim set and status show the settings that have these (the families
+  // have their own commands): "<subject> is <rule>" refuses a value of
+  // pcsim set, "<label>: <value><label_unit>" is the line of status.
+  const char* subject = nullptr;
+  const char* label = nullptr;
+  const char* label_unit = "";
+};
+
+// The rows in the order of a new settings file, and how many there are.
+extern const SettingRow kSettingRows[];
+extern const int kSettingRowCount;
+
+// One key of the file: a row and, for a family, which drive or printer.
+struct SettingKey {
+  const SettingRow* row;
+  int index;
+};
+
+// The number of keys of `row` (a family has one per drive or printer),
+// and the text of one of them.
+int setting_key_count(const SettingRow& row);
+std::string setting_key_text(const SettingKey& key);
+
+// The key that `text` names, if any.
+std::optional<SettingKey> find_setting_key(std::string_view text);
+
+// What a value of `row` must be, as the messages say it: "X.Y, such as
+// 3.30", "16 to 640 (KB)".
+std::string setting_rule(const SettingRow& row);
+
+// Sets `key` in `*settings` from `value`; on a value it refuses, answers
+// false with `*why` the settings file's message and leaves `*settings`.
+bool parse_setting(const SettingKey& key, const std::string& value,
+                   Settings* settings, std::string* why);
+
+// The value of `key` in `settings` as the file writes it; none for a drive
+// that is not mounted or a printer on its default route.
+std::optional<std::string> setting_text(const SettingKey& key,
+                                        const Settings& settings);
+
+// The DOS version as its setting takes it: "X.Y", 3.3 also meaning 3.30.
+bool parse_dos_version(const std::string& text, uint8_t* major,
+                       uint8_t* minor);
+// The memory setting's value in KB, in its row's range.
+bool parse_memory_kb(const std::string& text, uint16_t* kb);
+
+#endif  // PLATFORM_HOST_STORAGE_SETTINGS_TABLE_H_
