@@ -1,6 +1,8 @@
 // The screen as a person sees it: each mode's colours and text cells.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <set>
 #include <vector>
 
 #include "platform/bios_video.h"
@@ -19,7 +21,7 @@ struct ColourCase {
 
 TEST(ScreenImage, GraphicsModesShowTheirStandardColours) {
   const ColourCase cases[] = {
-      {4, 1, 0x55FFFF}, {4, 2, 0xFF55FF}, {5, 2, 0xFF5555}, {5, 3, 0xFFFFFF},
+      {4, 1, 0x55FFFF}, {4, 2, 0xFF55FF}, {5, 2, 0xFF55FF}, {5, 3, 0xFFFFFF},
       {6, 1, 0xFFFFFF}, {17, 0, 0x000000}, {9, 6, 0xAA5500}, {10, 3, 0x00AAAA},
       {13, 9, 0x5555FF}, {14, 12, 0xFF5555}, {16, 7, 0xAAAAAA}, {18, 15, 0xFFFFFF},
       {19, 4, 0xAA0000}, {19, 31, 0xFFFFFF}, {19, 16, 0x000000}, {19, 32, 0x0000FF},
@@ -65,6 +67,51 @@ TEST(ScreenImage, TextModesShowTheActivePagesCells) {
     }
   EXPECT_GT(yellow, 10);
   EXPECT_EQ(yellow + blue, 128);
+}
+
+// Mode 7 through its registers and grey DAC, as a VGA shows it: the
+// foreground nibble and the background's three bits each through the
+// palette, and line 13 of a cell lit where the low three bits are 001.
+TEST(ScreenImage, TheMonochromeModeShowsThroughItsRegisters) {
+  const struct {
+    uint8_t attribute;
+    uint32_t fore, back;
+    bool underline;
+  } cases[] = {
+      {0x07, 0xAAAAAA, 0x000000, false}, {0x0F, 0xFFFFFF, 0x000000, false},
+      {0x70, 0x000000, 0xAAAAAA, false}, {0x00, 0x000000, 0x000000, false},
+      {0x01, 0xAAAAAA, 0x000000, true},  {0x09, 0xFFFFFF, 0x000000, true},
+      {0x08, 0xAAAAAA, 0x000000, false}, {0x71, 0xAAAAAA, 0xAAAAAA, true},
+      {0xF0, 0x000000, 0xAAAAAA, false}, {0x17, 0xAAAAAA, 0xAAAAAA, false},
+  };
+  MemoryMachine pc;
+  bios_set_video_mode(7);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    video_write(0xB000, uint16_t(i * 4), 'H');
+    video_write(0xB000, uint16_t(i * 4 + 1), cases[i].attribute);
+    video_write(0xB000, uint16_t(i * 4 + 2), ' ');
+    video_write(0xB000, uint16_t(i * 4 + 3), cases[i].attribute);
+  }
+  std::vector<uint8_t> rgb;
+  int width, height;
+  ASSERT_TRUE(render_screen_rgb(pc.state(), &rgb, &width, &height));
+  auto at = [&](int x, int y) {
+    const uint8_t* p = &rgb[(size_t(y) * width + x) * 3];
+    return uint32_t(p[0] << 16 | p[1] << 8 | p[2]);
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    int letter = int(i) * 16, blank = letter + 8;
+    std::set<uint32_t> seen;
+    for (int y = 0; y < 13; ++y)
+      for (int x = letter; x < letter + 8; ++x) seen.insert(at(x, y));
+    EXPECT_EQ(seen, (std::set<uint32_t>{c.fore, c.back}))
+        << std::hex << int(c.attribute);
+    EXPECT_EQ(at(blank + 3, 5), c.back) << std::hex << int(c.attribute);
+    EXPECT_EQ(at(blank + 3, 13), c.underline ? c.fore : c.back)
+        << std::hex << int(c.attribute);
+    EXPECT_EQ(at(blank + 3, 12), c.back) << std::hex << int(c.attribute);
+  }
 }
 
 }  // namespace

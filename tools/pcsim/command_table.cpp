@@ -25,6 +25,8 @@
 namespace pcsim {
 namespace {
 
+const std::string kMemorySummary = memory_summary();
+
 const Command kCommands[] = {
     {"mode", "[N]", "show the video mode, or set mode N as the BIOS does", run_mode},
     {"status", "", "show mode, page, cursor, keys, drives, printers, DOS version and memory", run_status},
@@ -42,7 +44,7 @@ const Command kCommands[] = {
      "and write the screen to OUT.png, or draw it here as show does",
      run_view},
     {"show", "", "draw the screen in this terminal: a graphics mode in its colours, scaled down to fit, a text mode as text (for a pipe or file: COLUMNS x LINES, else 80 x 24)", run_show},
-    {"memory", "save|load SEGMENT[:PLANE] FILE", "copy video memory to or from a file of its exact size: B800 (32 KB), B000 (32 KB, mode 7), A000 (64 KB) or, in modes 13, 16 and 18, one plane A000:0 to A000:3", run_memory},
+    {"memory", "save|load SEGMENT[:PLANE] FILE", kMemorySummary.c_str(), run_memory},
     {"adapter", "[map-mask N | read-map N]", "show, or set, the sequencer's map mask (planes written at A000h) and the graphics controller's Read Map Select (plane read)", run_adapter},
     {"cursor", "[ROW COL]", "show or set the cursor of the active page", run_cursor},
     {"page", "[N]", "show or select the active display page (0 to 7)", run_page},

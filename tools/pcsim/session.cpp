@@ -76,12 +76,16 @@ bool drive_present(const Machine& m, int drive) {
   return drive == kDriveC || !m.settings.mount[drive].empty();
 }
 
-std::string mode_list() {
-  std::string list;
+std::string mode_list(bool (*which)(const VideoLayout&)) {
+  std::vector<int> modes;
   for (int mode = 0; mode < 256; ++mode) {
-    if (!video_layout(uint8_t(mode))) continue;
-    if (!list.empty()) list += ' ';
-    list += std::to_string(mode);
+    const VideoLayout* layout = video_layout(uint8_t(mode));
+    if (layout && (!which || which(*layout))) modes.push_back(mode);
+  }
+  std::string list;
+  for (size_t i = 0; i < modes.size(); ++i) {
+    if (i > 0) list += i + 1 == modes.size() ? " and " : ", ";
+    list += std::to_string(modes[i]);
   }
   return list;
 }

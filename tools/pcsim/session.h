@@ -55,8 +55,9 @@ bool storable(const std::string& text);
 
 std::string drive_name(int drive);
 bool drive_present(const Machine& m, int drive);
-// The video modes the machine knows, as "0 1 2 ...".
-std::string mode_list();
+// The video modes the machine knows, or those of them `which` holds for, in
+// order, as "4", "4 and 5" or "4, 5 and 6".
+std::string mode_list(bool (*which)(const VideoLayout&) = nullptr);
 const VideoLayout& current_layout();
 // The graphics layout of the current mode, or a reported failure (null).
 const VideoLayout* graphics_layout(const Command& c);

@@ -21,12 +21,10 @@
 namespace cpu_video {
 
 constexpr uint8_t kNoMemory = 0xFF;
-constexpr uint16_t kGraphicsController = 0x3CE;
-constexpr uint8_t kReadMapSelect = 4;
 
 // The text memory byte that segment:offset reaches, or nullptr.
 inline uint8_t* text_byte(uint16_t segment, uint16_t offset) {
-  bool monochrome = video_hardware.video.mode == 7;
+  bool monochrome = monochrome_mode(video_hardware.video.mode);
   bool mapped = (segment == 0xB800 && !monochrome) ||
                 (segment == 0xB000 && monochrome);
   if (!mapped || offset >= sizeof video_hardware.adapter.text_memory)
@@ -67,12 +65,12 @@ inline void video_write(uint16_t segment, uint16_t offset, uint8_t value) {
 }
 
 inline void port_write_word(uint16_t port, uint16_t value) {
-  if (port != cpu_video::kGraphicsController)
+  if (port != kGraphicsIndexPort)
     return cpu_video::port_write_pair(port, value);
   AdapterState& adapter = video_hardware.adapter;
   uint8_t index = static_cast<uint8_t>(value);
   adapter.graphics_index = index;
-  if (index == cpu_video::kReadMapSelect)
+  if (index == kReadMapSelectRegister)
     adapter.read_map_select = (value >> 8) & 0x03;
 }
 

@@ -9,6 +9,15 @@
 
 constexpr int kDisplayPages = 8;
 
+// The adapter's ports: a register group's index port, and its data port
+// right after it; and the registers of each group that this adapter has.
+constexpr uint16_t kSequencerIndexPort = 0x3C4;
+constexpr uint16_t kSequencerDataPort = kSequencerIndexPort + 1;
+constexpr uint16_t kGraphicsIndexPort = 0x3CE;
+constexpr uint16_t kGraphicsDataPort = kGraphicsIndexPort + 1;
+constexpr uint8_t kMapMaskRegister = 2;        // of the sequencer
+constexpr uint8_t kReadMapSelectRegister = 4;  // of the graphics controller
+
 // Video memory and the registers that decide how the CPU reaches it.
 struct AdapterState {
   uint8_t text_memory[0x8000] = {};    // segment B800h (and B000h in mode 7)

@@ -116,7 +116,7 @@ void bios_set_video_mode(uint8_t mode) {
   video.mode = mode;
   video.active_page = 0;
   for (uint16_t& position : video.cursor_position) position = 0;
-  video.cursor_shape = mode == 7 ? 0x0B0C : 0x0607;
+  video.cursor_shape = layout->cursor_shape;
   AdapterState& adapter = machine->adapter;
   memset(adapter.planes, 0, sizeof adapter.planes);
   if (layout->text) {

@@ -8,13 +8,13 @@
 void port_write_byte(uint16_t port, uint8_t value) {
   AdapterState& adapter = video_hardware.adapter;
   switch (port) {
-    case 0x3C4: adapter.sequencer_index = value; break;
-    case 0x3C5:
-      if (adapter.sequencer_index == 2) adapter.map_mask = value & 0x0F;
+    case kSequencerIndexPort: adapter.sequencer_index = value; break;
+    case kSequencerDataPort:
+      if (adapter.sequencer_index == kMapMaskRegister) adapter.map_mask = value & 0x0F;
       break;
-    case 0x3CE: adapter.graphics_index = value; break;
-    case 0x3CF:
-      if (adapter.graphics_index == 4) adapter.read_map_select = value & 0x03;
+    case kGraphicsIndexPort: adapter.graphics_index = value; break;
+    case kGraphicsDataPort:
+      if (adapter.graphics_index == kReadMapSelectRegister) adapter.read_map_select = value & 0x03;
       break;
     default: break;
   }
@@ -31,10 +31,10 @@ void cpu_video::port_write_pair(uint16_t port, uint16_t value) {
 uint8_t port_read_byte(uint16_t port) {
   const AdapterState& adapter = video_hardware.adapter;
   switch (port) {
-    case 0x3C4: return adapter.sequencer_index;
-    case 0x3C5: return adapter.sequencer_index == 2 ? adapter.map_mask : 0;
-    case 0x3CE: return adapter.graphics_index;
-    case 0x3CF: return adapter.graphics_index == 4 ? adapter.read_map_select : 0;
+    case kSequencerIndexPort: return adapter.sequencer_index;
+    case kSequencerDataPort: return adapter.sequencer_index == kMapMaskRegister ? adapter.map_mask : 0;
+    case kGraphicsIndexPort: return adapter.graphics_index;
+    case kGraphicsDataPort: return adapter.graphics_index == kReadMapSelectRegister ? adapter.read_map_select : 0;
     default: return 0xFF;
   }
 }

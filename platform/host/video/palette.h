@@ -1,23 +1,19 @@
 // The palettes of the virtual adapter, through which pixel values become
-// colours. In every mode but the Tandy ones the adapter is a VGA: a pixel
-// value (a text attribute's colour nibble) picks one of the attribute
-// controller's 16 palette registers, which holds a DAC index, and the DAC
-// entry holds 6-bit red, green and blue; mode 19 takes its 8-bit values
-// to the DAC directly. In modes 9 and 10 a value picks one of the Tandy
-// palette registers, which holds one of the 16 standard colours.
-//
-// A mode set loads the mode's BIOS defaults, which give the colours the
-// modes have always shown: the CGA palettes in modes 4 and 5 (high
-// intensity: cyan, magenta or red, white), black and white in 6 and 17,
-// the 16 standard colours elsewhere, and the default 256-colour palette in
-// mode 19. The 200-line modes' DAC reads a 6-bit colour as the CGA's
-// intensity and red, green and blue (with brown for dark yellow), the other
-// modes' as the EGA's two levels of each; modes 6 and 17 point every
-// register but the first at white.
+// colours, as each mode's row of the mode table says
+// (platform/host/hardware/video_modes.h). Through the registers (a VGA), a
+// pixel value (a text attribute's colour nibble) picks one of the
+// attribute controller's 16 palette registers, which holds a DAC index,
+// and the DAC entry holds 6-bit red, green and blue; mode 19 takes its
+// 8-bit values to the DAC directly; in the Tandy modes a value picks one
+// of the Tandy palette registers, which holds one of the 16 standard
+// colours. A mode set loads the row's registers and default DAC
+// (platform/host/video/default_dac.h), as a VGA BIOS does.
 #ifndef PLATFORM_HOST_VIDEO_PALETTE_H_
 #define PLATFORM_HOST_VIDEO_PALETTE_H_
 
 #include <stdint.h>
+
+#include "platform/host/hardware/video_modes.h"
 
 constexpr int kPaletteRegisters = 16;
 constexpr int kDacEntries = 256;
@@ -38,8 +34,9 @@ struct RgbColour {
 // of the text modes.
 PaletteState default_palette(uint8_t mode);
 
-// Whether `mode` shows its values through the Tandy registers (9 and 10).
-bool tandy_palette_mode(uint8_t mode);
+// How `mode` takes its values to colours (a mode the machine does not have
+// as the text modes do).
+PaletteKind palette_kind(uint8_t mode);
 
 // The colour that pixel value `value` of `mode` shows, in 8 bits per
 // channel. The value is first masked to the mode's pixel bits (4 bits in

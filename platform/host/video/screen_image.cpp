@@ -15,28 +15,17 @@ void put(std::vector<uint8_t>* rgb, size_t pixel, RgbColour colour) {
 }
 
 // A text cell's colours through the palette: the attribute's low nibble on
-// its high three bits (the high bit blinks); mode 7 shows normal, bright,
-// reverse and hidden with colours 0, 7 and 15.
+// its high three bits (the high bit blinks).
 void text_colours(const Machine& m, uint8_t attribute, RgbColour* fore,
                   RgbColour* back) {
-  uint8_t mode = m.video.mode;
-  auto colour = [&](uint8_t value) {
-    return palette_colour(m.palette, mode, value);
-  };
-  if (mode == 7) {
-    *back = colour(0);
-    if ((attribute & 0x77) == 0x70) {
-      *fore = colour(0);
-      *back = colour(7);
-    } else if ((attribute & 0x07) == 0) {
-      *fore = colour(0);
-    } else {
-      *fore = attribute & 0x08 ? colour(15) : colour(7);
-    }
-    return;
-  }
-  *fore = colour(attribute & 0x0F);
-  *back = colour((attribute >> 4) & 0x07);
+  *fore = palette_colour(m.palette, m.video.mode, attribute & 0x0F);
+  *back = palette_colour(m.palette, m.video.mode, (attribute >> 4) & 0x07);
+}
+
+// Whether the CRT controller underlines line `line` of a cell: on the
+// mode's underline line, where the attribute's low three bits are 001.
+bool underlined(const VideoLayout& layout, uint8_t attribute, int line) {
+  return line == layout.underline_line && (attribute & 0x07) == 0x01;
 }
 
 }  // namespace
@@ -99,7 +88,9 @@ bool render_screen_rgb(const Machine& m, std::vector<uint8_t>* rgb,
       RgbColour fore, back;
       text_colours(m, cell[1], &fore, &back);
       for (int line = 0; line < cell_height; ++line) {
-        uint8_t bits = glyph_row(cell[0], cell_height, line);
+        uint8_t bits = underlined(*layout, cell[1], line)
+                           ? 0xFF
+                           : glyph_row(cell[0], cell_height, line);
         for (int x = 0; x < 8; ++x) {
           size_t pixel = static_cast<size_t>(row * cell_height + line) * *width +
                          column * 8 + x;

@@ -10,14 +10,9 @@ int bits_per_pixel(const VideoLayout& layout) {
 }  // namespace
 
 uint16_t layout_row_start(const VideoLayout& layout, int y) {
-  int bank = y % layout.banks;
-  return static_cast<uint16_t>((y / layout.banks) * layout.row_bytes +
-                               bank * layout.bank_offset);
-}
-
-uint8_t layout_max_value(const VideoLayout& layout) {
-  if (layout.planar) return 15;
-  return static_cast<uint8_t>((1 << bits_per_pixel(layout)) - 1);
+  int banks = static_cast<int>(layout.row_layout);
+  return static_cast<uint16_t>((y / banks) * layout.row_bytes +
+                               y % banks * layout.bank_offset);
 }
 
 uint8_t layout_get_pixel(const Machine& m, const VideoLayout& layout, int x,

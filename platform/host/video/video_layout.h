@@ -13,9 +13,6 @@
 // Offset of the first byte of pixel row `y` within the segment.
 uint16_t layout_row_start(const VideoLayout& layout, int y);
 
-// The largest pixel value of a graphics mode (3, 1, 15 or 255).
-uint8_t layout_max_value(const VideoLayout& layout);
-
 // Pixel value at (x, y) of a graphics mode; x, y must be on the screen.
 uint8_t layout_get_pixel(const Machine& m, const VideoLayout& layout, int x,
                          int y);

@@ -16,15 +16,14 @@
 
 namespace {
 
-// Index ports; each register's data port is the port after its index port.
-constexpr uint16_t kSequencerIndex = 0x3C4;
-constexpr uint16_t kGraphicsIndex = 0x3CE;
-constexpr uint8_t kMapMaskRegister = 2, kReadMapRegister = 4;
-constexpr size_t kTextMemorySize = 0x8000;
-constexpr size_t kPlaneSize = 0x10000;
+bool monochrome_layout(const VideoLayout& layout) { return layout.monochrome; }
+bool planar_layout(const VideoLayout& layout) { return layout.planar; }
 
-// A register behind an index port: its value, or a new one, with the
-// index put back afterwards.
+constexpr size_t kTextMemorySize = sizeof AdapterState::text_memory;
+constexpr size_t kPlaneSize = sizeof AdapterState::planes[0];
+
+// A register behind an index port (its data port the next): its value, or
+// a new one, with the index put back afterwards.
 uint8_t read_register(uint16_t index_port, uint8_t index) {
   uint8_t saved = port_read_byte(index_port);
   port_write_byte(index_port, index);
@@ -80,10 +79,12 @@ bool area_present(MemoryArea* area, std::string* why) {
   uint8_t mode = pcsim::session().video.mode;
   std::string in_mode = " in mode " + std::to_string(mode);
   if (area->segment != 0xA000) {
-    bool monochrome = mode == 7;
+    bool monochrome = monochrome_mode(mode);
     if ((area->segment == 0xB000) != monochrome) {
       *why = segment_name(*area) + " holds no memory" + in_mode +
-             (monochrome ? " (B000h does)" : " (B800h does; B000h only in mode 7)");
+             (monochrome ? " (B000h does)"
+                         : " (B800h does; B000h only in mode " +
+                               pcsim::mode_list(monochrome_layout) + ")");
       return false;
     }
     area->size = kTextMemorySize;
@@ -96,7 +97,8 @@ bool area_present(MemoryArea* area, std::string* why) {
   }
   if (!planar && area->plane > 0) {
     *why = "A000h is one linear memory" + in_mode +
-           " (A000 or A000:0); its planes are reached in modes 13, 16 and 18";
+           " (A000 or A000:0); its planes are reached in modes " +
+           pcsim::mode_list(planar_layout);
     return false;
   }
   area->size = kPlaneSize;
@@ -106,25 +108,25 @@ bool area_present(MemoryArea* area, std::string* why) {
 std::string read_area(const MemoryArea& area) {
   uint8_t saved = 0;
   if (area.plane >= 0) {
-    saved = read_register(kGraphicsIndex, kReadMapRegister);
-    write_register(kGraphicsIndex, kReadMapRegister, uint8_t(area.plane));
+    saved = read_register(kGraphicsIndexPort, kReadMapSelectRegister);
+    write_register(kGraphicsIndexPort, kReadMapSelectRegister, uint8_t(area.plane));
   }
   std::string bytes(area.size, '\0');
   for (size_t offset = 0; offset < area.size; ++offset)
     bytes[offset] = char(video_read(area.segment, uint16_t(offset)));
-  if (area.plane >= 0) write_register(kGraphicsIndex, kReadMapRegister, saved);
+  if (area.plane >= 0) write_register(kGraphicsIndexPort, kReadMapSelectRegister, saved);
   return bytes;
 }
 
 void write_area(const MemoryArea& area, const std::string& bytes) {
   uint8_t saved = 0;
   if (area.plane >= 0) {
-    saved = read_register(kSequencerIndex, kMapMaskRegister);
-    write_register(kSequencerIndex, kMapMaskRegister, uint8_t(1 << area.plane));
+    saved = read_register(kSequencerIndexPort, kMapMaskRegister);
+    write_register(kSequencerIndexPort, kMapMaskRegister, uint8_t(1 << area.plane));
   }
   for (size_t offset = 0; offset < area.size; ++offset)
     video_write(area.segment, uint16_t(offset), uint8_t(bytes[offset]));
-  if (area.plane >= 0) write_register(kSequencerIndex, kMapMaskRegister, saved);
+  if (area.plane >= 0) write_register(kSequencerIndexPort, kMapMaskRegister, saved);
 }
 
 std::string plane_list(uint8_t mask) {
@@ -169,6 +171,13 @@ int run_memory(const Command& c, const Args& a) {
   return save_machine(c, true);
 }
 
+std::string memory_summary() {
+  return "copy video memory to or from a file of its exact size: B800 (32 "
+         "KB), B000 (32 KB, mode " + mode_list(monochrome_layout) +
+         "), A000 (64 KB) or, in modes " + mode_list(planar_layout) +
+         ", one plane A000:0 to A000:3";
+}
+
 int run_adapter(const Command& c, const Args& a) {
   long value = 0;
   bool map_mask = !a.empty() && a[0] == "map-mask";
@@ -181,15 +190,15 @@ int run_adapter(const Command& c, const Args& a) {
                                    : "the read map is a plane, 0 to 3");
   if (!open_machine(c, true)) return kFailure;
   if (a.empty()) {
-    uint8_t mask = read_register(kSequencerIndex, kMapMaskRegister);
+    uint8_t mask = read_register(kSequencerIndexPort, kMapMaskRegister);
     printf("map mask: 0x%X (%s)\nread map: %u\n", mask, plane_list(mask).c_str(),
-           read_register(kGraphicsIndex, kReadMapRegister));
+           read_register(kGraphicsIndexPort, kReadMapSelectRegister));
     return kSuccess;
   }
   if (map_mask)
-    write_register(kSequencerIndex, kMapMaskRegister, uint8_t(value));
+    write_register(kSequencerIndexPort, kMapMaskRegister, uint8_t(value));
   else
-    write_register(kGraphicsIndex, kReadMapRegister, uint8_t(value));
+    write_register(kGraphicsIndexPort, kReadMapSelectRegister, uint8_t(value));
   return save_machine(c, true);
 }
 

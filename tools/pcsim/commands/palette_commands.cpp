@@ -24,7 +24,7 @@ void show_palette(const Machine& m) {
   uint8_t mode = m.video.mode;
   const VideoLayout& layout = current_layout();
   int values = layout.text ? 16 : layout_max_value(layout) + 1;
-  if (tandy_palette_mode(mode)) {
+  if (layout.palette == PaletteKind::kTandy) {
     printf(
         "mode %u (Tandy): pixel values 0 to %d through the palette registers\n",
         mode, values - 1);
@@ -33,8 +33,9 @@ void show_palette(const Machine& m) {
              hex_colour(standard_colour(p.tandy[i])).c_str());
     return;
   }
-  if (mode == 19) {
-    printf("mode 19 (VGA): pixel values 0 to 255 straight to the DAC\n");
+  if (layout.palette == PaletteKind::kDirect) {
+    printf("mode %u (VGA): pixel values 0 to %d straight to the DAC\n", mode,
+           values - 1);
   } else {
     printf(
         "mode %u (VGA): %s 0 to %d through the palette registers to the DAC\n",
