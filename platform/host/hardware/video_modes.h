@@ -190,7 +190,8 @@ inline constexpr uint8_t kMonochromeMode = [] {
 static_assert(
     [] {
       int count = 0;
-      for (const VideoLayout& layout : kVideoLayouts) count += layout.monochrome;
+      for (const VideoLayout& layout : kVideoLayouts)
+        count += layout.monochrome;
       return count == 1;
     }(),
     "the CPU path knows one monochrome mode");
