@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "programs/viewer/viewer_limits.h"
+
 namespace {
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 200;
 constexpr int kHorizon = 124;
-constexpr size_t kViewerLimit = 55815;
+constexpr size_t kViewerLimit = viewpict::image_buffer_size;
 
 enum class Part { kSky, kSun, kHill, kSea, kWave, kGlitter };
 

@@ -9,10 +9,11 @@
 
 #include <stdint.h>
 
+#include "programs/viewer/viewer_limits.h"
+
 namespace viewpict {
 
 constexpr uint16_t command_tail_size = 83;
-constexpr uint16_t image_buffer_size = 55815;
 constexpr uint16_t image_path_size = 84;
 
 // The directory text a drive contributes to image_path, zero-terminated:

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "programs/viewer/viewer_limits.h"
 #include "tests/dos/dosbox_session.h"
 #include "tests/support/run_program.h"
 
@@ -168,7 +169,7 @@ TEST_F(DosCrossCheck, ViewerEndsWithTheSameReturnCodesAsTheHostBuild) {
       {"EMPTY", "EMPTY.PCX", 0},
       {"ONE", "ONE.PCX", 1},
       {"LARGE", "LARGE.PCX", 55816},
-      {"FULL", "FULL.PCX", 55815},
+      {"FULL", "FULL.PCX", viewpict::image_buffer_size},
       {"Q:\\PICTURE", "", 0},
       {"\\NODIR\\PICTURE", "", 0},
       {"?", "", 0},

@@ -22,7 +22,10 @@ MAY_INCLUDE = {
     "entries/dos": ["programs/", "display/", SEAM, "platform/dos/"],
     "programs/viewer": ["display/", SEAM],
     "programs/rasterprint": ["display/", SEAM],
-    "tools/pcsim": ["tools/pcl/", SEAM, "platform/host/"],
+    # pcsim refuses what the viewer would, so it takes the viewer's limits
+    # from their one header, which holds constants only.
+    "tools/pcsim": ["tools/pcl/", SEAM, "platform/host/",
+                    "programs/viewer/viewer_limits.h"],
     "tools/pcl": [],
     "display": [SEAM],
     # The one exception: on the host a seam header takes the hardware

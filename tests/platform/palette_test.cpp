@@ -101,7 +101,8 @@ TEST(Palette, EveryModeLoadsTheVgaBiosTables) {
                           0x10, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18};
   const Registers white = {0x00, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F,
                            0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F};
-  const Registers identity = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  const Registers identity = {0, 1, 2,  3,  4,  5,  6,  7,
+                              8, 9, 10, 11, 12, 13, 14, 15};
   const struct {
     uint8_t mode;
     const Registers& registers;

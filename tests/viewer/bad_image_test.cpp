@@ -13,13 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include "programs/viewer/viewer_limits.h"
 #include "tests/support/run_program.h"
 #include "tests/viewer/pcx_file.h"
 
 namespace {
 
 constexpr int kWidth = 320, kHeight = 200;
-constexpr size_t kBufferSize = 55815;
+constexpr size_t kBufferSize = viewpict::image_buffer_size;
 constexpr size_t kHeaderSize = 128;
 
 using Bytes = std::vector<uint8_t>;

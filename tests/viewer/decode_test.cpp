@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "programs/viewer/viewer_limits.h"
 #include "tests/support/run_program.h"
 #include "tests/viewer/pcx_file.h"
 
@@ -79,7 +80,7 @@ TEST(DecodeTest, EveryPackingLandsInItsMode) {
         random_picture(c.width, c.height, c.bits, c.mode * 7 + c.x_min);
     const std::vector<uint8_t> file =
         make_pcx(picture, c.width, c.height, c.bits, c.x_min, c.y_min);
-    ASSERT_LE(file.size(), 55815u);
+    ASSERT_LE(file.size(), viewpict::image_buffer_size);
     write_file(m.work_dir.path + "/PIC.PCX", file);
     const RunResult run = m.run({"viewpict", "pic"});
     EXPECT_EQ(run.exit_code, 0) << run.out << run.err;

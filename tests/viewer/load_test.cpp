@@ -10,12 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include "programs/viewer/viewer_limits.h"
 #include "tests/support/run_program.h"
 #include "tests/viewer/pcx_file.h"
 
 namespace {
 
-constexpr size_t kBufferSize = 55815;
+constexpr size_t kBufferSize = viewpict::image_buffer_size;
 // A directory text of 69 characters that DOS accepts (its steps lead to
 // \\PICS) but that leaves image_path no room for the name.
 constexpr const char* kLongDirectory =

@@ -54,6 +54,9 @@ bool parse_printer(const std::string& text, int* printer);
 bool storable(const std::string& text);
 
 std::string drive_name(int drive);
+// Whether the machine's settings give `drive` a directory: C: always (each
+// run's own, when not mounted), the others when mounted. What a run
+// reaches is the DOS files' drive_reachable.
 bool drive_present(const Machine& m, int drive);
 // The video modes the machine knows, or those of them `which` holds for, in
 // order, as "4", "4 and 5" or "4, 5 and 6".

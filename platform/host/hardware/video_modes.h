@@ -163,12 +163,11 @@ constexpr uint8_t layout_max_value(const VideoLayout& layout) {
 }
 
 // Every video memory access asks for the mode's row: one lookup by mode
-// number, with no first-use check, and the two facts the CPU path asks of
-// every byte as flags of their own.
+// number, with no first-use check, and the planes a read reaches as a
+// flag of its own.
 struct VideoLayoutIndex {
   const VideoLayout* by_mode[256] = {};
   uint8_t plane_mask[256] = {};
-  bool monochrome[256] = {};
 };
 
 inline constexpr VideoLayoutIndex kVideoLayoutIndex = [] {
@@ -176,10 +175,26 @@ inline constexpr VideoLayoutIndex kVideoLayoutIndex = [] {
   for (const VideoLayout& layout : kVideoLayouts) {
     index.by_mode[layout.mode] = &layout;
     index.plane_mask[layout.mode] = layout.planar ? 3 : 0;
-    index.monochrome[layout.mode] = layout.monochrome;
   }
   return index;
 }();
+
+// The one monochrome mode, a constant of the table: the CPU path compares
+// the mode with it on every text memory byte, which a lookup would slow.
+inline constexpr uint8_t kMonochromeMode = [] {
+  uint8_t found = 0;
+  for (const VideoLayout& layout : kVideoLayouts)
+    if (layout.monochrome) found = layout.mode;
+  return found;
+}();
+static_assert(
+    [] {
+      int count = 0;
+      for (const VideoLayout& layout : kVideoLayouts)
+        count += layout.monochrome;
+      return count == 1;
+    }(),
+    "the CPU path knows one monochrome mode");
 
 // The row of `mode`, or nullptr for a mode this machine does not have.
 inline const VideoLayout* video_layout(uint8_t mode) {
@@ -193,8 +208,6 @@ inline uint8_t read_plane_mask(uint8_t mode) {
 }
 
 // Whether `mode` keeps its text memory at B000h rather than B800h.
-inline bool monochrome_mode(uint8_t mode) {
-  return kVideoLayoutIndex.monochrome[mode];
-}
+constexpr bool monochrome_mode(uint8_t mode) { return mode == kMonochromeMode; }
 
 #endif  // PLATFORM_HOST_HARDWARE_VIDEO_MODES_H_

@@ -65,7 +65,7 @@ RouteOutcome open_path(const std::string& path, int timeout_ms,
                        PrintRoute* route, std::string* why) {
   // A device is opened as it is; a file is created when missing.
   int flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-  if (path.compare(0, 5, "/dev/") != 0) flags |= O_CREAT;
+  if (!route_is_device(path)) flags |= O_CREAT;
   Backoff backoff(timeout_ms);
   int fd;
   // A FIFO without a reader refuses a non-blocking open with ENXIO.
@@ -119,6 +119,10 @@ RouteOutcome wait_until_read(PrintRoute* route, int timeout_ms, std::string* why
 }
 
 }  // namespace
+
+bool route_is_device(const std::string& target) {
+  return target.compare(0, 5, "/dev/") == 0;
+}
 
 RouteOutcome route_open(const std::string& target, int timeout_ms,
                         PrintRoute* route, std::string* why) {
@@ -210,7 +214,7 @@ bool route_refused(const std::string& target, std::string* why) {
     return true;
   }
   // A device, and the directory it is in, may appear when it is plugged in.
-  if (target.compare(0, 5, "/dev/") == 0) return false;
+  if (route_is_device(target)) return false;
   fs::path folder = fs::path(target).parent_path();
   if (folder.empty() || fs::is_directory(folder, code)) return false;
   *why = fs::exists(folder, code) ? folder.string() + " is not a directory"

@@ -31,6 +31,10 @@ struct PrintRoute {
   bool first_sent = false;
 };
 
+// Whether `target` names a device: a path under /dev/, opened as it is,
+// never created, and never a capture to read back.
+bool route_is_device(const std::string& target);
+
 // Opens `target` for a print, waiting at most `timeout_ms` for a FIFO's
 // reader or for another print's lock. `why` is one line without the
 // printer's name.

@@ -93,7 +93,9 @@ const std::string& drive_mount(int drive) {
   return run_mount.empty() ? machine->settings.mount[drive] : run_mount;
 }
 
-bool drive_present(int drive) {
+// Whether this run reaches `drive`: mounted for the run or in the
+// settings, or C: on the run's own host directory.
+bool drive_reachable(int drive) {
   if (drive < 0 || drive >= kDriveCount) return false;
   return !drive_mount(drive).empty() ||
          (drive == kDriveC && !machine->host_cwd.empty());
@@ -177,7 +179,7 @@ bool resolve(const char* path, bool want_directory, Resolved* out) {
     drive = letter - 'A';
     text.erase(0, 2);
   }
-  if (!drive_present(drive) || text.empty()) return false;
+  if (!drive_reachable(drive) || text.empty()) return false;
   std::string root = drive_root(drive);
   if (root.empty()) return false;
 
@@ -249,16 +251,16 @@ bool resolve(const char* path, bool want_directory, Resolved* out) {
 uint8_t dos_get_current_drive() { return machine->dos.current_drive; }
 
 uint8_t dos_select_drive(uint8_t drive) {
-  if (drive_present(drive)) machine->dos.current_drive = drive;
+  if (drive_reachable(drive)) machine->dos.current_drive = drive;
   int drives = kMinimumDrives;
   for (int d = 0; d < kDriveCount; ++d)
-    if (drive_present(d) && d + 1 > drives) drives = d + 1;
+    if (drive_reachable(d) && d + 1 > drives) drives = d + 1;
   return static_cast<uint8_t>(drives);
 }
 
 bool dos_get_current_directory(uint8_t drive, char* buffer) {
   int index = drive == 0 ? machine->dos.current_drive : drive - 1;
-  if (!drive_present(index)) return false;
+  if (!drive_reachable(index)) return false;
   const std::string& directory = machine->dos.current_directory[index];
   size_t length = std::min(directory.size(), kMaxDirectory);
   memcpy(buffer, directory.data(), length);

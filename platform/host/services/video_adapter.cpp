@@ -10,11 +10,13 @@ void port_write_byte(uint16_t port, uint8_t value) {
   switch (port) {
     case kSequencerIndexPort: adapter.sequencer_index = value; break;
     case kSequencerDataPort:
-      if (adapter.sequencer_index == kMapMaskRegister) adapter.map_mask = value & 0x0F;
+      if (adapter.sequencer_index == kMapMaskRegister)
+        adapter.map_mask = value & 0x0F;
       break;
     case kGraphicsIndexPort: adapter.graphics_index = value; break;
     case kGraphicsDataPort:
-      if (adapter.graphics_index == kReadMapSelectRegister) adapter.read_map_select = value & 0x03;
+      if (adapter.graphics_index == kReadMapSelectRegister)
+        adapter.read_map_select = value & 0x03;
       break;
     default: break;
   }
@@ -32,9 +34,13 @@ uint8_t port_read_byte(uint16_t port) {
   const AdapterState& adapter = video_hardware.adapter;
   switch (port) {
     case kSequencerIndexPort: return adapter.sequencer_index;
-    case kSequencerDataPort: return adapter.sequencer_index == kMapMaskRegister ? adapter.map_mask : 0;
+    case kSequencerDataPort:
+      return adapter.sequencer_index == kMapMaskRegister ? adapter.map_mask : 0;
     case kGraphicsIndexPort: return adapter.graphics_index;
-    case kGraphicsDataPort: return adapter.graphics_index == kReadMapSelectRegister ? adapter.read_map_select : 0;
+    case kGraphicsDataPort:
+      return adapter.graphics_index == kReadMapSelectRegister
+                 ? adapter.read_map_select
+                 : 0;
     default: return 0xFF;
   }
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/host/machine/machine.h"
+#include "platform/host/printing/print_route.h"
 #include "platform/host/storage/machine_directory.h"
 #include "platform/host/storage/machine_lock.h"
 #include "platform/host/storage/machine_storage.h"
@@ -78,7 +79,7 @@ bool open_capture(int printer, const std::string& source, HostFile* in,
     if (!route.empty() && route[0] == '|') {
       *error = source + " is routed to the command \"" + route.substr(1) +
                "\", so nothing of it is captured";
-    } else if (route.compare(0, 5, "/dev/") == 0 ||
+    } else if (route_is_device(route) ||
                (exists && !S_ISREG(info.st_mode))) {
       *error = source + " is routed to the device " + route +
                ", so nothing of it is captured";

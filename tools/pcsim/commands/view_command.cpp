@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/bios_video.h"
+#include "programs/viewer/viewer_limits.h"
 #include "platform/host/storage/machine_lock.h"
 #include "platform/host/video/palette.h"
 #include "platform/host/storage/whole_file.h"
@@ -36,7 +37,6 @@ namespace {
 constexpr char kViewName[] = "VIEW.PCX";
 // The largest file viewpict reads (its image buffer); it refuses a longer
 // one with error 896.
-constexpr size_t kViewerLargestFile = 55815;
 
 // The viewer beside this pcsim.
 std::string viewer_path() {
@@ -109,10 +109,10 @@ int run_view(const Command& c, const Args& a) {
     return failure(c, "cannot read " + file);
   if (!parse_pcx_header(bytes, &header, &error))
     return failure(c, file + ": " + error);
-  if (bytes.size() > kViewerLargestFile)
+  if (bytes.size() > viewpict::image_buffer_size)
     return failure(c, file + " is " + std::to_string(bytes.size()) +
                           " bytes; viewpict shows files of up to " +
-                          std::to_string(kViewerLargestFile));
+                          std::to_string(viewpict::image_buffer_size));
   if (!choose_picture_mode(header, &mode, &error))
     return failure(c, file + ": " + error);
   // A file without a palette was drawn for the mode's defaults, which the
