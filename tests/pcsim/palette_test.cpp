@@ -11,7 +11,6 @@
 
 #include "tests/support/png_reading.h"
 #include "tests/support/run_program.h"
-#include "tests/support/state_versions.h"
 
 namespace {
 
@@ -176,19 +175,21 @@ TEST(PaletteCommand, RefusesInOneLine) {
 
 namespace {
 
+// tests/golden/state-v2 holds a machine in mode 18.
 TEST(PaletteCommand, AStateFileFromBeforeThePalettesLoadsWithItsModesDefaults) {
   TestMachine m;
-  m.pcsim({"mode", "5"});
+  m.pcsim({"mode", "18"});
   const std::string defaults = m.pcsim({"palette"}).out;
   m.pcsim({"palette", "set", "1", "9", "9", "9"});
   std::string state = m.machine_dir.path + "/state";
-  const std::string old = state_as_version_2(read_file(state));
+  const std::string old =
+      read_file(std::string(SOURCE_DIR) + "/tests/golden/state-v2");
   write_file(state, old);
   EXPECT_EQ(m.pcsim({"palette"}).out, defaults);
-  EXPECT_EQ(m.pcsim({"mode"}).out, "5\n");
+  EXPECT_EQ(m.pcsim({"mode"}).out, "18\n");
 
   std::string damaged = old;
-  damaged[kStatePaletteAt - 100] ^= 0x01;
+  damaged[old.size() / 2] ^= 0x01;
   write_file(state, damaged);
   RunResult r = m.run({"pcsim", "palette"});
   EXPECT_EQ(r.exit_code, 1);

@@ -19,7 +19,8 @@ namespace {
 // stored pages in order: a screen in use fills a few pages, so a run reads
 // and writes a few KB, not the whole adapter. Any change to the registers
 // or to this layout needs a new kStateVersion, so that an older file is
-// read by its own layout or refused instead of misread.
+// read by its own layout or refused instead of misread; tests/golden holds
+// a file of each version, which the tests load and the writer must match.
 constexpr char kStateMagic[8] = {'P', 'C', 'S', 'I', 'M', 'S', 'T', 0x1A};
 constexpr uint32_t kStateVersion = 3;
 // The version before the palettes: it still loads, and its machine gets the
