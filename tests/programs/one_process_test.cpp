@@ -16,7 +16,8 @@
 #include "programs/viewer/start_up.h"
 #include "tests/support/memory_machine.h"
 #include "tests/support/run_program.h"
-#include "tests/viewer/pcx_file.h"
+#include "tests/support/pcx_writer.h"
+#include "tests/support/raster_rows.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ std::string expected_print(const Round& r) {
     std::string data(dots.size() / 8 + 1, '\0');
     for (size_t k = 0; k < dots.size(); ++k)
       if (dots[k]) data[k / 8] = char(data[k / 8] | 0x80 >> (k % 8));
-    print += "\x1b*b" + std::to_string(data.size()) + "W" + data;
+    print += raster_row(data);
   }
   return print;
 }

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/run_program.h"
-#include "tests/viewer/pcx_file.h"
+#include "tests/support/pcx_writer.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ std::string trimmed(std::string text) {
 
 // A picture of one row of four mode-19 pixels 1, 2, 3, 4 at the top left.
 std::vector<uint8_t> small_picture() {
-  PcxHeader h;
+  PcxFields h;
   h.y_max = 0;
   h.bytes_per_line = 4;
   std::vector<uint8_t> file = pcx_header(h);

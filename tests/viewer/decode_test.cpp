@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/run_program.h"
-#include "tests/viewer/pcx_file.h"
+#include "tests/support/pcx_writer.h"
 
 namespace {
 
@@ -110,7 +110,7 @@ TEST(DecodeTest, EveryPackingLandsInItsMode) {
 // one after the other, over a screen that already shows a pattern.
 struct RuleCase {
   const char* rule;
-  PcxHeader header;
+  PcxFields header;
   std::vector<uint8_t> data;
   // Bytes expected from (x, y) on, running on into the next rows.
   struct Span {
