@@ -46,6 +46,7 @@ struct Round {
   uint8_t dot_only;         // COLOR=c: colour c alone prints
 };
 
+// clang-format off
 const Round kRounds[] = {
     {.what = "mode 19, COLOR=-3 on printer 1",
      .mode = 19, .screen_width = 320, .screen_height = 200, .bits = 8,
@@ -66,6 +67,7 @@ const Round kRounds[] = {
      .window_x_high = 79, .window_y_high = 14,
      .column_copies = 2, .printer = 1, .dot_unless = 0, .dot_only = 2},
 };
+// clang-format on
 
 // The screen after the viewer: 0 everywhere but the picture.
 std::vector<uint8_t> expected_screen(const Round& r) {

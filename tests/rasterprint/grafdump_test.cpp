@@ -143,6 +143,7 @@ struct PrintCase {
   Expected expected;
 };
 
+// clang-format off
 const PrintCase kPrintCases[] = {
     {.mode = 4, .expected = {.window = {0, 0, 319, 199}}},
     {.mode = 6, .expected = {.window = {0, 0, 319, 199}}},
@@ -216,6 +217,7 @@ const PrintCase kPrintCases[] = {
      .args = {"WINDOW=0,0,0,3", "ASPECT=1,1,983,1"},
      .expected = {.window = {0, 0, 639, 3}, .columns = {983}}},
 };
+// clang-format on
 
 TEST(Grafdump, PrintsTheWindowAsTheScreenShowsIt) {
   Screens screens;
@@ -242,11 +244,13 @@ TEST(Grafdump, CountsGoOutAsTheirPlainDigits) {
     const char* window;
     const char* count;
   };
+  // clang-format off
   const CountCase cases[] = {
       {"WINDOW=0,0,7,0", "\x1b*b2W"},
       {"WINDOW=0,0,31,0", "\x1b*b5W"},
       {"WINDOW=0,0,319,0", "\x1b*b41W"},
   };
+  // clang-format on
   Screen screen(6);
   for (const CountCase& c : cases) {
     EXPECT_EQ(screen.grafdump({c.window}).exit_code, 0);

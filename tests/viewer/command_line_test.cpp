@@ -122,6 +122,7 @@ TEST(CommandLineTest, WaitAndTheKeyLeftInTheBuffer) {
     bool shown;
     int exit_code;
     const char* key_left;   // "" for none
+  // clang-format off
   } cases[] = {
       {.args = {"WAIT", "KEY", "PIC"}, .input = "k",
        .shown = true, .exit_code = 0, .key_left = "k"},
@@ -146,6 +147,7 @@ TEST(CommandLineTest, WaitAndTheKeyLeftInTheBuffer) {
       {.args = {"WAIT", "X", "NOSUCH"}, .input = "ab",
        .shown = false, .exit_code = 1, .key_left = ""},
   };
+  // clang-format on
   for (const auto& c : cases) {
     std::string line;
     for (const std::string& a : c.args) line += a + " ";

@@ -38,6 +38,7 @@ struct PackingCase {
   bool planar;          // each byte reaches all four planes
 };
 
+// clang-format off
 const PackingCase packing_cases[] = {
     {.mode = 4, .bits = 2, .width = 320, .height = 200, .x_min = 0, .y_min = 0,
      .pixels_per_byte = 4, .planar = false},
@@ -68,6 +69,7 @@ const PackingCase packing_cases[] = {
     {.mode = 19, .bits = 8, .width = 50, .height = 30, .x_min = 13, .y_min = 7,
      .pixels_per_byte = 1, .planar = false},
 };
+// clang-format on
 
 TEST(DecodeTest, EveryPackingLandsInItsMode) {
   for (const PackingCase& c : packing_cases) {
@@ -120,6 +122,7 @@ struct RuleCase {
   std::vector<Span> spans;
 };
 
+// clang-format off
 const RuleCase rule_cases[] = {
     {.rule = "a run of five",
      .header = {.y_min = 3, .y_max = 3, .bytes_per_line = 5},
@@ -178,6 +181,7 @@ const RuleCase rule_cases[] = {
      .data = {0xC3},
      .spans = {}},
 };
+// clang-format on
 
 
 std::vector<uint8_t> background(int width, int height) {
