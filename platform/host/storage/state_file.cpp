@@ -266,8 +266,8 @@ bool parse_state(const std::string& bytes, Machine* m, std::string* error) {
   reader.p += kMemoryPages;
   // A page that holds zeros already is only read: a run's adapter is as
   // the program image holds it, and writing its untouched pages would
-  // give each a private copy (a page fault each, 72 for a screen in
-  // use), where reading them maps them a window at a time.
+  // give each a private copy (a page fault each), where reading them
+  // maps them a window at a time.
   for (size_t page = 0; page < kMemoryPages; ++page) {
     if (stored[page])
       reader.bytes(memory_page(m->adapter, page), kPageSize);
