@@ -41,7 +41,8 @@ RasterSplit split_raster_rows(const std::string& bytes, RasterRows* rows,
     ++at;
     if (bytes.size() - at < count)
       return stop(RasterSplit::kCutShort, "row cut short", row_start, why);
-    if (rows) rows->emplace_back(bytes.begin() + at, bytes.begin() + at + count);
+    if (rows)
+      rows->emplace_back(bytes.begin() + at, bytes.begin() + at + count);
     at += count;
   }
   return RasterSplit::kWholeRows;
