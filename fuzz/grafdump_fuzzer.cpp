@@ -10,8 +10,8 @@
 // Beyond the sanitizers, every run must end through DOS with 0 or 1, leave
 // the video mode as it was and the screen untouched when it showed
 // nothing, and send each printer nothing but whole PCL transfer-raster
-// rows: ESC "*b", 1 to 3 digits, "W" and that many bytes (1 to 492). Only
-// a printer that failed may end inside a row, and a failure fails the run.
+// rows (tests/support/raster_rows.h). Only a printer that failed may end
+// inside a row, and a failure fails the run.
 #include <string.h>
 
 #include <string>
@@ -19,6 +19,7 @@
 #include "fuzz/fuzz_input.h"
 #include "platform/bios_video.h"
 #include "tests/support/memory_machine.h"
+#include "tests/support/raster_rows.h"
 #include "platform/host/machine/program_entry.h"
 #include "programs/rasterprint/start_up.h"
 
@@ -35,32 +36,6 @@ constexpr uint8_t kSmallPrinter = 0x20;    // the printer fills after 8 KB
 // over 640 × 480) from running for minutes.
 constexpr size_t kPrinterCapacity = 64 * 1024;
 constexpr size_t kSmallCapacity = 8 * 1024;
-
-// Whether `bytes` is a run of whole raster rows, the last one possibly cut
-// short when `may_be_cut`.
-bool raster_rows_only(const std::string& bytes, bool may_be_cut) {
-  size_t at = 0;
-  while (at < bytes.size()) {
-    const char prefix[] = "\x1B*b";
-    for (int i = 0; i < 3; ++i, ++at) {
-      if (at == bytes.size()) return may_be_cut;
-      if (bytes[at] != prefix[i]) return false;
-    }
-    size_t count = 0, digits = 0;
-    while (at < bytes.size() && bytes[at] >= '0' && bytes[at] <= '9') {
-      count = count * 10 + size_t(bytes[at++] - '0');
-      ++digits;
-    }
-    if (at == bytes.size()) return may_be_cut && digits <= 3;
-    if (digits == 0 || digits > 3 || bytes[at - digits] == '0' ||
-        bytes[at] != 'W' || count > 492)
-      return false;
-    ++at;
-    if (bytes.size() - at < count) return may_be_cut;
-    at += count;
-  }
-  return true;
-}
 
 // Fills `size` bytes with `pattern` over and over, by doubling copies (a
 // byte loop here would cost more than the run itself).
@@ -140,7 +115,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int printers_used = 0;
   for (int p = 0; p < kPrinterCount; ++p) {
     printers_used += !printed[p].empty() || refused[p];
-    FUZZ_CHECK(raster_rows_only(printed[p], refused[p]),
+    const RasterSplit split = split_raster_rows(printed[p], nullptr, nullptr);
+    FUZZ_CHECK(split == RasterSplit::kWholeRows ||
+                   (refused[p] && split == RasterSplit::kCutShort),
                "the printer receives whole raster rows only");
     // A chunk refused at the end, after the program, fails the process.
     if (refused[p])

@@ -12,6 +12,7 @@
 
 #include "platform/host/storage/settings_file.h"
 #include "platform/host/storage/state_file.h"
+#include "tests/support/pcx_writer.h"
 
 namespace {
 
@@ -27,19 +28,16 @@ std::string word(uint16_t v) {
   return std::string{char(v & 0xFF), char(v >> 8)};
 }
 
-// A PCX file: header fields as the viewer reads them, then the data.
+// A PCX file of 2 bits per pixel, then the data.
 std::string pcx(uint16_t x_min, uint16_t y_min, uint16_t y_max,
                 uint16_t bytes_per_line, const std::string& data) {
-  std::string header(128, '\0');
-  header[0] = 0x0A;
-  header[1] = 5;
-  header[2] = 1;
-  header[3] = 2;
-  header.replace(4, 2, word(x_min));
-  header.replace(6, 2, word(y_min));
-  header.replace(10, 2, word(y_max));
-  header.replace(66, 2, word(bytes_per_line));
-  return header + data;
+  PcxFields h;
+  h.x_min = x_min;
+  h.y_min = y_min;
+  h.y_max = y_max;
+  h.bytes_per_line = bytes_per_line;
+  h.bits_per_pixel = 2;
+  return pcx_text(pcx_header(h)) + data;
 }
 
 // Rows of `bytes` encoded bytes each: runs of 63 and the rest.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "programs/viewer/viewer_limits.h"
+#include "tests/support/pcx_writer.h"
 
 namespace {
 
@@ -89,35 +90,13 @@ uint8_t many_colour_value(const Pixel& p) {
   return 0;
 }
 
-void put_word(std::vector<uint8_t>& file, size_t at, int value) {
-  file[at] = value & 0xFF;
-  file[at + 1] = (value >> 8) & 0xFF;
-}
-
 std::vector<uint8_t> header(int bits, int bytes_per_line) {
-  std::vector<uint8_t> file(128, 0);
-  file[0] = 10;
-  file[1] = 5;
-  file[2] = 1;
-  file[3] = bits;
-  put_word(file, 8, kWidth - 1);
-  put_word(file, 10, kHeight - 1);
-  put_word(file, 12, 72);
-  put_word(file, 14, 72);
-  file[65] = 1;
-  put_word(file, 66, bytes_per_line);
-  file[68] = 1;
-  return file;
-}
-
-void encode_row(std::vector<uint8_t>& file, const std::vector<uint8_t>& row) {
-  for (size_t i = 0; i < row.size();) {
-    size_t run = 1;
-    while (i + run < row.size() && run < 63 && row[i + run] == row[i]) ++run;
-    if (run > 1 || row[i] >= 0xC0) file.push_back(0xC0 | run);
-    file.push_back(row[i]);
-    i += run;
-  }
+  PcxFields h;
+  h.x_max = kWidth - 1;
+  h.y_max = kHeight - 1;
+  h.bytes_per_line = uint16_t(bytes_per_line);
+  h.bits_per_pixel = uint8_t(bits);
+  return pcx_header(h);
 }
 
 uint8_t eight_bits(int six_bit_level) { return (six_bit_level * 255 + 31) / 63; }
@@ -133,7 +112,7 @@ std::vector<uint8_t> four_colour() {
     std::vector<uint8_t> row(kWidth / 4, 0);
     for (int x = 0; x < kWidth; ++x)
       row[x / 4] |= four_colour_value(scene(x, y), x, y) << (6 - 2 * (x % 4));
-    encode_row(file, row);
+    pcx_encode_row(file, row.data(), row.size());
   }
   return file;
 }
@@ -173,7 +152,7 @@ std::vector<uint8_t> many_colour() {
   for (int y = 0; y < kHeight; ++y) {
     std::vector<uint8_t> row(kWidth);
     for (int x = 0; x < kWidth; ++x) row[x] = many_colour_value(scene(x, y));
-    encode_row(file, row);
+    pcx_encode_row(file, row.data(), row.size());
   }
   append_palette(file);
   return file;

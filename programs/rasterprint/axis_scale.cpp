@@ -51,10 +51,7 @@ void next_axis_unit(AxisScale* scale) {
   scale->copy_count = 0;
   ++scale->unit_count;
   if (scale->unit_count < scale->old_units) return;
-  scale->unit_count = 0;
-  scale->extras_used = 0;
-  scale->period_count = 0;
-  scale->countdown = scale->half_period;
+  restart_axis_cycle(scale);
 }
 
 }  // namespace grafdump

@@ -43,6 +43,7 @@ struct Packing {
   uint8_t pixel_value_mask;
 };
 
+// clang-format off
 constexpr Packing kOneBit = {.planar = 'n', .plane_count = 1,
                              .x_byte_shift = 3, .pixel_index_mask = 7,
                              .bpp_shift = 0, .pixel_value_mask = 0x01};
@@ -58,6 +59,7 @@ constexpr Packing kEightBits = {.planar = 'n', .plane_count = 1,
 constexpr Packing kFourPlanes = {.planar = 'y', .plane_count = 4,
                                  .x_byte_shift = 3, .pixel_index_mask = 7,
                                  .bpp_shift = 0, .pixel_value_mask = 0x0F};
+// clang-format on
 
 struct GeometryCase {
   uint8_t mode;
@@ -67,6 +69,7 @@ struct GeometryCase {
   Packing packing;
 };
 
+// clang-format off
 const GeometryCase geometry_cases[] = {
     {.mode = 4, .max_x = 319, .max_y = 199, .text = k25Rows40Columns,
      .segment = 0xB800, .packing = kTwoBits},
@@ -98,6 +101,7 @@ const GeometryCase geometry_cases[] = {
     {.mode = 0xE7, .max_x = 319, .max_y = 199, .text = k25Rows40Columns,
      .segment = 0xB800, .packing = kTwoBits},
 };
+// clang-format on
 
 TEST(ModesTest, GeometryOfEveryMode) {
   for (const GeometryCase& c : geometry_cases) {
@@ -148,6 +152,7 @@ struct LayoutCase {
   uint16_t banks, bank_distance, stride, entries_written;
 };
 
+// clang-format off
 const LayoutCase layout_cases[] = {
     {.mode = 4, .banks = 2, .bank_distance = 0x2000,
      .stride = 80, .entries_written = 200},
@@ -172,6 +177,7 @@ const LayoutCase layout_cases[] = {
     {.mode = 19, .banks = 1, .bank_distance = 0,
      .stride = 320, .entries_written = 200},
 };
+// clang-format on
 
 TEST(ModesTest, ScanlineTableOfEveryMode) {
   for (const LayoutCase& c : layout_cases) {

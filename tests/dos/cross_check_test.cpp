@@ -13,6 +13,7 @@
 
 #include "programs/viewer/viewer_limits.h"
 #include "tests/dos/dosbox_session.h"
+#include "tests/support/pcx_writer.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -27,29 +28,21 @@ struct Picture {
   int bytes_per_line;
 };
 
-std::string make_pcx(const Picture& picture) {
-  std::string file(128, '\0');
-  auto put_word = [&file](size_t offset, int value) {
-    file[offset] = static_cast<char>(value & 0xFF);
-    file[offset + 1] = static_cast<char>(value >> 8 & 0xFF);
-  };
-  file[0] = 10;
-  file[1] = 5;
-  file[2] = 1;
-  put_word(4, picture.x_min);
-  put_word(6, picture.y_min);
-  put_word(10, picture.y_min + picture.rows - 1);
-  put_word(66, picture.bytes_per_line);
+std::vector<uint8_t> make_pcx(const Picture& picture) {
+  PcxFields h;
+  h.x_min = uint16_t(picture.x_min);
+  h.y_min = uint16_t(picture.y_min);
+  h.y_max = uint16_t(picture.y_min + picture.rows - 1);
+  h.bytes_per_line = uint16_t(picture.bytes_per_line);
+  std::vector<uint8_t> file = pcx_header(h);
   for (int y = 0; y < picture.rows; ++y) {
     int x = 0;
     while (x < picture.bytes_per_line) {
       const int run = 1 + (x * 7 + y * 3) % 11;
       const int count = std::min(run, picture.bytes_per_line - x);
       const uint8_t value = static_cast<uint8_t>((x * 37 + y * 11) ^ (y >> 2));
-      if (count > 1 || value >= 0xC0) {
-        file += static_cast<char>(0xC0 | count);
-      }
-      file += static_cast<char>(value);
+      if (count > 1 || value >= 0xC0) file.push_back(uint8_t(0xC0 | count));
+      file.push_back(value);
       x += count;
     }
   }

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/pcx_writer.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -27,20 +28,16 @@ namespace {
 // A mode-19 picture of `rows` rows of 320 bytes at the top left, each row
 // one value, so that a drawn picture is easy to recognise.
 std::string picture_file(int rows, uint8_t first_value) {
-  std::string file(128, '\0');
-  file[0] = 10;
-  file[1] = 5;
-  file[2] = 1;
-  file[3] = 8;
-  file[10] = char(rows - 1);
-  file[66] = char(320 & 0xFF);
-  file[67] = char(320 >> 8);
+  PcxFields h;
+  h.x_max = 319;
+  h.y_max = uint16_t(rows - 1);
+  h.bytes_per_line = 320;
+  std::vector<uint8_t> file = pcx_header(h);
   for (int r = 0; r < rows; ++r) {
-    const char value = char(first_value + r);
-    for (int run = 0; run < 5; ++run) file += std::string{'\xFF', value};
-    file += std::string{'\xC5', value};  // 5 × 63 + 5 = 320
+    const std::vector<uint8_t> row(320, uint8_t(first_value + r));
+    pcx_encode_row(file, row.data(), row.size());  // 5 runs of 63 and one of 5
   }
-  return file;
+  return pcx_text(file);
 }
 
 bool one_line(const std::string& text) {

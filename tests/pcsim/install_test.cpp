@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/host/storage/settings_table.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -123,6 +125,17 @@ TEST_F(Install, EveryCommandIsInTheManualPageAndBothCompletions) {
   }
 }
 
+// The settings pcsim set takes, sorted and separated by blanks.
+std::string settable_keys() {
+  std::vector<std::string> keys;
+  for (int r = 0; r < kSettingRowCount; ++r)
+    if (kSettingRows[r].subject) keys.push_back(kSettingRows[r].key);
+  std::sort(keys.begin(), keys.end());
+  std::string joined;
+  for (const std::string& key : keys) joined += (joined.empty() ? "" : " ") + key;
+  return joined;
+}
+
 struct Completion {
   std::string line;      // up to the cursor
   std::string expected;  // bash: the candidates; zsh: the completed line
@@ -141,7 +154,7 @@ TEST_F(Install, BashCompletesCommandsFilesAndWords) {
       {"pcsim lpt 1 " + d + "sc", d + "screen.pgm"},
       {"pcsim mount d", "D:"},
       {"pcsim mount D: " + d + "p", d + "pictures"},
-      {"pcsim set ", "dos-version memory printer-timeout"},
+      {"pcsim set ", settable_keys()},
       {"pcsim keys -", "--clear"},
       {"pcsim help pre", "preview"},
       {"pcsim status ", ""},

@@ -95,6 +95,37 @@ TEST(LostData, SettingsKeepTheUsersCommentsAndOrder) {
   }
 }
 
+// A hand-edited settings file (tests/golden/settings) after each command
+// that changes a setting: only that setting's line differs.
+TEST(LostData, AHandEditedSettingsFileKeepsAllButTheChangedLine) {
+  const std::string golden =
+      read_file(std::string(SOURCE_DIR) + "/tests/golden/settings");
+  TestMachine m;
+  const std::string floppy =
+      std::filesystem::canonical(m.work_dir.path).string();
+  const struct {
+    std::vector<std::string> args;
+    std::string line, changed;
+  } cases[] = {
+      {{"set", "memory", "300"}, "   memory=512   ", "memory = 300"},
+      {{"set", "dos-version", "3.3"}, "dos-version = 2.1", "dos-version = 3.30"},
+      {{"mount", "A:", floppy}, "mount A = /home/user/floppy",
+       "mount A = " + floppy},
+      {{"lpt", "2", "|lp"}, "lpt2 = |lpr -P office", "lpt2 = |lp"},
+  };
+  const std::string settings = m.machine_dir.path + "/settings";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    write_file(settings, golden);
+    m.pcsim(c.args);
+    std::string expected = golden;
+    size_t at = expected.find(c.line + "\n");
+    ASSERT_NE(at, std::string::npos);
+    expected.replace(at, c.line.size(), c.changed);
+    EXPECT_EQ(read_file(settings), expected);
+  }
+}
+
 TEST(LostData, UnmountDropsOnlyItsLine) {
   TestMachine m;
   const std::string path = m.machine_dir.path + "/settings";

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/pcx_writer.h"
 #include "tests/support/png_reading.h"
 #include "tests/support/run_program.h"
-#include "tests/support/state_versions.h"
 
 namespace {
 
@@ -27,16 +27,12 @@ long first_pixel(const std::string& path) {
 }
 
 // A PCX header of `bits` per pixel in one plane, with header colour 5 set.
-std::string pcx_header(int bits) {
-  std::string file(128, '\0');
-  file[0] = 0x0A;
-  file[1] = 5;
-  file[2] = 1;
-  file[3] = char(bits);
-  file[65] = 1;
-  file[16 + 15] = char(0xFF);  // colour 5: FF 80 00
-  file[16 + 16] = char(0x80);
-  return file;
+std::string header_with_colour_5(int bits) {
+  PcxFields h;
+  h.bits_per_pixel = uint8_t(bits);
+  h.colours[5][0] = 0xFF;  // colour 5: FF 80 00
+  h.colours[5][1] = 0x80;
+  return pcx_text(pcx_header(h));
 }
 
 // The line of `pcsim palette` that begins with `start`.
@@ -60,11 +56,11 @@ TEST(PaletteCommand, LoadsEachKindOfFile) {
   } cases[] = {
       {"PCX, 256 colours at its end",
        19,
-       pcx_header(8) + "\x01" + palette_end,
+       header_with_colour_5(8) + "\x01" + palette_end,
        {"dac 200:  4  8 12 #102031"}},
       {"PCX, 16 colours in its header",
        13,
-       pcx_header(4) + "\x01",
+       header_with_colour_5(4) + "\x01",
        {"register  5: dac  5", "dac   5: 63 32  0 #FF8200"}},
       {"PPM, raw",
        4,
@@ -137,11 +133,11 @@ TEST(PaletteCommand, RefusesInOneLine) {
       {"no such file", "", {"load", dir + "/none"}, 1},
       {"not a palette", "hello\n", {"load", dir + "/bad"}, 1},
       {"8-bit PCX without its end",
-       pcx_header(8) + "\x01",
+       header_with_colour_5(8) + "\x01",
        {"load", dir + "/bad"},
        1},
       {"PCX of black colours",
-       std::string(128, '\0').replace(0, 1, "\x0A") + "\x01",
+       pcx_text(pcx_header(PcxFields{.bits_per_pixel = 4})) + "\x01",
        {"load", dir + "/bad"},
        1},
       {"PPM of 257 colours",
@@ -176,19 +172,21 @@ TEST(PaletteCommand, RefusesInOneLine) {
 
 namespace {
 
+// tests/golden/state-v2 holds a machine in mode 18.
 TEST(PaletteCommand, AStateFileFromBeforeThePalettesLoadsWithItsModesDefaults) {
   TestMachine m;
-  m.pcsim({"mode", "5"});
+  m.pcsim({"mode", "18"});
   const std::string defaults = m.pcsim({"palette"}).out;
   m.pcsim({"palette", "set", "1", "9", "9", "9"});
   std::string state = m.machine_dir.path + "/state";
-  const std::string old = state_as_version_2(read_file(state));
+  const std::string old =
+      read_file(std::string(SOURCE_DIR) + "/tests/golden/state-v2");
   write_file(state, old);
   EXPECT_EQ(m.pcsim({"palette"}).out, defaults);
-  EXPECT_EQ(m.pcsim({"mode"}).out, "5\n");
+  EXPECT_EQ(m.pcsim({"mode"}).out, "18\n");
 
   std::string damaged = old;
-  damaged[kStatePaletteAt - 100] ^= 0x01;
+  damaged[old.size() / 2] ^= 0x01;
   write_file(state, damaged);
   RunResult r = m.run({"pcsim", "palette"});
   EXPECT_EQ(r.exit_code, 1);

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/raster_rows.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -133,10 +134,6 @@ std::string encode_delta(const std::string& row, const std::string& seed) {
   return out;
 }
 
-std::string transfer(const std::string& data) {
-  return kEsc + "*b" + std::to_string(data.size()) + "W" + data;
-}
-
 // Every row of `b` in compression method `method`, between start and end.
 std::string raster_stream(const Bitmap& b, int method) {
   std::string out = kEsc + "*r1A" + kEsc + "*b" + std::to_string(method) + "M";
@@ -144,10 +141,10 @@ std::string raster_stream(const Bitmap& b, int method) {
   for (int y = 0; y < b.height; ++y) {
     std::string row = packed_row(b, y);
     switch (method) {
-      case 0: out += transfer(row); break;
-      case 1: out += transfer(encode_runs(row)); break;
-      case 2: out += transfer(encode_packbits(row)); break;
-      case 3: out += transfer(encode_delta(row, seed)); break;
+      case 0: out += raster_row(row); break;
+      case 1: out += raster_row(encode_runs(row)); break;
+      case 2: out += raster_row(encode_packbits(row)); break;
+      case 3: out += raster_row(encode_delta(row, seed)); break;
     }
     seed = row;
   }
@@ -224,7 +221,7 @@ TEST(PclRaster, SourceWidthClipsAndPadsRows) {
     }
     else if (b.at(40, y) + b.at(41, y) + b.at(42, y) + b.at(43, y) + b.at(44, y) == 0)
       row.pop_back();
-    stream += transfer(row);
+    stream += raster_row(row);
   }
   Render r = render(stream);
   ASSERT_EQ(r.pages.size(), 1u);
@@ -245,23 +242,23 @@ TEST(PclRaster, SeedRowsOffsetsAndEnds) {
   const std::string delta_b = std::string("\x00\x81", 2);      // 1 byte at 0
   const RowCase cases[] = {
       {"empty delta row repeats the row above",
-       kEsc + "*b0M" + transfer(a) + kEsc + "*b3M" + transfer(""), {a, a}},
+       kEsc + "*b0M" + raster_row(a) + kEsc + "*b3M" + raster_row(""), {a, a}},
       {"delta row changes the row above",
-       kEsc + "*b3M" + transfer(delta_a) + transfer(std::string("\x01", 1) + "\xff"),
+       kEsc + "*b3M" + raster_row(delta_a) + raster_row(std::string("\x01", 1) + "\xff"),
        {a, "\x81\xff"}},
       {"y offset skips rows and clears the seed",
-       kEsc + "*b3M" + transfer(delta_a) + kEsc + "*b2Y" + transfer(delta_b),
+       kEsc + "*b3M" + raster_row(delta_a) + kEsc + "*b2Y" + raster_row(delta_b),
        {a, "", "", "\x81"}},
       {"end of raster clears the seed",
-       kEsc + "*b3M" + transfer(delta_a) + kEsc + "*rB" + transfer(delta_b),
+       kEsc + "*b3M" + raster_row(delta_a) + kEsc + "*rB" + raster_row(delta_b),
        {a, "\x81"}},
       {"ESC*rC sets method 0 again",
-       kEsc + "*b2M" + kEsc + "*rC" + transfer(a), {a}},
+       kEsc + "*b2M" + kEsc + "*rC" + raster_row(a), {a}},
       {"ESC*rB keeps the method",
-       kEsc + "*b1M" + kEsc + "*rB" + transfer(std::string("\x01\x81", 2)),
+       kEsc + "*b1M" + kEsc + "*rB" + raster_row(std::string("\x01\x81", 2)),
        {"\x81\x81"}},
       {"a zero-length row is a blank row",
-       transfer("") + transfer(a), {"", a}},
+       raster_row("") + raster_row(a), {"", a}},
       {"combined commands carry their data",
        kEsc + "*b0m2W" + a + kEsc + "*b1y2W" + a, {a, "", a}},
   };
@@ -289,7 +286,7 @@ std::string data_command(const std::string& head, char terminator,
 
 TEST(PclRaster, PassesOverCommandsItDoesNotRender) {
   // Data that would draw, or end the page, if it were read as commands.
-  const std::string trap = transfer("\xff\xff") + "\x0c" + kEsc + "E";
+  const std::string trap = raster_row("\xff\xff") + "\x0c" + kEsc + "E";
   const std::string inserts[] = {
       data_command("(s", 'W', trap),
       data_command(")s", 'W', trap),
@@ -349,12 +346,12 @@ TEST(PclRaster, RasterStartsAtTheLeftEdgeOrTheCursor) {
       {kEsc + "*p80X" + kEsc + "*p+40X" + kEsc + "*r1A", 30, 0, 75},
       {kEsc + "*p80X" + kEsc + "*p-400X" + kEsc + "*r1A", 0, 0, 75},
       {kEsc + "*t300R" + kEsc + "*p80X" + kEsc + "*r1A", 80, 0, 300},
-      {kEsc + "*r1A" + transfer("") + kEsc + "*rB" + kEsc + "*p8X" +
+      {kEsc + "*r1A" + raster_row("") + kEsc + "*rB" + kEsc + "*p8X" +
            kEsc + "*r1A", 2, 1, 75},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.setup));
-    Render r = render(c.setup + transfer("\x80") + kEsc + "*rB");
+    Render r = render(c.setup + raster_row("\x80") + kEsc + "*rB");
     ASSERT_TRUE(r.result.ok()) << r.result.error;
     ASSERT_EQ(r.pages.size(), 1u);
     const PclPage& page = r.pages[0];
@@ -375,12 +372,12 @@ TEST(PclRaster, RasterOfAnotherResolutionIsScaledOntoThePage) {
     int resolution;
     std::vector<std::string> rows;  // '1' for black
   } cases[] = {
-      {kEsc + "*t150R" + transfer("\x80") + kEsc + "*rB" + kEsc + "*t75R" +
-           transfer("\x81"),
+      {kEsc + "*t150R" + raster_row("\x80") + kEsc + "*rB" + kEsc + "*t75R" +
+           raster_row("\x81"),
        150, {"1000000000000000", "1100000000000011", "1100000000000011"}},
-      {kEsc + "*t75R" + transfer("\x80") + kEsc + "*rB" + kEsc + "*t300R" +
-           transfer("\xa0") + transfer("\x00") + transfer("\x00") +
-           transfer("\xc1"),
+      {kEsc + "*t75R" + raster_row("\x80") + kEsc + "*rB" + kEsc + "*t300R" +
+           raster_row("\xa0") + raster_row("\x00") + raster_row("\x00") +
+           raster_row("\xc1"),
        75, {"10000000", "11000000"}},
   };
   for (const Case& c : cases) {
@@ -403,18 +400,18 @@ TEST(PclRaster, ResolutionTakesTheNextOneUp) {
   const int cases[][2] = {{75, 75},   {100, 100}, {150, 150}, {200, 200},
                           {300, 300}, {600, 600}, {120, 150}, {1200, 600}};
   for (const auto& c : cases) {
-    Render r = render(kEsc + "*t" + std::to_string(c[0]) + "R" + transfer("\x01"));
+    Render r = render(kEsc + "*t" + std::to_string(c[0]) + "R" + raster_row("\x01"));
     ASSERT_EQ(r.pages.size(), 1u);
     EXPECT_EQ(r.pages[0].resolution, c[1]) << "asked " << c[0];
   }
   // Inside a raster the resolution waits for its end.
-  Render r = render(kEsc + "*r1A" + kEsc + "*t300R" + transfer("\x01"));
+  Render r = render(kEsc + "*r1A" + kEsc + "*t300R" + raster_row("\x01"));
   ASSERT_EQ(r.pages.size(), 1u);
   EXPECT_EQ(r.pages[0].resolution, 75);
 }
 
 TEST(PclRaster, PagesEndWherePrintersEndThem) {
-  const std::string row = transfer("\xff");
+  const std::string row = raster_row("\xff");
   const std::string ff = "\x0c";
   const std::string reset = kEsc + "E";
   struct Case {
@@ -444,7 +441,7 @@ TEST(PclRaster, PagesEndWherePrintersEndThem) {
 }
 
 TEST(PclRaster, BadInputEndsWithTheRowsSoFar) {
-  const std::string row = transfer("\xff");
+  const std::string row = raster_row("\xff");
   struct Case {
     std::string stream;
     const char* message;
@@ -456,7 +453,7 @@ TEST(PclRaster, BadInputEndsWithTheRowsSoFar) {
       {row + kEsc + "*b", "ends inside an escape sequence", 1},
       {row + kEsc, "ends inside an escape sequence", 1},
       {kEsc + "*r40000S" + row, "limit", 0},
-      {kEsc + "*b1M" + transfer(std::string(40, '\xff')), "wider", 0},
+      {kEsc + "*b1M" + raster_row(std::string(40, '\xff')), "wider", 0},
       {row + kEsc + "&a+99999999H" + row, "page limit", 1},
       {row + kEsc + "*b32767Y" + kEsc + "*b32767Y" + row, "page limit", 1},
   };
@@ -481,7 +478,7 @@ TEST(PclRaster, CutAnywhereGivesThePagesBeforeTheCut) {
   for (int y = 0; y < b.height; ++y) {
     std::string row = packed_row(b, y);
     pieces.push_back(kEsc + "*b" + std::to_string(y % 4) + "m");
-    pieces.back() += transfer(y % 4 == 0 ? row
+    pieces.back() += raster_row(y % 4 == 0 ? row
                               : y % 4 == 1 ? encode_runs(row)
                               : y % 4 == 2 ? encode_packbits(row)
                                            : encode_delta(row, seed)).substr(3);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/ppm_image.h"
+#include "tests/support/pcx_writer.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -143,23 +144,16 @@ namespace {
 // `size` when that is larger.
 std::string pcx_file(int bits, int planes, int xmax, int ymax,
                      size_t size = 0) {
-  std::string file(128, '\0');
-  file[0] = 0x0A;
-  file[1] = 5;
-  file[2] = 1;
-  file[3] = char(bits);
-  file[8] = char(xmax & 0xFF);
-  file[9] = char(xmax >> 8);
-  file[10] = char(ymax & 0xFF);
-  file[11] = char(ymax >> 8);
-  file[16 + 3] = char(0x80);  // colour 1 not black
-  file[65] = char(planes);
-  int bytes_per_line = (xmax + 1) * bits / 8;
-  file[66] = char(bytes_per_line & 0xFF);
-  file[67] = char(bytes_per_line >> 8);
-  file += "\x01\x02\x03";
-  if (file.size() < size) file.resize(size, '\x11');
-  return file;
+  PcxFields h;
+  h.bits_per_pixel = uint8_t(bits);
+  h.planes = uint8_t(planes);
+  h.x_max = uint16_t(xmax);
+  h.y_max = uint16_t(ymax);
+  h.bytes_per_line = uint16_t((xmax + 1) * bits / 8);
+  h.colours[1][0] = 0x80;  // colour 1 not black
+  std::vector<uint8_t> file = ::pcx_file(h, {0x01, 0x02, 0x03});
+  if (file.size() < size) file.resize(size, 0x11);
+  return pcx_text(file);
 }
 
 TEST(View, ChoosesTheSmallestModeThatTheFilesPackingFits) {

@@ -15,7 +15,7 @@
 #include "platform/host/storage/settings_file.h"
 #include "platform/host/storage/state_file.h"
 #include "platform/host/machine/program_entry.h"
-#include "tests/support/state_versions.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -46,6 +46,44 @@ std::unique_ptr<Machine> busy_machine() {
     for (uint8_t& level : entry) level = next() & 0x3F;
   for (uint8_t& entry : m->palette.tandy) entry = next() & 0x0F;
   return m;
+}
+
+// The machine that tests/golden/state-v2 and state-v3 hold (state-v2 has
+// no palettes). Each register field has a value of its own, so that fields
+// read in another order than they were written show; video memory has a
+// text page and a plane page stored between empty ones.
+std::unique_ptr<Machine> golden_machine() {
+  auto m = std::make_unique<Machine>();
+  m->adapter.sequencer_index = 2;
+  m->adapter.map_mask = 0x0B;
+  m->adapter.graphics_index = 5;
+  m->adapter.read_map_select = 1;
+  m->video.mode = 18;
+  m->video.active_page = 3;
+  for (int p = 0; p < kDisplayPages; ++p)
+    m->video.cursor_position[p] = uint16_t(0x0A00 + 0x0111 * p);
+  m->video.cursor_shape = 0x0C0D;
+  m->keyboard.count = 4;
+  for (int k = 0; k < kKeyBufferSize; ++k)
+    m->keyboard.keys[k] = uint16_t(0x1C0D + 0x0101 * k);
+  m->dos.current_drive = 7;
+  m->dos.current_directory[2] = "GAMES";
+  m->dos.current_directory[7] = "PICS\\OLD";
+  for (int i = 0; i < 160; ++i)
+    m->adapter.text_memory[0x1000 + i] = uint8_t(i % 2 ? 0x1E : 'A' + i / 2 % 26);
+  for (int i = 0; i < 4096; ++i)
+    m->adapter.planes[2][0x3000 + i] = uint8_t(i * 7 + 1);
+  for (int i = 0; i < kPaletteRegisters; ++i) {
+    m->palette.attribute[i] = uint8_t((i * 5 + 2) & 0x3F);
+    m->palette.tandy[i] = uint8_t((i * 3 + 1) & 0x0F);
+  }
+  for (int i = 0; i < kDacEntries; ++i)
+    for (int c = 0; c < 3; ++c) m->palette.dac[i][c] = uint8_t((i + 21 * c) & 0x3F);
+  return m;
+}
+
+std::string golden_file(const std::string& name) {
+  return read_file(std::string(SOURCE_DIR) + "/tests/golden/" + name);
 }
 
 bool same_palette(const PaletteState& a, const PaletteState& b) {
@@ -112,15 +150,18 @@ TEST(StateFile, DamageIsDetectedAndLeavesTheMachineAlone) {
                        25 * 64],
          'X', 64);
   reseal(&unterminated);
-  std::string register_high = good;
-  register_high[kStatePaletteAt + 3] = 0x40;
-  reseal(&register_high);
-  std::string level_high = good;
-  level_high[kStatePaletteAt + 16 + 700] = 0x40;
-  reseal(&level_high);
-  std::string tandy_high = good;
-  tandy_high[kStatePaletteAt + kStatePaletteBytes - 1] = 0x10;
-  reseal(&tandy_high);
+  // Palettes out of range, as a foreign writer might store them.
+  auto stored_with = [](void (*change)(PaletteState*)) {
+    auto m = busy_machine();
+    change(&m->palette);
+    return format_state(*m);
+  };
+  std::string register_high =
+      stored_with([](PaletteState* p) { p->attribute[3] = 0x40; });
+  std::string level_high =
+      stored_with([](PaletteState* p) { p->dac[233][1] = 0x40; });
+  std::string tandy_high =
+      stored_with([](PaletteState* p) { p->tandy[kPaletteRegisters - 1] = 0x10; });
   const Case cases[] = {
       {"empty", "", "not a machine state file"},
       {"foreign", "dos-version = 3.30\n", "not a machine state file"},
@@ -147,9 +188,28 @@ TEST(StateFile, DamageIsDetectedAndLeavesTheMachineAlone) {
   }
 }
 
+TEST(StateFile, TheGoldenFilesLoadToTheirMachine) {
+  const auto golden = golden_machine();
+  auto loaded = std::make_unique<Machine>();
+  std::string error;
+  ASSERT_TRUE(parse_state(golden_file("state-v3"), loaded.get(), &error)) << error;
+  expect_same_state_and_palette(*golden, *loaded);
+
+  // Version 2 had no palettes: its machine gets its mode's defaults.
+  loaded = std::make_unique<Machine>();
+  ASSERT_TRUE(parse_state(golden_file("state-v2"), loaded.get(), &error)) << error;
+  expect_same_state(*golden, *loaded);
+  EXPECT_TRUE(same_palette(loaded->palette, default_palette(18)));
+}
+
+TEST(StateFile, TheWriterWritesTheGoldenFile) {
+  EXPECT_TRUE(format_state(*golden_machine()) == golden_file("state-v3"))
+      << "the state format changed: give it a new version, keep the old one "
+         "loading, and add a golden file of the new one";
+}
+
 TEST(StateFile, AVersion2FileLoadsWithItsModesDefaultPalettes) {
-  auto saved = busy_machine();
-  const std::string old = state_as_version_2(format_state(*saved));
+  const std::string old = golden_file("state-v2");
   for (uint8_t mode : {3, 4, 9, 18, 19}) {
     std::string bytes = old;
     bytes[16 + 4] = char(mode);
@@ -157,13 +217,13 @@ TEST(StateFile, AVersion2FileLoadsWithItsModesDefaultPalettes) {
     auto loaded = std::make_unique<Machine>();
     std::string error;
     ASSERT_TRUE(parse_state(bytes, loaded.get(), &error)) << error;
-    saved->video.mode = mode;
-    expect_same_state(*saved, *loaded);
+    EXPECT_EQ(loaded->video.mode, mode);
     EXPECT_TRUE(same_palette(loaded->palette, default_palette(mode)))
         << "mode " << int(mode);
+    std::string saved = format_state(*loaded);
+    EXPECT_EQ(saved[8], 3) << "saved again as the new version";
+    EXPECT_EQ(saved.size(), golden_file("state-v3").size());
   }
-  EXPECT_EQ(format_state(*saved).size(), old.size() + kStatePaletteBytes)
-      << "saved again as the new version";
 }
 
 TEST(StateFile, OnlyTheAdaptersVideoModesLoad) {
@@ -226,6 +286,24 @@ TEST(SettingsFile, ValuesAsWritten) {
     EXPECT_EQ(s.memory_kb, c.memory) << c.text;
     EXPECT_EQ(s.printer_timeout_s, c.timeout) << c.text;
   }
+}
+
+// A file as a user leaves it: comments, blank lines, blanks around and
+// without the '=', its own order, the old form of a version, a CRLF line.
+TEST(SettingsFile, TheGoldenFileLoadsToItsValues) {
+  Settings s;
+  std::string error;
+  ASSERT_TRUE(parse_settings(golden_file("settings"), &s, &error)) << error;
+  Settings expected;
+  expected.dos_major = 2;
+  expected.dos_minor = 10;
+  expected.memory_kb = 512;
+  expected.printer_timeout_s = 20;
+  expected.mount[0] = "/home/user/floppy";
+  expected.mount[3] = "/srv/pictures";
+  expected.printer_route[1] = "|lpr -P office";
+  EXPECT_TRUE(s == expected);
+  EXPECT_EQ(update_settings(golden_file("settings"), s), golden_file("settings"));
 }
 
 TEST(SettingsFile, RefusesWhatItDoesNotUnderstand) {

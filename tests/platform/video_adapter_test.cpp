@@ -27,6 +27,7 @@ struct ModeCase {
 
 // The last pixel column of a row in each bank, to catch stride, bank and
 // packing faults together.
+// clang-format off
 const ModeCase kModes[] = {
     {.mode = 4, .width = 320, .height = 200, .max_value = 3,
      .segment = 0xB800, .planar = false,
@@ -62,6 +63,7 @@ const ModeCase kModes[] = {
      .segment = 0xA000, .planar = false,
      .x = 319, .y = 199, .offset = 199 * 320 + 319, .shift = 0},
 };
+// clang-format on
 
 class ModeTest : public ::testing::TestWithParam<ModeCase> {};
 

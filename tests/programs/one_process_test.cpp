@@ -16,7 +16,8 @@
 #include "programs/viewer/start_up.h"
 #include "tests/support/memory_machine.h"
 #include "tests/support/run_program.h"
-#include "tests/viewer/pcx_file.h"
+#include "tests/support/pcx_writer.h"
+#include "tests/support/raster_rows.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ struct Round {
   uint8_t dot_only;         // COLOR=c: colour c alone prints
 };
 
+// clang-format off
 const Round kRounds[] = {
     {.what = "mode 19, COLOR=-3 on printer 1",
      .mode = 19, .screen_width = 320, .screen_height = 200, .bits = 8,
@@ -65,6 +67,7 @@ const Round kRounds[] = {
      .window_x_high = 79, .window_y_high = 14,
      .column_copies = 2, .printer = 1, .dot_unless = 0, .dot_only = 2},
 };
+// clang-format on
 
 // The screen after the viewer: 0 everywhere but the picture.
 std::vector<uint8_t> expected_screen(const Round& r) {
@@ -94,7 +97,7 @@ std::string expected_print(const Round& r) {
     std::string data(dots.size() / 8 + 1, '\0');
     for (size_t k = 0; k < dots.size(); ++k)
       if (dots[k]) data[k / 8] = char(data[k / 8] | 0x80 >> (k % 8));
-    print += "\x1b*b" + std::to_string(data.size()) + "W" + data;
+    print += raster_row(data);
   }
   return print;
 }

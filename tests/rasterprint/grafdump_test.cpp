@@ -13,42 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/raster_rows.h"
 #include "tests/support/run_program.h"
 
 namespace {
-
-// One printer row as it arrived: ESC * b, the count, W, the data.
-using RasterRows = std::vector<std::vector<uint8_t>>;
-
-// Splits printer bytes into raster rows; false with `why` on anything else
-// (a count with leading zeros or more than three digits included).
-bool parse_raster(const std::string& bytes, RasterRows* rows, std::string* why) {
-  size_t at = 0;
-  while (at < bytes.size()) {
-    if (bytes.compare(at, 3, "\x1b*b") != 0) {
-      *why = "no ESC*b at byte " + std::to_string(at);
-      return false;
-    }
-    at += 3;
-    size_t digits = 0;
-    while (at + digits < bytes.size() && isdigit(uint8_t(bytes[at + digits])))
-      ++digits;
-    if (digits < 1 || digits > 3 || bytes[at] == '0' ||
-        at + digits >= bytes.size() || bytes[at + digits] != 'W') {
-      *why = "bad count at byte " + std::to_string(at);
-      return false;
-    }
-    size_t count = std::stoul(bytes.substr(at, digits));
-    at += digits + 1;
-    if (at + count > bytes.size()) {
-      *why = "row cut short at byte " + std::to_string(at);
-      return false;
-    }
-    rows->emplace_back(bytes.begin() + at, bytes.begin() + at + count);
-    at += count;
-  }
-  return true;
-}
 
 // What a print should hold: the normalised window, how often each column
 // and row of it is repeated (a pattern that repeats), the flips and the
@@ -175,6 +143,7 @@ struct PrintCase {
   Expected expected;
 };
 
+// clang-format off
 const PrintCase kPrintCases[] = {
     {.mode = 4, .expected = {.window = {0, 0, 319, 199}}},
     {.mode = 6, .expected = {.window = {0, 0, 319, 199}}},
@@ -248,6 +217,7 @@ const PrintCase kPrintCases[] = {
      .args = {"WINDOW=0,0,0,3", "ASPECT=1,1,983,1"},
      .expected = {.window = {0, 0, 639, 3}, .columns = {983}}},
 };
+// clang-format on
 
 TEST(Grafdump, PrintsTheWindowAsTheScreenShowsIt) {
   Screens screens;
@@ -258,7 +228,9 @@ TEST(Grafdump, PrintsTheWindowAsTheScreenShowsIt) {
     EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
     RasterRows rows;
     std::string why;
-    ASSERT_TRUE(parse_raster(screen.printed(1), &rows, &why)) << why;
+    ASSERT_EQ(split_raster_rows(screen.printed(1), &rows, &why),
+              RasterSplit::kWholeRows)
+        << why;
     EXPECT_EQ(first_difference(
                   rows, expected_rows(screen.pixels(), screen.width(),
                                       c.expected)),
@@ -272,11 +244,13 @@ TEST(Grafdump, CountsGoOutAsTheirPlainDigits) {
     const char* window;
     const char* count;
   };
+  // clang-format off
   const CountCase cases[] = {
       {"WINDOW=0,0,7,0", "\x1b*b2W"},
       {"WINDOW=0,0,31,0", "\x1b*b5W"},
       {"WINDOW=0,0,319,0", "\x1b*b41W"},
   };
+  // clang-format on
   Screen screen(6);
   for (const CountCase& c : cases) {
     EXPECT_EQ(screen.grafdump({c.window}).exit_code, 0);

@@ -15,7 +15,7 @@
 
 #include "programs/viewer/viewer_limits.h"
 #include "tests/support/run_program.h"
-#include "tests/viewer/pcx_file.h"
+#include "tests/support/pcx_writer.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ Bytes literals(size_t count) {
 // literal bytes, from column 8 of row 10 to row 12.
 const Bytes kRows = literals(3 * 320);
 Bytes base_file() {
-  PcxHeader h;
+  PcxFields h;
   h.x_min = 8;
   h.y_min = 10;
   h.x_max = 327;
@@ -78,7 +78,7 @@ Bytes with_field(size_t offset, size_t width, uint16_t value) {
 
 Bytes with_header(uint16_t x_min, uint16_t y_min, uint16_t y_max,
                   uint16_t bytes_per_line, const Bytes& data) {
-  PcxHeader h;
+  PcxFields h;
   h.x_min = x_min;
   h.y_min = y_min;
   h.y_max = y_max;

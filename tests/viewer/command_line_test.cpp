@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/run_program.h"
-#include "tests/viewer/pcx_file.h"
+#include "tests/support/pcx_writer.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ std::string trimmed(std::string text) {
 
 // A picture of one row of four mode-19 pixels 1, 2, 3, 4 at the top left.
 std::vector<uint8_t> small_picture() {
-  PcxHeader h;
+  PcxFields h;
   h.y_max = 0;
   h.bytes_per_line = 4;
   std::vector<uint8_t> file = pcx_header(h);
@@ -122,6 +122,7 @@ TEST(CommandLineTest, WaitAndTheKeyLeftInTheBuffer) {
     bool shown;
     int exit_code;
     const char* key_left;   // "" for none
+  // clang-format off
   } cases[] = {
       {.args = {"WAIT", "KEY", "PIC"}, .input = "k",
        .shown = true, .exit_code = 0, .key_left = "k"},
@@ -146,6 +147,7 @@ TEST(CommandLineTest, WaitAndTheKeyLeftInTheBuffer) {
       {.args = {"WAIT", "X", "NOSUCH"}, .input = "ab",
        .shown = false, .exit_code = 1, .key_left = ""},
   };
+  // clang-format on
   for (const auto& c : cases) {
     std::string line;
     for (const std::string& a : c.args) line += a + " ";

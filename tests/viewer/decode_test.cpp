@@ -13,7 +13,7 @@
 
 #include "programs/viewer/viewer_limits.h"
 #include "tests/support/run_program.h"
-#include "tests/viewer/pcx_file.h"
+#include "tests/support/pcx_writer.h"
 
 namespace {
 
@@ -39,6 +39,7 @@ struct PackingCase {
   bool planar;          // each byte reaches all four planes
 };
 
+// clang-format off
 const PackingCase packing_cases[] = {
     {.mode = 4, .bits = 2, .width = 320, .height = 200, .x_min = 0, .y_min = 0,
      .pixels_per_byte = 4, .planar = false},
@@ -69,6 +70,7 @@ const PackingCase packing_cases[] = {
     {.mode = 19, .bits = 8, .width = 50, .height = 30, .x_min = 13, .y_min = 7,
      .pixels_per_byte = 1, .planar = false},
 };
+// clang-format on
 
 TEST(DecodeTest, EveryPackingLandsInItsMode) {
   for (const PackingCase& c : packing_cases) {
@@ -111,7 +113,7 @@ TEST(DecodeTest, EveryPackingLandsInItsMode) {
 // one after the other, over a screen that already shows a pattern.
 struct RuleCase {
   const char* rule;
-  PcxHeader header;
+  PcxFields header;
   std::vector<uint8_t> data;
   // Bytes expected from (x, y) on, running on into the next rows.
   struct Span {
@@ -121,6 +123,7 @@ struct RuleCase {
   std::vector<Span> spans;
 };
 
+// clang-format off
 const RuleCase rule_cases[] = {
     {.rule = "a run of five",
      .header = {.y_min = 3, .y_max = 3, .bytes_per_line = 5},
@@ -179,6 +182,7 @@ const RuleCase rule_cases[] = {
      .data = {0xC3},
      .spans = {}},
 };
+// clang-format on
 
 
 std::vector<uint8_t> background(int width, int height) {

@@ -92,6 +92,7 @@ TEST(EncodersTest, NetpbmFilesShowAsNetpbmReadsThem) {
   const struct {
     int mode, width, height, colours;
     std::vector<std::string> options;
+  // clang-format off
   } cases[] = {
       {.mode = 4, .width = 320, .height = 200, .colours = 4,
        .options = {"-packed"}},
@@ -110,6 +111,7 @@ TEST(EncodersTest, NetpbmFilesShowAsNetpbmReadsThem) {
       {.mode = 19, .width = 200, .height = 120, .colours = 40,
        .options = {"-8bit", "-xpos", "17", "-ypos", "33"}},
   };
+  // clang-format on
   TempDir scratch;
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode);

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/run_program.h"
-#include "tests/viewer/pcx_file.h"
+#include "tests/support/pcx_writer.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/run_program.h"
-#include "tests/viewer/pcx_file.h"
+#include "tests/support/pcx_writer.h"
 
 namespace {
 
 // A picture that writes `marker` at (0, 0) and nothing else.
 std::vector<uint8_t> marker_file(uint8_t marker) {
-  PcxHeader h;
+  PcxFields h;
   h.y_max = 0;
   h.bytes_per_line = 1;
   std::vector<uint8_t> file = pcx_header(h);

@@ -12,7 +12,7 @@
 
 #include "programs/viewer/viewer_limits.h"
 #include "tests/support/run_program.h"
-#include "tests/viewer/pcx_file.h"
+#include "tests/support/pcx_writer.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ constexpr const char* kLongDirectory =
 // length is even), all on row 5: the last byte shows the file was read
 // whole. Shorter than a header, the bytes are just the header's first.
 std::vector<uint8_t> sized_file(size_t size) {
-  PcxHeader h;
+  PcxFields h;
   h.y_min = 5;
   h.y_max = 5;
   h.bytes_per_line = 320;

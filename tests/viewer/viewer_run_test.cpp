@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "programs/viewer/start_up.h"
 #include "programs/viewer/viewer_data.h"
 #include "tests/support/memory_machine.h"
+#include "tests/support/pcx_writer.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -156,10 +158,12 @@ TEST(ViewerRunTest, ALongCommandTailIsCutToItsBuffer) {
 TEST(ViewerRunTest, ModeWithoutARowDecodesWithModeFourRows) {
   Drives drives;
   bios_set_video_mode(3);
-  std::string file(128, '\0');
-  file[10] = 3;    // Ymax 3
-  file[66] = 2;    // two bytes a row
-  file += "\x11\x22\x33\x44\x55\x66\x77\x08";
+  PcxFields h;
+  h.y_max = 3;
+  h.bytes_per_line = 2;
+  h.bits_per_pixel = 2;
+  const std::vector<uint8_t> file = pcx_file(
+      h, {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x08});
   write_file(drives.c_drive.path + "/WORK/TEXT.PCX", file);
   EXPECT_EQ(drives.run(" TEXT"), 0);
   const uint8_t* memory = drives.pc.state().adapter.text_memory;

@@ -27,6 +27,7 @@ namespace {
 
 const std::string kMemorySummary = memory_summary();
 
+// clang-format off
 const Command kCommands[] = {
     {"mode", "[N]", "show the video mode, or set mode N as the BIOS does", run_mode},
     {"status", "", "show mode, page, cursor, keys, drives, printers, DOS version and memory", run_status},
@@ -66,6 +67,7 @@ const Command kCommands[] = {
     {"set", "dos-version X.Y | memory KB | printer-timeout S", "set the DOS version, the memory size or the printers' time-out", run_set},
     {"reset", "", "switch the machine off and on: default hardware state, settings kept", run_reset},
 };
+// clang-format on
 
 void print_commands() {
   printf("usage: pcsim COMMAND [ARGUMENTS]; pcsim help COMMAND for one command\n");

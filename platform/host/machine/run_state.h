@@ -19,8 +19,8 @@ constexpr int kFileHandleCount = 15;
 // Printer bytes are written to the host in chunks of this size, the first
 // byte of a run alone so that a route that cannot work fails at once; a
 // later failure shows in the status within one chunk. 64 KB, a pipe's
-// size: against 4 KB it takes a 193-MB print's system time from about
-// 0.25 s to 0.1 s.
+// size: fewer writes, less system time for a large print
+// (docs/performance.md).
 constexpr size_t kPrinterChunk = 65536;
 
 // The row of console text being written, for the plain-text copy.

@@ -34,18 +34,16 @@ char family_first(const SettingRow& row) {
 
 int setting_key_count(const SettingRow& row) {
   switch (row.kind) {
-    case SettingKind::kMount:
-      return kDriveCount;
-    case SettingKind::kPrinter:
-      return kPrinterCount;
-    default:
-      return 1;
+    case SettingKind::kMount: return kDriveCount;
+    case SettingKind::kPrinter: return kPrinterCount;
+    default: return 1;
   }
 }
 
 std::string setting_key_text(const SettingKey& key) {
   if (setting_key_count(*key.row) == 1) return key.row->key;
-  return key.row->key + std::string(1, char(family_first(*key.row) + key.index));
+  return key.row->key +
+         std::string(1, char(family_first(*key.row) + key.index));
 }
 
 std::optional<SettingKey> find_setting_key(std::string_view text) {
@@ -71,8 +69,8 @@ std::string setting_rule(const SettingRow& row) {
          row.unit + ")";
 }
 
-bool parse_setting(const SettingKey& key, const std::string& value,
-                   Settings* s, std::string* why) {
+bool parse_setting(const SettingKey& key, const std::string& value, Settings* s,
+                   std::string* why) {
   const SettingRow& row = *key.row;
   bool taken = false;
   switch (row.kind) {
@@ -113,14 +111,9 @@ std::optional<std::string> setting_text(const SettingKey& key,
                unsigned(s.dos_minor));
       return version;
     }
-    case SettingKind::kNumber:
-      return std::to_string(s.*row.number);
-    case SettingKind::kMount:
-      text = &s.mount[key.index];
-      break;
-    case SettingKind::kPrinter:
-      text = &s.printer_route[key.index];
-      break;
+    case SettingKind::kNumber: return std::to_string(s.*row.number);
+    case SettingKind::kMount: text = &s.mount[key.index]; break;
+    case SettingKind::kPrinter: text = &s.printer_route[key.index]; break;
   }
   if (text->empty()) return std::nullopt;
   return *text;
@@ -144,8 +137,7 @@ bool parse_dos_version(const std::string& text, uint8_t* major,
 bool parse_memory_kb(const std::string& text, uint16_t* kb) {
   Settings s;
   std::string why;
-  if (!parse_setting(*find_setting_key("memory"), text, &s, &why))
-    return false;
+  if (!parse_setting(*find_setting_key("memory"), text, &s, &why)) return false;
   *kb = s.memory_kb;
   return true;
 }

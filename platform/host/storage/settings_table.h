@@ -72,8 +72,7 @@ std::optional<std::string> setting_text(const SettingKey& key,
                                         const Settings& settings);
 
 // The DOS version as its setting takes it: "X.Y", 3.3 also meaning 3.30.
-bool parse_dos_version(const std::string& text, uint8_t* major,
-                       uint8_t* minor);
+bool parse_dos_version(const std::string& text, uint8_t* major, uint8_t* minor);
 // The memory setting's value in KB, in its row's range.
 bool parse_memory_kb(const std::string& text, uint16_t* kb);
 

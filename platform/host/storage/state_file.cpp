@@ -19,7 +19,8 @@ namespace {
 // stored pages in order: a screen in use fills a few pages, so a run reads
 // and writes a few KB, not the whole adapter. Any change to the registers
 // or to this layout needs a new kStateVersion, so that an older file is
-// read by its own layout or refused instead of misread.
+// read by its own layout or refused instead of misread; tests/golden holds
+// a file of each version, which the tests load and the writer must match.
 constexpr char kStateMagic[8] = {'P', 'C', 'S', 'I', 'M', 'S', 'T', 0x1A};
 constexpr uint32_t kStateVersion = 3;
 // The version before the palettes: it still loads, and its machine gets the
@@ -265,8 +266,8 @@ bool parse_state(const std::string& bytes, Machine* m, std::string* error) {
   reader.p += kMemoryPages;
   // A page that holds zeros already is only read: a run's adapter is as
   // the program image holds it, and writing its untouched pages would
-  // give each a private copy (a page fault each, 72 for a screen in
-  // use), where reading them maps them a window at a time.
+  // give each a private copy (a page fault each), where reading them
+  // maps them a window at a time.
   for (size_t page = 0; page < kMemoryPages; ++page) {
     if (stored[page])
       reader.bytes(memory_page(m->adapter, page), kPageSize);

@@ -1,19 +1,23 @@
-// Writing PCX files for the viewer's tests: a header with the fields the
-// viewer reads and the run-length coding of the standard, from rows of
-// pixel values packed the way a mode packs them.
-#ifndef TESTS_VIEWER_PCX_FILE_H_
-#define TESTS_VIEWER_PCX_FILE_H_
+// The one PCX writer of the tests, the sample pictures and the fuzz seeds:
+// a header with the fields the readers take and the run-length coding of
+// the format, from rows of pixel values packed the way a mode packs them.
+#ifndef TESTS_SUPPORT_PCX_WRITER_H_
+#define TESTS_SUPPORT_PCX_WRITER_H_
 
 #include <stdint.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
-struct PcxHeader {
+// The header's fields that a file chooses; the others are fixed (version
+// 5, run-length coded, 72 dpi, a colour palette).
+struct PcxFields {
   uint16_t x_min = 0, y_min = 0, x_max = 0, y_max = 0;
   uint16_t bytes_per_line = 0;
   uint8_t bits_per_pixel = 8;
   uint8_t planes = 1;
+  uint8_t colours[16][3] = {};  // the header's palette, 8 bits a level
 };
 
 inline void put_word(std::vector<uint8_t>& file, size_t at, uint16_t value) {
@@ -21,7 +25,8 @@ inline void put_word(std::vector<uint8_t>& file, size_t at, uint16_t value) {
   file[at + 1] = value >> 8;
 }
 
-inline std::vector<uint8_t> pcx_header(const PcxHeader& h) {
+// The 128 bytes of the header.
+inline std::vector<uint8_t> pcx_header(const PcxFields& h) {
   std::vector<uint8_t> file(128, 0);
   file[0] = 10;
   file[1] = 5;
@@ -33,6 +38,7 @@ inline std::vector<uint8_t> pcx_header(const PcxHeader& h) {
   put_word(file, 10, h.y_max);
   put_word(file, 12, 72);
   put_word(file, 14, 72);
+  std::copy(&h.colours[0][0], &h.colours[0][0] + 48, file.begin() + 16);
   file[65] = h.planes;
   put_word(file, 66, h.bytes_per_line);
   file[68] = 1;
@@ -40,7 +46,7 @@ inline std::vector<uint8_t> pcx_header(const PcxHeader& h) {
 }
 
 // The header followed by `data`, bytes already coded, as they stand.
-inline std::vector<uint8_t> pcx_file(const PcxHeader& h,
+inline std::vector<uint8_t> pcx_file(const PcxFields& h,
                                      const std::vector<uint8_t>& data) {
   std::vector<uint8_t> file = pcx_header(h);
   const size_t header_size = file.size();
@@ -80,7 +86,7 @@ inline std::vector<uint8_t> make_pcx(const std::vector<uint8_t>& pixels,
                                      int width, int height, int bits,
                                      uint16_t x_min = 0, uint16_t y_min = 0) {
   const int bytes = (width * bits + 7) / 8;
-  PcxHeader h;
+  PcxFields h;
   h.x_min = x_min;
   h.y_min = y_min;
   h.x_max = x_min + width - 1;
@@ -95,4 +101,9 @@ inline std::vector<uint8_t> make_pcx(const std::vector<uint8_t>& pixels,
   return file;
 }
 
-#endif  // TESTS_VIEWER_PCX_FILE_H_
+// The bytes of a file as a text, for the callers that build files as text.
+inline std::string pcx_text(const std::vector<uint8_t>& file) {
+  return std::string(file.begin(), file.end());
+}
+
+#endif  // TESTS_SUPPORT_PCX_WRITER_H_
