@@ -12,7 +12,13 @@ struct PcxHeader {
   int bits_per_pixel = 0;  // of one plane
   int planes = 0;
   int xmin = 0, ymin = 0, xmax = 0, ymax = 0;  // the picture's place
+  int bytes_per_line = 0;  // of one plane's row
 };
+
+// The header's offsets of the fields that a copy of part of a file changes.
+constexpr size_t kPcxHeaderSize = 128;
+constexpr size_t kPcxBitsAt = 3, kPcxXmaxAt = 8, kPcxYmaxAt = 10,
+                 kPcxPlanesAt = 65, kPcxBytesPerLineAt = 66;
 
 // Whether `bytes` begin like a PCX file: manufacturer byte 0Ah.
 bool looks_like_pcx(const std::string& bytes);
@@ -26,6 +32,10 @@ bool parse_pcx_header(const std::string& bytes, PcxHeader* header,
 // packings the header's 16 colours. False with the reason when it carries
 // none: an 8-bit file without that end, a true-colour file, or a header
 // whose colours are all black (what programs write that set no palette).
+// The bytes of the 256-colour palette that ends an 8-bit file of one
+// plane (its 0Ch mark and 768 colour bytes), or none.
+std::string pcx_end_palette(const std::string& bytes, const PcxHeader& header);
+
 bool pcx_palette(const std::string& bytes, const PcxHeader& header,
                  std::vector<RgbColour>* colours, std::string* why);
 
