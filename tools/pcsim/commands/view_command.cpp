@@ -154,8 +154,8 @@ bool read_picture(const std::string& path, size_t limit, std::string* bytes,
 bool check_output(const std::string& out, std::string* error) {
   if (out == "-") return true;
   if (out.size() < 4 || lower(out.substr(out.size() - 4)) != ".png") {
-    *error = "view writes PNG only: name the file OUT.png, or - for "
-             "standard output (" + out + " is not a .png name)";
+    *error = out + " is not a .png name; the screen is written as PNG "
+             "only, to OUT.png or to - (standard output)";
     return false;
   }
   int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC,
