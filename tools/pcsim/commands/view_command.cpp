@@ -29,8 +29,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -64,6 +65,9 @@ constexpr int kPictureDrives[] = {3, 4, 5, 6, 7, 8, 0, 1};
 // How much of the viewer's output a failure message looks at.
 constexpr size_t kViewerOutputRead = 4096;
 
+// What makes a copy that a mode shows, and a smaller one, of FILE.
+constexpr char kQuantisedCopy[] =
+    "pcxtoppm FILE | pnmquant 256 | ppmtopcx -8bit >copy.pcx";
 constexpr char kSmallerCopy[] =
     "pcxtoppm FILE | pamscale -xyfit 320 200 | pnmquant 256 | "
     "ppmtopcx -8bit >small.pcx";
@@ -102,6 +106,17 @@ std::string replace_all(std::string text, const std::string& from,
 std::string lower(std::string text) {
   for (char& c : text) c = char(tolower(static_cast<unsigned char>(c)));
   return text;
+}
+
+// The refusal of `what`, `size` long, which the viewer would not read
+// whole, with how to make a smaller copy of `file`.
+std::string too_long_for_viewer(const std::string& what,
+                                const std::string& size,
+                                const std::string& file) {
+  return what + " is " + size + "; viewpict reads files of up to " +
+         std::to_string(kViewerLargestFile) +
+         " bytes (its own limit); a smaller copy: " +
+         replace_all(kSmallerCopy, "FILE", file);
 }
 
 // The viewer beside this pcsim.
@@ -264,7 +279,10 @@ struct WorkMachine {
         error);
   }
   std::string picture_directory() const { return path + "/picture"; }
-  std::string output_file() const { return path + "/viewer.out"; }
+  // What the viewer writes on its standard output and error.
+  std::string output_file(int fd) const {
+    return path + (fd == 1 ? "/viewer.out" : "/viewer.err");
+  }
 
   bool write_state(const Machine& m, std::string* error) const {
     return replace_whole_file(path + "/state", format_state(m), error);
@@ -316,14 +334,21 @@ int run_viewer(const std::string& viewer, const WorkMachine& work,
   std::string mount =
       "PCSIM_RUN_MOUNT=" + drive_name(drive) + work.picture_directory();
   std::string name = drive_name(drive) + "\\VIEW";
-  int output = open(work.output_file().c_str(),
+  int output = open(work.output_file(1).c_str(),
                     O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (output < 0) return -1;
+  int errors = open(work.output_file(2).c_str(),
+                    O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (output < 0 || errors < 0) {
+    if (output >= 0) close(output);
+    if (errors >= 0) close(errors);
+    return -1;
+  }
   fflush(stdout);
   pid_t parent = getpid();
   pid_t pid = fork();
   if (pid < 0) {
     close(output);
+    close(errors);
     return -1;
   }
   if (pid == 0) {
@@ -331,7 +356,7 @@ int run_viewer(const std::string& viewer, const WorkMachine& work,
     if (getppid() != parent) _exit(127);
     int null = open("/dev/null", O_RDONLY);
     if (null < 0 || dup2(null, 0) < 0 || dup2(output, 1) < 0 ||
-        dup2(output, 2) < 0)
+        dup2(errors, 2) < 0)
       _exit(127);
     putenv(machine.data());
     putenv(mount.data());
@@ -340,6 +365,7 @@ int run_viewer(const std::string& viewer, const WorkMachine& work,
     _exit(127);
   }
   close(output);
+  close(errors);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return -1;
@@ -350,14 +376,14 @@ int run_viewer(const std::string& viewer, const WorkMachine& work,
   return WEXITSTATUS(status) == 127 ? -1 : WEXITSTATUS(status);
 }
 
-// The first line the viewer wrote, for a failure message.
-std::string viewer_said(const WorkMachine& work) {
+// The first line the viewer wrote on `fd`, for a failure message.
+std::string viewer_said(const WorkMachine& work, int fd) {
   std::string text;
-  int fd = open(work.output_file().c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return "";
+  int file = open(work.output_file(fd).c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0) return "";
   text.resize(kViewerOutputRead);
-  ssize_t got = read(fd, text.data(), text.size());
-  close(fd);
+  ssize_t got = read(file, text.data(), text.size());
+  close(file);
   text.resize(got > 0 ? size_t(got) : 0);
   size_t start = text.find_first_not_of(" \n");
   if (start == std::string::npos) return "";
@@ -404,16 +430,12 @@ int run_view(const Command& c, const Args& given) {
       header.planes == 3)
     return failure(c, file + " is in 24-bit colour, which no video mode "
                       "shows; a 256-colour copy shows: " +
-                      replace_all("pcxtoppm FILE | pnmquant 256 | ppmtopcx "
-                                  "-8bit >copy.pcx",
-                                  "FILE", file));
+                      replace_all(kQuantisedCopy, "FILE", file));
   if (fit == PictureFit::kNoPacking)
     return failure(c, file + " has " + packing_name(header) +
                           ", and no video mode is packed so; a 256-colour "
                           "copy shows: " +
-                          replace_all("pcxtoppm FILE | pnmquant 256 | "
-                                      "ppmtopcx -8bit >copy.pcx",
-                                      "FILE", file));
+                          replace_all(kQuantisedCopy, "FILE", file));
   const VideoLayout& layout = *video_layout(mode);
   std::string mode_screen = "mode " + std::to_string(mode) + ", " +
                             std::to_string(layout.width) + " x " +
@@ -428,25 +450,22 @@ int run_view(const Command& c, const Args& given) {
     return failure(c, picture + " starts at " + std::to_string(header.xmin) +
                           "," + std::to_string(header.ymin) + ", outside " +
                           mode_screen + ", so --crop keeps nothing of it");
-  if (bytes.size() > kViewerLargestFile && fit == PictureFit::kFits)
-    return failure(c, file + " is " + size_text + "; viewpict reads files of "
-                          "up to " + std::to_string(kViewerLargestFile) +
-                          " bytes (its own limit); a smaller copy: " +
-                          replace_all(kSmallerCopy, "FILE", file));
   if (bytes.size() > limit)
-    return failure(c, file + " is " + size_text + "; --crop reads files of "
-                          "up to " + std::to_string(limit) + " bytes");
+    return failure(c, crop ? file + " is " + size_text +
+                                 "; --crop reads files of up to " +
+                                 std::to_string(limit) + " bytes"
+                           : too_long_for_viewer(file, size_text, file));
 
   PcxRows decoded = decode_pcx_rows(bytes, header);
   std::string shown = bytes;
+  std::string crop_note;
   if (fit == PictureFit::kTooLarge) {
     shown = cropped_copy(bytes, &header, decoded, layout);
     decoded = decode_pcx_rows(shown, header);
-    fprintf(stderr,
-            "pcsim view: note: %s is larger than %s; shown is its top-left "
-            "%d x %d\n",
-            picture.c_str(), mode_screen.c_str(), header.xmax + 1,
-            header.ymax + 1);
+    crop_note = "pcsim view: note: " + picture + " is larger than " +
+                mode_screen + "; shown is its top-left " +
+                std::to_string(header.xmax + 1) + " x " +
+                std::to_string(header.ymax + 1) + "\n";
   }
   std::vector<ViewerCopy> copies;
   if (header.planes > 1)
@@ -455,12 +474,9 @@ int run_view(const Command& c, const Args& given) {
     copies.push_back({shown, 0});
   for (const ViewerCopy& copy : copies)
     if (copy.file.size() > kViewerLargestFile)
-      return failure(c, "the copy viewpict would read of " + file + " is " +
-                            std::to_string(copy.file.size()) +
-                            " bytes; it reads files of up to " +
-                            std::to_string(kViewerLargestFile) +
-                            " bytes (its own limit); a smaller copy: " +
-                            replace_all(kSmallerCopy, "FILE", file));
+      return failure(c, too_long_for_viewer(
+                            "the copy of " + file + " for viewpict",
+                            std::to_string(copy.file.size()) + " bytes", file));
   // A file without a palette was drawn for the mode's defaults, which the
   // mode set brings: then no colours are loaded.
   std::vector<RgbColour> colours;
@@ -498,7 +514,8 @@ int run_view(const Command& c, const Args& given) {
       done = false;
       error = "cannot run " + viewer;
     } else if (status != 0) {
-      std::string said = viewer_said(work);
+      std::string said = viewer_said(work, 2);
+      if (said.empty()) said = viewer_said(work, 1);
       done = false;
       error = "viewpict failed on " + file + " (exit code " +
               std::to_string(status) + (said.empty() ? "" : ": " + said) + ")";
@@ -517,6 +534,7 @@ int run_view(const Command& c, const Args& given) {
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP})
     signal(signal_number, SIG_DFL);
 
+  fputs(crop_note.c_str(), stderr);
   if (!decoded.complete) {
     size_t whole = decoded.rows.size();
     if (whole > 0 && decoded.rows.back().size() <
