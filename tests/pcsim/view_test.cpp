@@ -271,6 +271,9 @@ TEST(View, RefusesWhatNoModeShowsInOneLine) {
       {"too long for the viewer", pcx_file(8, 1, 319, 199, 55816),
        "is 55816 bytes; viewpict reads files of up to 55815 bytes (its own "
        "limit); a smaller copy: pcxtoppm " + bad + " | pamscale -xyfit 320 200"},
+      {"planes without a line length", pcx_file(1, 4, 0, 199),
+       "its header gives no bytes per line, so its planes cannot be told "
+       "apart"},
       {"not a PCX file", "P6\n1 1\n255\n\x01\x02\x03", "not a PCX file"},
       {"cut in its header", pcx_file(8, 1, 319, 199).substr(0, 100),
        "shorter than its header"},

@@ -456,6 +456,9 @@ int run_view(const Command& c, const Args& given) {
                                  std::to_string(limit) + " bytes"
                            : too_long_for_viewer(file, size_text, file));
 
+  if (header.planes > 1 && header.bytes_per_line == 0)
+    return failure(c, file + ": its header gives no bytes per line, so its "
+                          "planes cannot be told apart");
   PcxRows decoded = decode_pcx_rows(bytes, header);
   std::string shown = bytes;
   std::string crop_note;
