@@ -32,13 +32,13 @@ bool parse_pcx_header(const std::string& bytes, PcxHeader* header,
                  : "not a PCX file";
     return false;
   }
-  header->bits_per_pixel = uint8_t(bytes[3]);
+  header->bits_per_pixel = uint8_t(bytes[kPcxBitsAt]);
   header->xmin = word(bytes, 4);
   header->ymin = word(bytes, 6);
-  header->xmax = word(bytes, 8);
-  header->ymax = word(bytes, 10);
-  header->planes = uint8_t(bytes[65]);
-  header->bytes_per_line = word(bytes, 66);
+  header->xmax = word(bytes, kPcxXmaxAt);
+  header->ymax = word(bytes, kPcxYmaxAt);
+  header->planes = uint8_t(bytes[kPcxPlanesAt]);
+  header->bytes_per_line = word(bytes, kPcxBytesPerLineAt);
   return true;
 }
 

@@ -15,7 +15,8 @@ struct PcxHeader {
   int bytes_per_line = 0;  // of one plane's row
 };
 
-// The header's offsets of the fields that a copy of part of a file changes.
+// The header's size, and the offsets of its fields that pcsim reads and
+// that a copy of part of a file changes.
 constexpr size_t kPcxHeaderSize = 128;
 constexpr size_t kPcxBitsAt = 3, kPcxXmaxAt = 8, kPcxYmaxAt = 10,
                  kPcxPlanesAt = 65, kPcxBytesPerLineAt = 66;
@@ -27,15 +28,15 @@ bool looks_like_pcx(const std::string& bytes);
 bool parse_pcx_header(const std::string& bytes, PcxHeader* header,
                       std::string* error);
 
+// The bytes of the 256-colour palette that ends an 8-bit file of one
+// plane (its 0Ch mark and 768 colour bytes), or none.
+std::string pcx_end_palette(const std::string& bytes, const PcxHeader& header);
+
 // The palette the file carries: for 8 bits in one plane the 256 colours
 // after the 0Ch byte that ends the file's last 769 bytes, for the other
 // packings the header's 16 colours. False with the reason when it carries
 // none: an 8-bit file without that end, a true-colour file, or a header
 // whose colours are all black (what programs write that set no palette).
-// The bytes of the 256-colour palette that ends an 8-bit file of one
-// plane (its 0Ch mark and 768 colour bytes), or none.
-std::string pcx_end_palette(const std::string& bytes, const PcxHeader& header);
-
 bool pcx_palette(const std::string& bytes, const PcxHeader& header,
                  std::vector<RgbColour>* colours, std::string* why);
 
