@@ -164,6 +164,41 @@ TEST(View, CropShowsTheTopLeftPartThatTheLargestModeHolds) {
   }
 }
 
+TEST(View, TheCopiesThatARefusalSuggestsAreShown) {
+  if (!netpbm_installed()) GTEST_SKIP() << "netpbm is not installed";
+  TestMachine m;
+  const std::string dir = m.work_dir.path;
+  const struct {
+    const char* name;
+    std::string make;  // the refused file, made in dir
+    std::string marker;  // what comes before the suggested command
+  } cases[] = {
+      {"24-bit", "pcxtoppm '" + kSample + "' | ppmtopcx -24bit", "shows: "},
+      {"noise beyond the viewer's limit",
+       "pgmnoise 320 200 | pgmtoppm white | ppmtopcx -8bit", "copy: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(shell("cd '" + dir + "' && (" + c.make +
+                    ") >'refused file.pcx' 2>/dev/null")
+                  .exit_code,
+              0);
+    RunResult refused = m.run({"pcsim", "view", "refused file.pcx", "r.png"});
+    ASSERT_EQ(refused.exit_code, 1);
+    size_t at = refused.err.find(c.marker);
+    ASSERT_NE(at, std::string::npos) << refused.err;
+    std::string command = refused.err.substr(at + c.marker.size());
+    command.pop_back();  // the newline
+    ASSERT_EQ(shell("cd '" + dir + "' && " + command + " 2>/dev/null").exit_code,
+              0)
+        << command;
+    std::string copy = command.substr(command.rfind('>') + 1);
+    RunResult shown = m.run({"pcsim", "view", copy, "shown.png"});
+    EXPECT_EQ(shown.exit_code, 0) << shown.err;
+    EXPECT_EQ(shown.out, "mode 19\n");
+  }
+}
+
 TEST(View, GhostscriptsPlanarPicturesLookAsNetpbmDecodesThem) {
   if (!netpbm_installed()) GTEST_SKIP() << "netpbm is not installed";
   if (shell("gs -h >/dev/null").exit_code != 0)
@@ -270,7 +305,7 @@ TEST(View, RefusesWhatNoModeShowsInOneLine) {
        "-8bit"},
       {"too long for the viewer", pcx_file(8, 1, 319, 199, 55816),
        "is 55816 bytes; viewpict reads files of up to 55815 bytes (its own "
-       "limit); a smaller copy: pcxtoppm " + bad + " | pamscale -xyfit 320 200"},
+       "limit); a smaller copy: pcxtoppm " + bad + " | pamscale -xyfit 300 180"},
       {"planes without a line length", pcx_file(1, 4, 0, 199),
        "its header gives no bytes per line, so its planes cannot be told "
        "apart"},

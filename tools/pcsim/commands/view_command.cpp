@@ -65,11 +65,13 @@ constexpr int kPictureDrives[] = {3, 4, 5, 6, 7, 8, 0, 1};
 // How much of the viewer's output a failure message looks at.
 constexpr size_t kViewerOutputRead = 4096;
 
-// What makes a copy that a mode shows, and a smaller one, of FILE.
+// What makes a copy of FILE that a mode shows, and one that the viewer
+// reads whatever the picture: 300 x 180 pixels of fewer than 0C0h colours
+// take one byte each at most, 54,897 bytes with header and palette.
 constexpr char kQuantisedCopy[] =
     "pcxtoppm FILE | pnmquant 256 | ppmtopcx -8bit >copy.pcx";
 constexpr char kSmallerCopy[] =
-    "pcxtoppm FILE | pamscale -xyfit 320 200 | pnmquant 256 | "
+    "pcxtoppm FILE | pamscale -xyfit 300 180 | pnmquant 192 | "
     "ppmtopcx -8bit >small.pcx";
 
 // The signal that asked this view to stop, or 0.
@@ -103,6 +105,20 @@ std::string replace_all(std::string text, const std::string& from,
   return text;
 }
 
+// `text` as one word of a shell command, quoted when it needs to be.
+std::string shell_word(const std::string& text) {
+  bool plain = !text.empty();
+  for (char c : text)
+    plain = plain && (isalnum(static_cast<unsigned char>(c)) ||
+                      strchr("._/+-,:=@%", c));
+  return plain ? text : "'" + replace_all(text, "'", "'\\''") + "'";
+}
+
+// One of the commands above for `file`.
+std::string command_for(const char* command, const std::string& file) {
+  return replace_all(command, "FILE", shell_word(file));
+}
+
 std::string lower(std::string text) {
   for (char& c : text) c = char(tolower(static_cast<unsigned char>(c)));
   return text;
@@ -116,7 +132,7 @@ std::string too_long_for_viewer(const std::string& what,
   return what + " is " + size + "; viewpict reads files of up to " +
          std::to_string(kViewerLargestFile) +
          " bytes (its own limit); a smaller copy: " +
-         replace_all(kSmallerCopy, "FILE", file);
+         command_for(kSmallerCopy, file);
 }
 
 // The viewer beside this pcsim.
@@ -430,12 +446,12 @@ int run_view(const Command& c, const Args& given) {
       header.planes == 3)
     return failure(c, file + " is in 24-bit colour, which no video mode "
                       "shows; a 256-colour copy shows: " +
-                      replace_all(kQuantisedCopy, "FILE", file));
+                      command_for(kQuantisedCopy, file));
   if (fit == PictureFit::kNoPacking)
     return failure(c, file + " has " + packing_name(header) +
                           ", and no video mode is packed so; a 256-colour "
                           "copy shows: " +
-                          replace_all(kQuantisedCopy, "FILE", file));
+                          command_for(kQuantisedCopy, file));
   const VideoLayout& layout = *video_layout(mode);
   std::string mode_screen = "mode " + std::to_string(mode) + ", " +
                             std::to_string(layout.width) + " x " +
