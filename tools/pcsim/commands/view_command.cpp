@@ -305,9 +305,10 @@ struct WorkMachine {
   }
   bool read_state(Machine* m, std::string* error) const {
     std::string bytes;
-    if (read_whole_file(path + "/state", &bytes, error,
-                        FileKinds::kRegularOnly) != FileRead::kRead)
-      return false;
+    FileRead read =
+        read_whole_file(path + "/state", &bytes, error, FileKinds::kRegularOnly);
+    if (read == FileRead::kMissing) *error = path + "/state is gone";
+    if (read != FileRead::kRead) return false;
     if (parse_state(bytes, m, error)) return true;
     *error = path + "/state: " + *error;
     return false;
