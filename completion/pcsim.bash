@@ -3,7 +3,8 @@
 
 # One line a command: its name, then what each argument completes to:
 # file, dir, drive, printer, source (lpt1 to lpt3 or a file), command,
-# or words of its own separated by '|'.
+# or words of its own separated by '|' (ending in "|file": those words or
+# a file).
 _pcsim_commands=(
   "mode"
   "status"
@@ -14,7 +15,7 @@ _pcsim_commands=(
   "page"
   "cursor-shape"
   "palette load|set|reset file"
-  "view file file"
+  "view --crop|file file file"
   "show"
   "memory save|load B800|B000|A000|A000:0|A000:1|A000:2|A000:3 file"
   "adapter map-mask|read-map"
@@ -81,6 +82,10 @@ _pcsim() {
                        $(compgen -f -- "$cur")) ;;
     command) COMPREPLY=($(for entry in "${_pcsim_commands[@]}"; do
                             echo "${entry%% *}"; done | grep -- "^$cur")) ;;
+    *"|file") kind=${kind%|file}
+              COMPREPLY=($(compgen -W "${kind//|/$'\n'}" -- "$cur")
+                         $(compgen -f -- "$cur"))
+              kind=file ;;
     *) COMPREPLY=($(compgen -W "${kind//|/$'\n'}" -- "$cur")) ;;
   esac
   case $kind in

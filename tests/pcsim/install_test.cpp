@@ -156,6 +156,8 @@ TEST_F(Install, BashCompletesCommandsFilesAndWords) {
       {"pcsim mount D: " + d + "p", d + "pictures"},
       {"pcsim set ", settable_keys()},
       {"pcsim keys -", "--clear"},
+      {"pcsim view --c", "--crop"},
+      {"pcsim view --crop " + d + "sc", d + "screen.pgm"},
       {"pcsim help pre", "preview"},
       {"pcsim status ", ""},
   };
@@ -211,6 +213,8 @@ TEST_F(Install, ZshLoadsTheCompletionAndCompletes) {
       {"pcsim mount d", "pcsim mount D:"},
       {"pcsim set dos", "pcsim set dos-version "},
       {"pcsim keys -", "pcsim keys --clear "},
+      {"pcsim view --c", "pcsim view --crop "},
+      {"pcsim view --crop " + d + "sc", "pcsim view --crop " + d + "screen.pgm "},
       {"pcsim help prev", "pcsim help preview "},
   };
   std::string site = at("share/zsh/site-functions");

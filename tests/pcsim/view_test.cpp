@@ -35,16 +35,30 @@ RunResult shell(const std::string& command) {
 }
 
 // Views `pcx` and compares the screenshot, from the picture's place on,
-// with netpbm's decoding of it: every channel within `tolerance`.
+// with netpbm's decoding of it: every channel within `tolerance`. With
+// `crop`, the view is asked to crop, and netpbm's decoding is cut to the
+// top-left part that the screen holds.
 void expect_view_as_decoded(const TestMachine& m, const std::string& pcx,
                             int mode, int tolerance, int left = 0,
-                            int top = 0) {
+                            int top = 0, bool crop = false) {
   std::string png = m.work_dir.path + "/view.png";
-  RunResult view = m.run({"pcsim", "view", pcx, png});
+  RunResult view = crop ? m.run({"pcsim", "view", "--crop", pcx, png})
+                        : m.run({"pcsim", "view", pcx, png});
   ASSERT_EQ(view.exit_code, 0) << view.err;
   EXPECT_EQ(view.out, "mode " + std::to_string(mode) + "\n");
   RgbImage reference, screen;
   RunResult decoded = run_program({"/usr/bin/pcxtoppm", pcx});
+  if (crop) {
+    const GraphicsMode& screen_mode = graphics_mode(mode);
+    decoded = shell("pcxtoppm '" + pcx + "' | pamcut -left 0 -top 0 -width " +
+                    std::to_string(screen_mode.width) + " -height " +
+                    std::to_string(screen_mode.height));
+    EXPECT_NE(view.err.find("shown is its top-left " +
+                            std::to_string(screen_mode.width) + " x " +
+                            std::to_string(screen_mode.height)),
+              std::string::npos)
+        << view.err;
+  }
   ASSERT_TRUE(parse_ppm(decoded.out, &reference)) << decoded.err;
   RunResult shot = run_program({"/usr/bin/pngtopam", png});
   ASSERT_TRUE(parse_ppm(shot.out, &screen)) << shot.err;
@@ -111,6 +125,12 @@ TEST(View, NetpbmPicturesLookAsNetpbmDecodesThem) {
        9, 0, 0, 0},
       {"4 bits, 640 x 200", "pnmquant 16 | ppmtopcx -packed", 640, 200, 14, 3,
        0, 0},
+      // Planes: a viewer run for each, with the map mask on it.
+      {"1 bit in 2 planes", "pnmquant 4 | ppmtopcx -planes=2", 640, 480, 18, 3,
+       0, 0},
+      {"1 bit in 3 planes", "pnmquant 8 | ppmtopcx -planes=3", 320, 200, 13, 3,
+       0, 0},
+      {"1 bit in 4 planes", "pnmquant 16 | ppmtopcx", 640, 350, 16, 3, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -120,6 +140,82 @@ TEST(View, NetpbmPicturesLookAsNetpbmDecodesThem) {
     ASSERT_EQ(made.exit_code, 0) << made.err;
     expect_view_as_decoded(m, pcx, c.mode, c.tolerance, c.left, c.top);
   }
+}
+
+TEST(View, CropShowsTheTopLeftPartThatTheLargestModeHolds) {
+  if (!netpbm_installed()) GTEST_SKIP() << "netpbm is not installed";
+  TestMachine m;
+  const std::string dir = m.work_dir.path;
+  for (auto [width, height] : {std::pair{320, 240}, std::pair{640, 480}}) {
+    SCOPED_TRACE(width);
+    std::string pcx = dir + "/large.pcx";
+    RunResult made = shell(
+        "pcxtoppm '" + kSample + "' | pamscale -width " + std::to_string(width) +
+        " -height " + std::to_string(height) +
+        " | pnmsmooth -width 5 -height 5 2>/dev/null | pnmquant 256 "
+        "2>/dev/null | ppmtopcx -8bit >'" + pcx + "' 2>/dev/null");
+    ASSERT_EQ(made.exit_code, 0) << made.err;
+    RunResult refused = m.run({"pcsim", "view", pcx, dir + "/x.png"});
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_NE(refused.err.find("the largest is mode 19, 320 x 200); --crop "
+                               "shows its top-left part there"),
+              std::string::npos)
+        << refused.err;
+    expect_view_as_decoded(m, pcx, 19, 3, 0, 0, true);
+  }
+}
+
+TEST(View, TheCopiesThatARefusalSuggestsAreShown) {
+  if (!netpbm_installed()) GTEST_SKIP() << "netpbm is not installed";
+  TestMachine m;
+  const std::string dir = m.work_dir.path;
+  const struct {
+    const char* name;
+    std::string make;  // the refused file, made in dir
+    std::string marker;  // what comes before the suggested command
+  } cases[] = {
+      {"24-bit", "pcxtoppm '" + kSample + "' | ppmtopcx -24bit", "shows: "},
+      {"noise beyond the viewer's limit",
+       "pgmnoise 320 200 | pgmtoppm white | ppmtopcx -8bit", "copy: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(shell("cd '" + dir + "' && (" + c.make +
+                    ") >'refused file.pcx' 2>/dev/null")
+                  .exit_code,
+              0);
+    RunResult refused = m.run({"pcsim", "view", "refused file.pcx", "r.png"});
+    ASSERT_EQ(refused.exit_code, 1);
+    size_t at = refused.err.find(c.marker);
+    ASSERT_NE(at, std::string::npos) << refused.err;
+    std::string command = refused.err.substr(at + c.marker.size());
+    command.pop_back();  // the newline
+    ASSERT_EQ(shell("cd '" + dir + "' && " + command + " 2>/dev/null").exit_code,
+              0)
+        << command;
+    std::string copy = command.substr(command.rfind('>') + 1);
+    RunResult shown = m.run({"pcsim", "view", copy, "shown.png"});
+    EXPECT_EQ(shown.exit_code, 0) << shown.err;
+    EXPECT_EQ(shown.out, "mode 19\n");
+  }
+}
+
+TEST(View, GhostscriptsPlanarPicturesLookAsNetpbmDecodesThem) {
+  if (!netpbm_installed()) GTEST_SKIP() << "netpbm is not installed";
+  if (shell("gs -h >/dev/null").exit_code != 0)
+    GTEST_SKIP() << "Ghostscript is not installed";
+  TestMachine m;
+  const std::string dir = m.work_dir.path;
+  write_file(dir + "/page.ps",
+             "%!PS\n<< /PageSize [300 180] >> setpagedevice\n"
+             "1 0 0 setrgbcolor 10 10 120 80 rectfill\n"
+             "0 0 1 setrgbcolor 90 60 150 100 rectfill\n"
+             "0 0.6 0 setrgbcolor 20 160 moveto 280 20 lineto 9 setlinewidth "
+             "stroke\n1 1 0 setrgbcolor 230 130 30 0 360 arc fill\nshowpage\n");
+  RunResult made = shell("cd '" + dir + "' && gs -q -dNOPAUSE -dBATCH "
+                         "-sDEVICE=pcx16 -r72 -sOutputFile=page.pcx page.ps");
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  expect_view_as_decoded(m, dir + "/page.pcx", 13, 3);
 }
 
 TEST(View, ImageMagickPicturesLookAsNetpbmDecodesThem) {
@@ -183,25 +279,42 @@ TEST(View, ChoosesTheSmallestModeThatTheFilesPackingFits) {
 TEST(View, RefusesWhatNoModeShowsInOneLine) {
   TestMachine m;
   const std::string dir = m.work_dir.path;
+  // Each names the reason and what would show the file.
+  const std::string bad = dir + "/bad.pcx";
   const struct {
     const char* name;
     std::string file;
-    int exit_code;
+    std::string says;
   } cases[] = {
-      {"8 bits, too high", pcx_file(8, 1, 319, 200), 1},
-      {"true colour", pcx_file(8, 3, 319, 199), 1},
-      {"2 bits in 2 planes", pcx_file(2, 2, 319, 199), 1},
-      {"too long for the viewer", pcx_file(8, 1, 319, 199, 55816), 1},
-      {"not a PCX file", "P6\n1 1\n255\n\x01\x02\x03", 1},
-      {"cut in its header", pcx_file(8, 1, 319, 199).substr(0, 100), 1},
+      {"8 bits, too high", pcx_file(8, 1, 319, 200),
+       "a 320 x 201 picture at 8 bits per pixel is larger than every mode "
+       "that shows it (the largest is mode 19, 320 x 200); --crop shows its "
+       "top-left part there"},
+      {"true colour", pcx_file(8, 3, 319, 199),
+       "is in 24-bit colour, which no video mode shows; a 256-colour copy "
+       "shows: pcxtoppm " + bad + " | pnmquant 256 | ppmtopcx -8bit"},
+      {"2 bits in 2 planes", pcx_file(2, 2, 319, 199),
+       "has 2 bits per pixel in 2 planes, and no video mode is packed so; a "
+       "256-colour copy shows: pcxtoppm " + bad + " | pnmquant 256 | ppmtopcx "
+       "-8bit"},
+      {"too long for the viewer", pcx_file(8, 1, 319, 199, 55816),
+       "is 55816 bytes; viewpict reads files of up to 55815 bytes (its own "
+       "limit); a smaller copy: pcxtoppm " + bad + " | pamscale -xyfit 300 180"},
+      {"planes without a line length", pcx_file(1, 4, 0, 199),
+       "its header gives no bytes per line, so its planes cannot be told "
+       "apart"},
+      {"not a PCX file", "P6\n1 1\n255\n\x01\x02\x03", "not a PCX file"},
+      {"cut in its header", pcx_file(8, 1, 319, 199).substr(0, 100),
+       "shorter than its header"},
   };
   m.pcsim({"mode", "4"});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    write_file(dir + "/bad.pcx", c.file);
-    RunResult r = m.run({"pcsim", "view", dir + "/bad.pcx", dir + "/bad.png"});
-    EXPECT_EQ(r.exit_code, c.exit_code);
+    write_file(bad, c.file);
+    RunResult r = m.run({"pcsim", "view", bad, dir + "/bad.png"});
+    EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.err.rfind("pcsim view: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
     EXPECT_EQ(r.out, "");
   }
@@ -211,6 +324,25 @@ TEST(View, RefusesWhatNoModeShowsInOneLine) {
   EXPECT_EQ(m.run({"pcsim", "view", "a.pcx", "a.png", "more"}).exit_code, 2);
   EXPECT_EQ(m.pcsim({"mode"}).out, "4\n") << "no refusal sets a mode";
   EXPECT_EQ(access((dir + "/bad.png").c_str(), F_OK), -1);
+}
+
+TEST(View, AFileThatEndsEarlyIsShownAsTheViewerShowsItWithANote) {
+  TestMachine m;
+  std::string file = m.work_dir.path + "/short.pcx";
+  // Two whole rows of value 9 and three bytes of the third.
+  std::string picture = pcx_file(8, 1, 319, 199).substr(0, 128);
+  for (int run = 0; run < 640; run += 40) picture += "\xE8\x09";
+  picture += "\xC3\x09";
+  write_file(file, picture);
+  RunResult r = m.run({"pcsim", "view", file, m.work_dir.path + "/s.png"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "pcsim view: note: " + file +
+                       " ends early, with 2 of its 200 rows whole; shown as "
+                       "the viewer shows it\n");
+  std::vector<uint8_t> pixels = m.pixels();
+  EXPECT_EQ(pixels[2 * 320 + 2], 9);
+  EXPECT_EQ(pixels[2 * 320 + 3], 0);
+  EXPECT_EQ(pixels[3 * 320], 0);
 }
 
 TEST(View, AnyHostNameIsReachedWithoutTouchingTheUsersDrives) {

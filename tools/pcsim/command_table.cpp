@@ -39,10 +39,13 @@ const Command kCommands[] = {
      "file, set one entry (0 to 255 each), or reset them to the mode's "
      "defaults",
      run_palette},
-    {"view", "FILE.pcx [OUT.png]",
+    {"view", "[--crop] FILE.pcx [OUT.png]",
      "show any PCX file as it looked: set the mode its packing and size "
-     "need (printed as \"mode N\"), run viewpict on it, load its palette, "
-     "and write the screen to OUT.png, or draw it here as show does",
+     "need (printed as \"mode N\", on stderr when OUT is -), run viewpict "
+     "on it (a run per plane of a planar file), load its palette, and write "
+     "the screen to OUT.png or - (standard output), or draw it here as show "
+     "does; --crop shows the top-left part of a picture larger than every "
+     "mode of its packing",
      run_view},
     {"show", "", "draw the screen in this terminal: a graphics mode in its colours, scaled down to fit, a text mode as text (for a pipe or file: COLUMNS x LINES, else 80 x 24)", run_show},
     {"memory", "save|load SEGMENT[:PLANE] FILE", kMemorySummary.c_str(), run_memory},

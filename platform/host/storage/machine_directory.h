@@ -7,7 +7,9 @@
 //               damage (platform/host/storage/state_file.h);
 //   lock        an empty file that runs lock while they work
 //               (platform/host/storage/machine_lock.h);
-//   lptN.prn    what printer N has printed, unless routed elsewhere.
+//   lptN.prn    what printer N has printed, unless routed elsewhere;
+//   view-work.* the machine a `pcsim view` runs its viewer on, removed at
+//               its end or, after a kill, by the next view.
 // Every run locks the directory, loads the settings and the state, works,
 // saves and unlocks (platform/host/storage/machine_storage.h).
 #ifndef PLATFORM_HOST_STORAGE_MACHINE_DIRECTORY_H_

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr size_t kHeaderSize = 128;
+constexpr size_t kHeaderSize = kPcxHeaderSize;
 constexpr size_t kHeaderPalette = 16;
 constexpr size_t kEndPaletteSize = 1 + 256 * 3;
 constexpr uint8_t kEndPaletteMark = 0x0C;
@@ -32,13 +32,23 @@ bool parse_pcx_header(const std::string& bytes, PcxHeader* header,
                  : "not a PCX file";
     return false;
   }
-  header->bits_per_pixel = uint8_t(bytes[3]);
+  header->bits_per_pixel = uint8_t(bytes[kPcxBitsAt]);
   header->xmin = word(bytes, 4);
   header->ymin = word(bytes, 6);
-  header->xmax = word(bytes, 8);
-  header->ymax = word(bytes, 10);
-  header->planes = uint8_t(bytes[65]);
+  header->xmax = word(bytes, kPcxXmaxAt);
+  header->ymax = word(bytes, kPcxYmaxAt);
+  header->planes = uint8_t(bytes[kPcxPlanesAt]);
+  header->bytes_per_line = word(bytes, kPcxBytesPerLineAt);
   return true;
+}
+
+std::string pcx_end_palette(const std::string& bytes,
+                            const PcxHeader& header) {
+  if (header.bits_per_pixel != 8 || header.planes != 1 ||
+      bytes.size() < kHeaderSize + kEndPaletteSize)
+    return "";
+  size_t start = bytes.size() - kEndPaletteSize;
+  return uint8_t(bytes[start]) == kEndPaletteMark ? bytes.substr(start) : "";
 }
 
 bool pcx_palette(const std::string& bytes, const PcxHeader& header,

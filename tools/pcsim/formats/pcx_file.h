@@ -12,7 +12,14 @@ struct PcxHeader {
   int bits_per_pixel = 0;  // of one plane
   int planes = 0;
   int xmin = 0, ymin = 0, xmax = 0, ymax = 0;  // the picture's place
+  int bytes_per_line = 0;  // of one plane's row
 };
+
+// The header's size, and the offsets of its fields that pcsim reads and
+// that a copy of part of a file changes.
+constexpr size_t kPcxHeaderSize = 128;
+constexpr size_t kPcxBitsAt = 3, kPcxXmaxAt = 8, kPcxYmaxAt = 10,
+                 kPcxPlanesAt = 65, kPcxBytesPerLineAt = 66;
 
 // Whether `bytes` begin like a PCX file: manufacturer byte 0Ah.
 bool looks_like_pcx(const std::string& bytes);
@@ -20,6 +27,10 @@ bool looks_like_pcx(const std::string& bytes);
 // The header of a whole file; false with a message when it has none.
 bool parse_pcx_header(const std::string& bytes, PcxHeader* header,
                       std::string* error);
+
+// The bytes of the 256-colour palette that ends an 8-bit file of one
+// plane (its 0Ch mark and 768 colour bytes), or none.
+std::string pcx_end_palette(const std::string& bytes, const PcxHeader& header);
 
 // The palette the file carries: for 8 bits in one plane the 256 colours
 // after the 0Ch byte that ends the file's last 769 bytes, for the other
