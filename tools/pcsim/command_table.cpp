@@ -61,7 +61,7 @@ const Command kCommands[] = {
      "format: OUT.pdf is one PDF, a page per printed page at its real size;\n"
      "OUT.png (or any other name) and OUT.pbm are a file per page: OUT.png,\n"
      "then OUT-2.png, OUT-3.png ...; - is standard output, one page as PNG.\n"},
-    {"set", "dos-version X.Y | memory KB | printer-timeout S", "set the DOS version, the memory size or the printers' time-out", run_set},
+    {"set", "dos-version X.Y | memory KB | printer-timeout S | wait-display on|off", "set the DOS version, the memory size, the printers' time-out, or whether a program waiting for a key at its terminal shows the screen there", run_set},
     {"reset", "", "switch the machine off and on: default hardware state, settings kept", run_reset},
 };
 

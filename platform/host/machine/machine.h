@@ -53,6 +53,9 @@ struct Settings {
   std::string printer_route[kPrinterCount];
   // How long a printer may take no byte before it answers time-out.
   uint16_t printer_timeout_s = 5;
+  // Whether a program that waits for a key at its terminal shows the
+  // screen there for the wait.
+  bool wait_display = true;
 
   bool operator==(const Settings&) const = default;
 };

@@ -75,6 +75,11 @@ bool apply_line(const SettingLine& line, Settings* s, std::string* why) {
       *why = "printer-timeout must be 1 to 3600 (seconds)";
       return false;
     }
+  } else if (key == "wait-display") {
+    if (!parse_on_off(value, &s->wait_display)) {
+      *why = "wait-display must be on or off";
+      return false;
+    }
   } else if (key.size() == 7 && key.compare(0, 6, "mount ") == 0 &&
              key[6] >= 'A' && key[6] <= 'Z') {
     if (value.empty() || value[0] != '/') {
@@ -98,7 +103,8 @@ bool apply_line(const SettingLine& line, Settings* s, std::string* why) {
 
 // Every key a settings file can hold, in the order of a new file.
 std::vector<std::string> setting_keys() {
-  std::vector<std::string> keys = {"dos-version", "memory", "printer-timeout"};
+  std::vector<std::string> keys = {"dos-version", "memory", "printer-timeout",
+                                   "wait-display"};
   for (int d = 0; d < kDriveCount; ++d)
     keys.push_back(std::string("mount ") + char('A' + d));
   for (int p = 0; p < kPrinterCount; ++p)
@@ -118,6 +124,9 @@ std::optional<std::string> setting_value(const std::string& key,
   }
   if (key == "memory") return std::to_string(s.memory_kb);
   if (key == "printer-timeout") return std::to_string(s.printer_timeout_s);
+  // On, the default, goes without a line, so that files stay as they were.
+  if (key == "wait-display")
+    return s.wait_display ? std::nullopt : std::optional<std::string>("off");
   const std::string& value = key[0] == 'm' ? s.mount[key[6] - 'A']
                                            : s.printer_route[key[3] - '1'];
   if (value.empty()) return std::nullopt;
@@ -238,4 +247,10 @@ bool parse_memory_kb(const std::string& text, uint16_t* kb) {
 
 bool parse_printer_timeout(const std::string& text, uint16_t* seconds) {
   return parse_integer<uint16_t>(text, 9, 1, 3600, seconds);
+}
+
+bool parse_on_off(const std::string& text, bool* on) {
+  if (text != "on" && text != "off") return false;
+  *on = text == "on";
+  return true;
 }

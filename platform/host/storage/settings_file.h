@@ -34,5 +34,7 @@ bool parse_dos_version(const std::string& text, uint8_t* major,
 bool parse_memory_kb(const std::string& text, uint16_t* kb);
 // The printer time-out in whole seconds, 1 to 3600.
 bool parse_printer_timeout(const std::string& text, uint16_t* seconds);
+// "on" or "off", as the wait-display setting takes it.
+bool parse_on_off(const std::string& text, bool* on);
 
 #endif  // PLATFORM_HOST_STORAGE_SETTINGS_FILE_H_

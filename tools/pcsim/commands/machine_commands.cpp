@@ -15,7 +15,7 @@ namespace pcsim {
 
 int run_status(const Command& c, const Args& a) {
   if (!a.empty()) return usage_error(c, "no arguments expected");
-  if (!open_machine(c, true)) return kFailure;
+  if (!look_at_machine(c)) return kFailure;
   const Machine& m = session();
   const VideoLayout& layout = current_layout();
   uint16_t position = 0, shape = 0;
@@ -44,6 +44,7 @@ int run_status(const Command& c, const Args& a) {
   printf("dos version: %u.%02u\n", m.settings.dos_major, m.settings.dos_minor);
   printf("memory: %u KB\n", m.settings.memory_kb);
   printf("printer time-out: %u s\n", m.settings.printer_timeout_s);
+  printf("wait display: %s\n", m.settings.wait_display ? "on" : "off");
   return kSuccess;
 }
 
@@ -59,6 +60,9 @@ int run_set(const Command& c, const Args& a) {
   } else if (a[0] == "printer-timeout") {
     if (!parse_printer_timeout(a[1], &wanted.printer_timeout_s))
       return usage_error(c, "the printer time-out is 1 to 3600 (seconds)");
+  } else if (a[0] == "wait-display") {
+    if (!parse_on_off(a[1], &wanted.wait_display))
+      return usage_error(c, "wait-display is on or off");
   } else {
     return usage_error(c, "no setting \"" + a[0] + "\"");
   }
@@ -69,8 +73,10 @@ int run_set(const Command& c, const Args& a) {
     s.dos_minor = wanted.dos_minor;
   } else if (a[0] == "memory") {
     s.memory_kb = wanted.memory_kb;
-  } else {
+  } else if (a[0] == "printer-timeout") {
     s.printer_timeout_s = wanted.printer_timeout_s;
+  } else {
+    s.wait_display = wanted.wait_display;
   }
   return save_machine(c, false);
 }

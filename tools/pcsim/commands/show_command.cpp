@@ -19,7 +19,7 @@ int show_screen_here(const Command& c) {
 
 int run_show(const Command& c, const Args& a) {
   if (!a.empty()) return usage_error(c, "no arguments expected");
-  if (!open_machine(c, true)) return kFailure;
+  if (!look_at_machine(c)) return kFailure;
   return show_screen_here(c);
 }
 
