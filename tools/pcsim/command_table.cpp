@@ -14,6 +14,7 @@
 #include "tools/pcsim/commands/drive_commands.h"
 #include "tools/pcsim/commands/keyboard_commands.h"
 #include "tools/pcsim/commands/machine_commands.h"
+#include "tools/pcsim/commands/monitor_command.h"
 #include "tools/pcsim/commands/palette_commands.h"
 #include "tools/pcsim/commands/preview_command.h"
 #include "tools/pcsim/commands/printer_commands.h"
@@ -42,6 +43,17 @@ const Command kCommands[] = {
      "and write the screen to OUT.png, or draw it here as show does",
      run_view},
     {"show", "", "draw the screen in this terminal: a graphics mode in its colours, scaled down to fit, a text mode as text (for a pipe or file: COLUMNS x LINES, else 80 x 24)", run_show},
+    {"monitor", "[--terminal] [--square] [--scale N]",
+     "watch the screen live and type into the machine: in a window where a "
+     "display is at hand, else (or with --terminal) in this terminal; "
+     "Ctrl-] ends it there",
+     run_monitor,
+     "The screen is shown at the PC monitor's 4:3 (--square: one pixel per\n"
+     "pixel) and redrawn when a program or command changes it; a program\n"
+     "shows what it drew whenever it waits for a key. In a terminal that\n"
+     "speaks sixel or the kitty protocol the screen is drawn in pixels\n"
+     "(--scale N: each pixel N times), elsewhere in half blocks. Every key\n"
+     "typed goes into the machine as pcsim type puts it, Ctrl-C included.\n"},
     {"memory", "save|load SEGMENT[:PLANE] FILE", "copy video memory to or from a file of its exact size: B800 (32 KB), B000 (32 KB, mode 7), A000 (64 KB) or, in modes 13, 16 and 18, one plane A000:0 to A000:3", run_memory},
     {"adapter", "[map-mask N | read-map N]", "show, or set, the sequencer's map mask (planes written at A000h) and the graphics controller's Read Map Select (plane read)", run_adapter},
     {"cursor", "[ROW COL]", "show or set the cursor of the active page", run_cursor},
