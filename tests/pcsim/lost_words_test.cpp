@@ -51,7 +51,7 @@ TEST(LostWords, AStandardOutputThatFailsIsReportedAndFailsTheRun) {
                            c.why + "\n");
     // The lock file holds only the label of the run that held the lock.
     EXPECT_TRUE(std::regex_match(read_file(m.machine_dir.path + "/lock"),
-                                 std::regex("[0-9]+ " + c.program[0] + "\n")))
+                                 std::regex("[0-9]+ " + c.program[0] + "\n+")))
         << read_file(m.machine_dir.path + "/lock");
     // The run still ends properly: its screen is saved for the next.
     EXPECT_EQ(m.pcsim({"mode"}).out, "4\n");

@@ -88,7 +88,6 @@ bool machine_attach_locked(Machine* m, bool state_too, std::string* error) {
   // on it. The keyboard never sets the terminal up from the background.
   signal(SIGTTOU, SIG_IGN);
   machine_lock_label(program_name);
-  if (state_too) machine_unpublish(m->directory);
   bool first_use = false;
   if (!machine_load(m, state_too, &first_use, error)) return false;
   std::error_code code;

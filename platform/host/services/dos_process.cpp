@@ -52,6 +52,8 @@ void dos_terminate(uint8_t return_code) {
   }
   std::string error;
   bool saved = machine_save(machine, true, &error);
+  if (saved && !host_run_state().published.empty())
+    machine_unpublish(machine->directory);
   machine_unlock();
   if (!saved) {
     fprintf(stderr, "%s: %s\n", name, error.c_str());

@@ -17,6 +17,7 @@
 namespace {
 
 int lock_fd = -1;
+constexpr size_t kLabelSize = 64;
 
 // Takes the lock, waiting or not; `taken` false means another run holds it.
 bool lock_directory(const std::string& directory, bool wait, bool* taken,
@@ -81,9 +82,11 @@ void machine_unlock() {
 
 void machine_lock_label(const std::string& name) {
   if (lock_fd < 0) return;
-  std::string label = std::to_string(getpid()) + " " + name + "\n";
-  if (ftruncate(lock_fd, 0) == 0)
-    (void)!pwrite(lock_fd, label.data(), label.size(), 0);
+  // Always the same length, so that one write replaces the last label.
+  std::string label = std::to_string(getpid()) + " " + name;
+  label.resize(kLabelSize, '\n');
+  label.back() = '\n';
+  (void)!pwrite(lock_fd, label.data(), label.size(), 0);
 }
 
 bool machine_lock_holder(const std::string& directory, pid_t* pid,

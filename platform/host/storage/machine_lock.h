@@ -23,8 +23,9 @@ void machine_unlock();
 bool machine_try_lock(const std::string& directory, bool* taken,
                       std::string* error);
 
-// Writes who holds the lock into the lock file ("PID NAME"), for the
-// watchers' messages; the holder calls it once it has the lock.
+// Writes who holds the lock into the lock file ("PID NAME" and newlines),
+// for the watchers' messages, and so stamps the file with the time the
+// holder took it; the holder calls it once it has the lock.
 void machine_lock_label(const std::string& name);
 
 // Whether a run other than this process holds the lock of `directory`,

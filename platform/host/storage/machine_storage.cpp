@@ -106,11 +106,7 @@ bool machine_save(Machine* m, bool state_too, std::string* error) {
   if ((!m->stored_settings || m->settings != m->stored_settings_values) &&
       !save_settings(m, error))
     return false;
-  if (!state_too) return true;
-  if (!save_file(*m, kStateName, format_state(*m), &m->stored_state, error))
-    return false;
-  machine_unpublish(m->directory);
-  return true;
+  return !state_too || save_file(*m, kStateName, format_state(*m), &m->stored_state, error);
 }
 
 void machine_unpublish(const std::string& directory) {
@@ -125,14 +121,17 @@ bool machine_publish(const std::string& directory,
 
 bool machine_load_published(Machine* m, bool* found, std::string* error) {
   *found = false;
-  struct stat published, state;
+  struct stat published;
   std::string path = m->directory + "/" + kPublishedName;
   if (stat(path.c_str(), &published) != 0) return true;
-  if (stat((m->directory + "/" + kStateName).c_str(), &state) == 0 &&
-      (state.st_mtim.tv_sec > published.st_mtim.tv_sec ||
-       (state.st_mtim.tv_sec == published.st_mtim.tv_sec &&
-        state.st_mtim.tv_nsec > published.st_mtim.tv_nsec)))
-    return true;
+  for (const char* name : {kStateName, "lock"}) {
+    struct stat other;
+    if (stat((m->directory + "/" + name).c_str(), &other) == 0 &&
+        (other.st_mtim.tv_sec > published.st_mtim.tv_sec ||
+         (other.st_mtim.tv_sec == published.st_mtim.tv_sec &&
+          other.st_mtim.tv_nsec > published.st_mtim.tv_nsec)))
+      return true;
+  }
   bool first_use = false;
   if (!machine_load(m, false, &first_use, error)) return false;
   std::string bytes, why;

@@ -26,15 +26,15 @@ bool machine_save(Machine* m, bool state_too, std::string* error);
 
 // The published state: what a run shows its watchers while it holds the
 // machine, in the state file's format, in the file "published" beside the
-// state, replaced whole. A run publishes when it waits for a key; its save
-// of the state removes the file, so that what a watcher reads while a run
-// works is the newer of the two.
+// state, replaced whole. A run publishes when it waits for a key and
+// removes the file when it has saved its state. A snapshot counts only
+// when it is newer than the state and than the lock's label (so a killed
+// run's snapshot is not taken for the screen of the run after it).
 // `state_bytes` is format_state of the machine to publish.
 bool machine_publish(const std::string& directory,
                      const std::string& state_bytes, std::string* error);
 
-// Removes what a run published, as a run does when it takes the machine:
-// a killed run's snapshot is no longer the screen.
+// Removes what a run published.
 void machine_unpublish(const std::string& directory);
 
 // Loads the settings of `m->directory`, and its published state when that
