@@ -14,6 +14,7 @@ namespace {
 
 // How long a terminal may take to say what it is.
 constexpr int kAnswerMilliseconds = 300;
+constexpr int kSixelBand = 6;
 
 }  // namespace
 
@@ -40,18 +41,19 @@ PixelProtocol terminal_pixel_protocol(int in, int out) {
 }
 
 std::string pixel_picture(const std::vector<uint8_t>& rgb, int width,
-                          int height, PixelProtocol protocol, int cell_width,
-                          int cell_height) {
-  int columns = (width + cell_width - 1) / cell_width;
-  int rows = (height + cell_height - 1) / cell_height;
-  int padded_width = columns * cell_width, padded_height = rows * cell_height;
+                          int height, PixelProtocol protocol) {
+  // Chafa scales a picture to its canvas, and a sixel canvas to whole
+  // bands of six rows: a canvas of one "cell" of the picture's own size,
+  // padded to whole bands, keeps every pixel as it is.
+  int padded_width = width;
+  int padded_height = (height + kSixelBand - 1) / kSixelBand * kSixelBand;
   std::vector<uint8_t> padded(size_t(padded_width) * padded_height * 3, 0);
   for (int y = 0; y < height; ++y)
     memcpy(&padded[size_t(y) * padded_width * 3], &rgb[size_t(y) * width * 3],
            size_t(width) * 3);
   ChafaCanvasConfig* config = chafa_canvas_config_new();
-  chafa_canvas_config_set_geometry(config, columns, rows);
-  chafa_canvas_config_set_cell_geometry(config, cell_width, cell_height);
+  chafa_canvas_config_set_geometry(config, 1, 1);
+  chafa_canvas_config_set_cell_geometry(config, padded_width, padded_height);
   chafa_canvas_config_set_pixel_mode(config, protocol == PixelProtocol::kKitty
                                                  ? CHAFA_PIXEL_MODE_KITTY
                                                  : CHAFA_PIXEL_MODE_SIXELS);

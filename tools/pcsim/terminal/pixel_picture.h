@@ -17,11 +17,9 @@ enum class PixelProtocol { kNone, kSixel, kKitty };
 PixelProtocol terminal_pixel_protocol(int in, int out);
 
 // The picture `rgb` (3 bytes a pixel) of `width` × `height` pixels, drawn
-// pixel for pixel in `protocol` at the cursor, over `columns` × `rows`
-// cells of `cell_width` × `cell_height` pixels (the picture is padded
-// with black to whole cells).
+// pixel for pixel in `protocol` at the cursor (padded with black rows to
+// a multiple of six).
 std::string pixel_picture(const std::vector<uint8_t>& rgb, int width,
-                          int height, PixelProtocol protocol, int cell_width,
-                          int cell_height);
+                          int height, PixelProtocol protocol);
 
 #endif  // TOOLS_PCSIM_TERMINAL_PIXEL_PICTURE_H_

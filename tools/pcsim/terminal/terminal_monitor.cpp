@@ -156,7 +156,6 @@ std::string frame(const Machine& m, const std::string& directory,
   int shown_height = options.square ? height : width * 3 / 4;
   if (protocol != PixelProtocol::kNone && size.ws_xpixel > 0 &&
       size.ws_ypixel > 0) {
-    int cell_width = std::max(1, size.ws_xpixel / size.ws_col);
     int cell_height = std::max(1, size.ws_ypixel / size.ws_row);
     std::vector<uint8_t> shown =
         shown_height == height ? rgb : stretch_rows(rgb, width, height, shown_height);
@@ -166,8 +165,7 @@ std::string frame(const Machine& m, const std::string& directory,
                                    (rows * cell_height) / shown_height));
     if (scale > 1) shown = scale_up(shown, width, shown_height, scale);
     return out + "\x1b[J" +
-           pixel_picture(shown, width * scale, shown_height * scale, protocol,
-                         cell_width, cell_height);
+           pixel_picture(shown, width * scale, shown_height * scale, protocol);
   }
   return out + half_block_picture(rgb, width, height, shown_height, rows,
                                   size.ws_col, false) +
