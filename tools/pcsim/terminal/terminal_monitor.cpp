@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -172,6 +173,57 @@ std::string frame(const Machine& m, const std::string& directory,
          "\x1b[J";
 }
 
+// Keys on their way into the machine. A delivery waits while a run holds
+// the machine without waiting for a key, so each is made by a child
+// process of its own, one at a time, in the order typed, and the monitor
+// goes on drawing meanwhile; the child's error comes back through a pipe.
+class KeySender {
+ public:
+  // A delivery under way when the monitor ends goes on without it.
+  void add(const std::vector<uint16_t>& keys) {
+    pending_.insert(pending_.end(), keys.begin(), keys.end());
+  }
+  // Starts the next delivery when none is under way; true when the note
+  // (the last delivery's error, or none) changed.
+  bool step(std::string* note) {
+    bool changed = false;
+    if (child_ > 0 && waitpid(child_, nullptr, WNOHANG) == child_) {
+      std::string error;
+      char text[256];
+      ssize_t got;
+      while ((got = read(errors_, text, sizeof text)) > 0) error.append(text, size_t(got));
+      close(errors_);
+      child_ = -1;
+      changed = error != *note;
+      *note = error;
+    }
+    if (child_ > 0 || pending_.empty()) return changed;
+    int fds[2];
+    if (pipe(fds) != 0) return changed;
+    child_ = fork();
+    if (child_ == 0) {
+      close(fds[0]);
+      std::string error;
+      bool delivered = deliver_keys(&pcsim::session(), pending_, &error);
+      if (!delivered) (void)!write(fds[1], error.data(), error.size());
+      _exit(delivered ? 0 : 1);
+    }
+    close(fds[1]);
+    errors_ = fds[0];
+    if (child_ < 0) {
+      close(errors_);
+      return changed;
+    }
+    pending_.clear();
+    return changed;
+  }
+
+ private:
+  std::vector<uint16_t> pending_;
+  pid_t child_ = -1;
+  int errors_ = -1;
+};
+
 }  // namespace
 
 bool run_terminal_monitor(const std::string& directory,
@@ -199,9 +251,11 @@ bool run_terminal_monitor(const std::string& directory,
   write_all(kEnter);
 
   Machine& m = pcsim::session();
+  KeySender sender;
   std::string stamps, note;
   bool end = false, redraw = true;
   while (!ending && !end) {
+    if (sender.step(&note)) redraw = true;
     std::string now = file_stamps(directory);
     if (now != stamps || resized || redraw) {
       stamps = now;
@@ -223,12 +277,7 @@ bool run_terminal_monitor(const std::string& directory,
       if (got < 0 && errno == EINTR) continue;
       break;
     }
-    std::vector<uint16_t> keys = keys_of(std::string(bytes, size_t(got)), &end);
-    if (keys.empty()) continue;
-    std::string why;
-    std::string before = note;
-    note = deliver_keys(&m, keys, &why) ? "" : why;
-    if (note != before) redraw = true;
+    sender.add(keys_of(std::string(bytes, size_t(got)), &end));
   }
   write_all(kLeave);
   tcsetattr(STDIN_FILENO, TCSANOW, &saved);

@@ -14,7 +14,8 @@ struct MonitorOptions {
 // and output until Ctrl-] or SIGINT, SIGTERM or SIGHUP, then puts the
 // terminal back. Redraws within a few tens of milliseconds of a change to
 // the machine's files and on a resize; every other key typed (Ctrl-C too)
-// goes into the machine (deliver_keys). False with `error` when it cannot
+// goes into the machine (deliver_keys), in the order typed, while the
+// monitor goes on drawing. False with `error` when it cannot
 // start (no terminal).
 bool run_terminal_monitor(const std::string& directory,
                           const MonitorOptions& options, std::string* error);
