@@ -205,6 +205,18 @@ TEST(Monitor, AProgramAtATerminalShowsItsScreenWhileItWaits) {
   ASSERT_TRUE(tmux.shows("ended 0")) << tmux.pane();
   EXPECT_EQ(tmux.variable("alternate_on"), "0\n");
   EXPECT_EQ(tmux.pane().find("\xE2\x96\x80"), std::string::npos);
+
+  // The setting turns it off.
+  m.pcsim({"keys", "--clear"});
+  m.pcsim({"set", "wait-display", "off"});
+  Tmux plain(in_machine(m, "viewpict WAIT KEY SUNSET19; echo ended $?; sleep 60"));
+  ASSERT_TRUE(eventually([&] { return locked_by_another(m.machine_dir.path + "/waiting"); }));
+  // Time for a picture that should not come.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(plain.variable("alternate_on"), "0\n");
+  plain.run({"send-keys", "x"});
+  ASSERT_TRUE(plain.shows("ended 0")) << plain.pane();
+  EXPECT_EQ(plain.pane().find("\xE2\x96\x80"), std::string::npos);
 }
 
 TEST(Monitor, TheTerminalMonitorDrawsLiveAndTypes) {
@@ -228,6 +240,7 @@ TEST(Monitor, TheTerminalMonitorDrawsLiveAndTypes) {
   Tmux program(in_machine(m, "viewpict WAIT KEY SUNSET19; echo ended $?; sleep 60"));
   ASSERT_TRUE(eventually([&] { return locked_by_another(m.machine_dir.path + "/waiting"); }));
   ASSERT_TRUE(monitor.shows(": mode 19")) << monitor.pane();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_EQ(program.variable("alternate_on"), "0\n");
   monitor.run({"send-keys", "q"});
   ASSERT_TRUE(program.shows("ended 0")) << program.pane();
@@ -246,6 +259,44 @@ TEST(Monitor, TheTerminalMonitorDrawsLiveAndTypes) {
   ASSERT_EQ(kill(pid_t(std::stol(child)), SIGTERM), 0);
   ASSERT_TRUE(monitor.shows("monitor ended 0")) << monitor.pane();
   EXPECT_EQ(monitor.variable("alternate_on"), "0\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Monitor, OptionsAndTheSettingAreChecked) {
+  TestMachine m;
+  const struct {
+    std::vector<std::string> args;
+    int exit_code;
+    std::string err;
+  } cases[] = {
+      {{"pcsim", "monitor", "--scale", "0"}, 2, "pcsim monitor: the scale is 1 to 16"},
+      {{"pcsim", "monitor", "--bogus"}, 2, "pcsim monitor: no option \"--bogus\""},
+      // Without a terminal there is nothing to draw on.
+      {{"pcsim", "monitor", "--terminal"}, 1,
+       "pcsim monitor: the terminal monitor needs a terminal on standard input and output\n"},
+      {{"pcsim", "set", "wait-display", "maybe"}, 2, "pcsim set: wait-display is on or off"},
+  };
+  for (const auto& c : cases) {
+    RunResult r = m.run(c.args, "", kLimitMs);
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.args[1];
+    EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);
+  }
+  m.pcsim({"set", "wait-display", "off"});
+  EXPECT_NE(read_file(m.machine_dir.path + "/settings").find("wait-display = off\n"),
+            std::string::npos);
+  EXPECT_NE(m.pcsim({"status"}).out.find("wait display: off\n"), std::string::npos);
+  m.pcsim({"set", "wait-display", "on"});
+  EXPECT_EQ(read_file(m.machine_dir.path + "/settings").find("wait-display"), std::string::npos);
+  // With a display named but no window monitor beside pcsim, the terminal.
+  RunResult r = run_program({"pcsim", "monitor"}, "",
+                            {"PCSIM_MACHINE=" + m.machine_dir.path, "DISPLAY=:999"});
+  if (access(BIN_DIR "/pcsim-monitor", X_OK) != 0)
+    EXPECT_NE(r.err.find("pcsim-monitor cannot be started); drawing in the terminal\n"),
+              std::string::npos)
+        << r.err;
 }
 
 }  // namespace
