@@ -240,6 +240,8 @@ TEST(Monitor, TheTerminalMonitorDrawsLiveAndTypes) {
   Tmux program(in_machine(m, "viewpict WAIT KEY SUNSET19; echo ended $?; sleep 60"));
   ASSERT_TRUE(eventually([&] { return locked_by_another(m.machine_dir.path + "/waiting"); }));
   ASSERT_TRUE(monitor.shows(": mode 19")) << monitor.pane();
+  // The sunset's sky as the program published it at its wait.
+  ASSERT_TRUE(monitor.shows("38;2;0;0;255m", true)) << monitor.pane(true);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_EQ(program.variable("alternate_on"), "0\n");
   monitor.run({"send-keys", "q"});
