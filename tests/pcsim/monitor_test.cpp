@@ -302,3 +302,49 @@ TEST(Monitor, OptionsAndTheSettingAreChecked) {
 }
 
 }  // namespace
+
+namespace {
+
+// A run that holds the machine without waiting for a key, as the test
+// itself: `pcsim type` and `pcsim mode` wait for it and say so, `pcsim
+// show` does not wait.
+TEST(Monitor, ACommandThatWaitsSaysForWhom) {
+  TestMachine m;
+  put_picture(m);
+  int fd = open((m.machine_dir.path + "/lock").c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+  std::string label = std::to_string(getpid()) + " holder\n";
+  ASSERT_EQ(pwrite(fd, label.data(), label.size(), 0), ssize_t(label.size()));
+  const std::string holder = "holder (pid " + std::to_string(getpid()) + ")";
+  RunResult show = m.run({"pcsim", "show"}, "", kLimitMs);
+  EXPECT_EQ(show.exit_code, 0);
+  EXPECT_EQ(show.err, "pcsim show: " + holder + " is running; this is the screen as last saved or shown at a key wait\n");
+  std::vector<pid_t> waiting;
+  for (const char* command : {"type", "mode"}) {
+    pid_t child = fork();
+    if (child == 0) {
+      close(fd);
+      std::vector<std::string> args = {"pcsim", command};
+      if (args[1] == "type") args.push_back("x");
+      RunResult r = m.run(args, "", kLimitMs);
+      write_file(m.work_dir.path + "/" + command + ".err", r.err);
+      _exit(r.exit_code);
+    }
+    waiting.push_back(child);
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  for (pid_t child : waiting) EXPECT_EQ(waitpid(child, nullptr, WNOHANG), 0);
+  close(fd);
+  for (pid_t child : waiting) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  for (const char* command : {"type", "mode"})
+    EXPECT_EQ(read_file(m.work_dir.path + "/" + command + ".err"),
+              std::string("pcsim ") + command + ": waiting for " + holder +
+                  ", which holds the machine\n");
+}
+
+}  // namespace

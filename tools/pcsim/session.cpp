@@ -34,20 +34,22 @@ int failure(const Command& c, const std::string& why) {
 
 bool open_machine(const Command& c, bool state_too) {
   std::string error;
-  auto tell = [&c]() {
-    RunningProgram who;
-    if (!machine_running(session().directory, &who)) return;
-    fprintf(stderr, "pcsim %s: waiting for %s, %s\n", c.name,
-            running_program_text(who).c_str(),
-            who.waiting_for_key
-                ? "which waits for a key: pcsim type KEY answers it"
-                : "which holds the machine");
-  };
-  if (!machine_attach(&session(), state_too, &error, tell)) {
+  if (!machine_attach(&session(), state_too, &error,
+                      [&c]() { tell_long_wait(c); })) {
     failure(c, error);
     return false;
   }
   return true;
+}
+
+void tell_long_wait(const Command& c) {
+  RunningProgram who;
+  if (!machine_running(session().directory, &who)) return;
+  fprintf(stderr, "pcsim %s: waiting for %s, %s\n", c.name,
+          running_program_text(who).c_str(),
+          who.waiting_for_key
+              ? "which waits for a key: pcsim type KEY answers it"
+              : "which holds the machine");
 }
 
 bool look_at_machine(const Command& c) {
@@ -78,7 +80,7 @@ bool look_at_machine(const Command& c) {
           running_program_text(who).c_str(),
           who.waiting_for_key
               ? " and waits for a key; this is its screen at that wait"
-              : "; this is the screen it last published");
+              : "; this is the screen as last saved or shown at a key wait");
   return true;
 }
 
