@@ -200,9 +200,9 @@ HostInput fetch_host_keys(bool wait) {
   }
   publish_for_watchers(wait);
   KeyWait inbox(machine->directory);
-  wait_display_begin();
   int key = kNoKey;
   do {
+    wait_display_begin();
     if (inbox.take(&buffer)) break;
     key = standard_input_key();
   } while (key == kNoKey && wait);

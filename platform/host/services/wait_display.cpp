@@ -21,6 +21,9 @@ constexpr char kEnter[] = "\x1b[?1049h\x1b[?25l\x1b[H\x1b[2J";
 constexpr char kLeave[] = "\x1b[?1049l\x1b[?25h";
 
 volatile sig_atomic_t shown = 0;
+volatile sig_atomic_t resized = 0;
+
+void on_resize(int) { resized = 1; }
 
 bool write_all(const std::string& bytes) {
   size_t done = 0;
@@ -37,17 +40,8 @@ bool in_foreground(int fd) {
   return group >= 0 && group == getpgrp();
 }
 
-}  // namespace
-
-bool wait_display_begin() {
-  if (shown || !machine->settings.wait_display || machine->directory.empty())
-    return false;
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) ||
-      !in_foreground(STDIN_FILENO) || !in_foreground(STDOUT_FILENO))
-    return false;
-  const VideoLayout* layout = video_layout(machine->video.mode);
-  if (!layout || layout->text || monitor_watching(machine->directory))
-    return false;
+// Draws the screen to fit the terminal; false when it cannot be drawn.
+bool draw() {
   winsize size = {};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 ||
       size.ws_col == 0)
@@ -55,10 +49,40 @@ bool wait_display_begin() {
   std::vector<uint8_t> rgb;
   int width = 0, height = 0;
   if (!render_screen_rgb(*machine, &rgb, &width, &height)) return false;
-  shown = 1;
   // The 4:3 picture of the PC's monitor.
-  write_all(kEnter + half_block_picture(rgb, width, height, width * 3 / 4,
-                                        size.ws_row, size.ws_col, false));
+  return write_all(kEnter + half_block_picture(rgb, width, height, width * 3 / 4,
+                                               size.ws_row, size.ws_col, false));
+}
+
+}  // namespace
+
+bool wait_display_begin() {
+  if (shown) {
+    if (resized) {
+      resized = 0;
+      draw();
+    }
+    return true;
+  }
+  if (!machine->settings.wait_display || machine->directory.empty())
+    return false;
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) ||
+      !in_foreground(STDIN_FILENO) || !in_foreground(STDOUT_FILENO))
+    return false;
+  const VideoLayout* layout = video_layout(machine->video.mode);
+  if (!layout || layout->text || monitor_watching(machine->directory))
+    return false;
+  static bool handler_installed = false;
+  if (!handler_installed) {
+    struct sigaction action = {};
+    action.sa_handler = on_resize;
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGWINCH, &action, nullptr);
+    handler_installed = true;
+  }
+  shown = 1;
+  resized = 0;
+  draw();
   return true;
 }
 

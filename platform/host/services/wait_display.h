@@ -9,7 +9,8 @@
 #define PLATFORM_HOST_SERVICES_WAIT_DISPLAY_H_
 
 // Shows the current machine's screen for the wait that begins, where the
-// rules above allow; true when it is shown.
+// rules above allow, and draws it again to fit after the terminal was
+// resized; called before each look for a key. True when it is shown.
 bool wait_display_begin();
 
 // Ends what wait_display_begin showed; nothing when nothing is shown.
