@@ -63,6 +63,14 @@ std::vector<uint16_t> keys_of(const std::string& bytes, bool* end) {
       *end = true;
       break;
     }
+    if (byte == 0x1B && bytes.compare(i + 1, 2, "[?") == 0) {
+      // A terminal's late answer to the question of what it speaks.
+      size_t answer_end = bytes.find('c', i);
+      if (answer_end != std::string::npos) {
+        i = answer_end;
+        continue;
+      }
+    }
     if (byte == 0x1B && i + 1 < bytes.size()) {
       bool known = false;
       for (const SequenceKey& s : kSequenceKeys) {
