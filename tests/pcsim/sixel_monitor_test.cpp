@@ -1,7 +1,7 @@
-// The terminal monitor in an xterm that speaks sixel, under an X server of
-// the test's own: the screen appears in the terminal pixel for pixel as
-// the screenshot has it (sixel colours are in whole percents, so each
-// sample within 3 of the screenshot's).
+// The terminal monitor and `pcsim show` in an xterm that speaks sixel,
+// under an X server of the test's own: the screen appears in the terminal
+// pixel for pixel as the screenshot has it (sixel colours are in whole
+// percents, so each sample within 3 of the screenshot's).
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -80,24 +80,33 @@ TEST(SixelMonitor, AnXtermShowsTheScreenPixelForPixel) {
   close(fds[0]);
   ASSERT_FALSE(number.empty()) << "Xvfb did not start";
   std::string display = "DISPLAY=:" + number;
-  pid_t terminal = start(
-      {"/usr/bin/xterm", "-ti", "vt340", "-xrm", "XTerm*decTerminalID: vt340", "-xrm",
-       "XTerm*numColorRegisters: 256", "-geometry", "100x40+0+0", "-e", BIN_DIR "/pcsim",
-       "monitor", "--terminal", "--square", "--scale", "1"},
-      {display, "PCSIM_MACHINE=" + m.machine_dir.path}, -1);
-
-  std::string root = m.work_dir.path + "/root.png";
-  bool seen = false;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kLimitSeconds);
-  while (!seen && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    RunResult grab = run_program({"/usr/bin/import", "-window", "root", root}, "", {display});
-    PngPicture screen;
-    seen = grab.exit_code == 0 && read_png(root, &screen) && shown_in(screen, shot, 40);
+  const std::string show = std::string(BIN_DIR "/pcsim show; sleep ") +
+                           std::to_string(kLimitSeconds);
+  const std::vector<std::vector<std::string>> commands = {
+      {BIN_DIR "/pcsim", "monitor", "--terminal", "--square", "--scale", "1"},
+      {"/bin/sh", "-c", show},
+  };
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command[1]);
+    std::vector<std::string> args = {"/usr/bin/xterm", "-ti", "vt340", "-xrm",
+                                     "XTerm*decTerminalID: vt340", "-xrm",
+                                     "XTerm*numColorRegisters: 256", "-geometry",
+                                     "100x40+0+0", "-e"};
+    args.insert(args.end(), command.begin(), command.end());
+    pid_t terminal = start(args, {display, "PCSIM_MACHINE=" + m.machine_dir.path}, -1);
+    std::string root = m.work_dir.path + "/root.png";
+    bool seen = false;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kLimitSeconds);
+    while (!seen && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      RunResult grab = run_program({"/usr/bin/import", "-window", "root", root}, "", {display});
+      PngPicture screen;
+      seen = grab.exit_code == 0 && read_png(root, &screen) && shown_in(screen, shot, 40);
+    }
+    stop(terminal);
+    EXPECT_TRUE(seen) << "the screen never appeared in the xterm as the screenshot has it";
   }
-  stop(terminal);
   stop(server);
-  EXPECT_TRUE(seen) << "the screen never appeared in the xterm as the screenshot has it";
 }
 
 }  // namespace

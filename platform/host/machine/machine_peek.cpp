@@ -15,13 +15,16 @@
 namespace {
 
 constexpr char kMonitorsName[] = "monitors";
+constexpr int kWaitLooks = 20;
+constexpr useconds_t kWaitLookMicroseconds = 5000;
 
 }  // namespace
 
 bool machine_peek(const std::string& directory, Machine* m, std::string* error) {
   m->directory = directory;
-  RunningProgram who;
-  if (machine_running(directory, &who)) {
+  pid_t pid = 0;
+  std::string name;
+  if (machine_lock_holder(directory, &pid, &name)) {
     bool found = false;
     if (!machine_load_published(m, &found, error)) return false;
     if (found) return true;
@@ -41,7 +44,12 @@ bool machine_peek(const std::string& directory, Machine* m, std::string* error) 
 bool machine_running(const std::string& directory, RunningProgram* who) {
   *who = RunningProgram();
   if (!machine_lock_holder(directory, &who->pid, &who->name)) return false;
-  who->waiting_for_key = program_waits_for_key(directory);
+  // A program that tests for a key again and again holds the wait only
+  // for each test: a few looks over a while find it between two.
+  for (int look = 0; look < kWaitLooks && !who->waiting_for_key; ++look) {
+    if (look > 0) usleep(kWaitLookMicroseconds);
+    who->waiting_for_key = program_waits_for_key(directory);
+  }
   return true;
 }
 

@@ -26,7 +26,8 @@ struct RunningProgram {
 };
 
 // Whether a run (of another process) holds the machine of `directory`
-// now, and then which one, in `who`.
+// now, and then which one, in `who`; looks for up to 0.1 s whether it
+// waits for a key.
 bool machine_running(const std::string& directory, RunningProgram* who);
 
 // "viewpict (pid N)": the running program as a message names it.

@@ -11,8 +11,10 @@ namespace pcsim {
 int show_screen_here(const Command& c) {
   // The last row stays for the shell's prompt, so that the picture's top
   // line does not scroll away.
-  TerminalSize size = output_size();
-  show_screen(stdout, size.rows - 1, size.columns);
+  if (!show_screen_in_pixels()) {
+    TerminalSize size = output_size();
+    show_screen(stdout, size.rows - 1, size.columns);
+  }
   if (fflush(stdout) != 0) return failure(c, "cannot write the screen");
   return kSuccess;
 }

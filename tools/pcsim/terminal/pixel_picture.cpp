@@ -3,6 +3,7 @@
 #include "tools/pcsim/terminal/pixel_picture.h"
 
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chafa.h>
@@ -22,16 +23,25 @@ PixelProtocol terminal_pixel_protocol(int in, int out) {
   const char* term = getenv("TERM");
   if (getenv("KITTY_WINDOW_ID") || (term && strcmp(term, "xterm-kitty") == 0))
     return PixelProtocol::kKitty;
+  termios saved;
+  if (tcgetattr(in, &saved) != 0) return PixelProtocol::kNone;
+  termios quiet = saved;
+  quiet.c_lflag &= ~(ICANON | ECHO);
+  quiet.c_cc[VMIN] = 1;
+  quiet.c_cc[VTIME] = 0;
+  tcsetattr(in, TCSANOW, &quiet);
   // Primary device attributes: ESC [ ? 6x ; ... c, where 4 means sixel.
-  if (write(out, "\x1b[c", 3) != 3) return PixelProtocol::kNone;
   std::string answer;
-  pollfd fd = {in, POLLIN, 0};
-  while (answer.size() < 128 && poll(&fd, 1, kAnswerMilliseconds) > 0) {
-    char byte;
-    if (read(in, &byte, 1) != 1) break;
-    answer += byte;
-    if (byte == 'c') break;
+  if (write(out, "\x1b[c", 3) == 3) {
+    pollfd fd = {in, POLLIN, 0};
+    while (answer.size() < 128 && poll(&fd, 1, kAnswerMilliseconds) > 0) {
+      char byte;
+      if (read(in, &byte, 1) != 1) break;
+      answer += byte;
+      if (byte == 'c') break;
+    }
   }
+  tcsetattr(in, TCSANOW, &saved);
   size_t start = answer.find("\x1b[?");
   if (start == std::string::npos || answer.back() != 'c')
     return PixelProtocol::kNone;

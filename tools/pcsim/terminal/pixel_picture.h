@@ -12,8 +12,8 @@ enum class PixelProtocol { kNone, kSixel, kKitty };
 
 // The protocol the terminal behind `in` and `out` speaks: kitty's where
 // the environment names it, else sixel when the terminal's device
-// attributes list it (asked with the terminal raw; the answer is awaited
-// for a moment), else kNone.
+// attributes list it (asked with the terminal's echo and line editing off
+// for the moment the answer is awaited), else kNone.
 PixelProtocol terminal_pixel_protocol(int in, int out);
 
 // The picture `rgb` (3 bytes a pixel) of `width` × `height` pixels, drawn

@@ -18,6 +18,7 @@
 #include "platform/host/video/half_block_picture.h"
 #include "platform/host/video/screen_image.h"
 #include "platform/host/video/video_layout.h"
+#include "tools/pcsim/terminal/pixel_picture.h"
 
 namespace {
 
@@ -57,6 +58,26 @@ void show_text(FILE* out, const VideoLayout& layout) {
 }
 
 }  // namespace
+
+bool show_screen_in_pixels() {
+  const VideoLayout* layout = video_layout(machine->video.mode);
+  winsize size = {};
+  if (layout->text || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) ||
+      tcgetpgrp(STDIN_FILENO) != getpgrp() ||
+      ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_xpixel == 0 ||
+      size.ws_ypixel == 0 || size.ws_row < 2)
+    return false;
+  std::vector<uint8_t> rgb;
+  int width = 0, height = 0;
+  render_screen_rgb(*machine, &rgb, &width, &height);
+  int room = size.ws_ypixel / size.ws_row * (size.ws_row - 1);
+  if (width > size.ws_xpixel || height > room) return false;
+  PixelProtocol protocol = terminal_pixel_protocol(STDIN_FILENO, STDOUT_FILENO);
+  if (protocol == PixelProtocol::kNone) return false;
+  std::string picture = pixel_picture(rgb, width, height, protocol) + "\n";
+  fflush(stdout);
+  return fwrite(picture.data(), 1, picture.size(), stdout) == picture.size();
+}
 
 TerminalSize output_size() {
   winsize size = {};
