@@ -17,6 +17,7 @@ _pcsim_commands=(
   "palette load|set|reset file"
   "view --crop|file file file"
   "show"
+  "monitor --terminal|--square|--scale"
   "memory save|load B800|B000|A000|A000:0|A000:1|A000:2|A000:3 file"
   "adapter map-mask|read-map"
   "type"
@@ -27,7 +28,7 @@ _pcsim_commands=(
   "lpt printer file"
   "lpt-send printer"
   "preview source file"
-  "set dos-version|memory|printer-timeout"
+  "set dos-version|memory|printer-timeout|wait-display on|off"
   "reset"
   "help command"
 )

@@ -6,12 +6,13 @@ cd "$(dirname "$0")/.."
 
 need=()
 for pair in cmake:cmake g++:g++ pcxtoppm:netpbm identify:imagemagick dosbox:dosbox pdftoppm:poppler-utils \
-            zsh:zsh man:man-db clang-format:clang-format; do
+            zsh:zsh man:man-db pkg-config:pkg-config tmux:tmux Xvfb:xvfb xterm:xterm xwd:x11-apps clang-format:clang-format; do
   command -v "${pair%%:*}" >/dev/null || need+=("${pair#*:}")
 done
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -f /usr/include/png.h ] || need+=(libpng-dev)
 [ -f /usr/include/zlib.h ] || need+=(zlib1g-dev)
+[ -f /usr/include/chafa/chafa.h ] || need+=(libchafa-dev)
 if [ ${#need[@]} -gt 0 ]; then
   echo "installing: ${need[*]}"
   if [ "$(id -u)" -eq 0 ]; then SUDO=; else SUDO=sudo; fi

@@ -32,6 +32,9 @@ void put_picture(const TestMachine& m) {
   write_file(m.work_dir.path + "/SUNSET.PCX",
              read_file(std::string(SOURCE_DIR) + "/samples/SUNSET.PCX"));
   m.pcsim({"mode", "4"});
+  // The hand-over is what these tests watch; the picture at the wait
+  // (tests/pcsim/wait_display_test.cpp) would only fill the pty.
+  m.pcsim({"set", "wait-display", "off"});
 }
 
 // True once `program` of machine `m` waits for a key (it holds the lock of

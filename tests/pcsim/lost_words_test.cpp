@@ -3,6 +3,7 @@
 // take the text (a full disk, a closed descriptor) is one line on stderr
 // and exit code 1; every number the screen showed is in the copy, also
 // when the key that followed it came from the keyboard buffer.
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,10 @@ TEST(LostWords, AStandardOutputThatFailsIsReportedAndFailsTheRun) {
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.err, c.program[0] + ": cannot write to standard output: " +
                            c.why + "\n");
-    EXPECT_EQ(read_file(m.machine_dir.path + "/lock"), "");
+    // The lock file holds only the label of the run that held the lock.
+    EXPECT_TRUE(std::regex_match(read_file(m.machine_dir.path + "/lock"),
+                                 std::regex("[0-9]+ " + c.program[0] + "\n+")))
+        << read_file(m.machine_dir.path + "/lock");
     // The run still ends properly: its screen is saved for the next.
     EXPECT_EQ(m.pcsim({"mode"}).out, "4\n");
   }

@@ -14,6 +14,7 @@
 #include "tools/pcsim/commands/drive_commands.h"
 #include "tools/pcsim/commands/keyboard_commands.h"
 #include "tools/pcsim/commands/machine_commands.h"
+#include "tools/pcsim/commands/monitor_command.h"
 #include "tools/pcsim/commands/palette_commands.h"
 #include "tools/pcsim/commands/preview_command.h"
 #include "tools/pcsim/commands/printer_commands.h"
@@ -48,7 +49,18 @@ const Command kCommands[] = {
      "mode of its packing",
      run_view},
     {"show", "", "draw the screen in this terminal: a graphics mode in its colours, scaled down to fit, a text mode as text (for a pipe or file: COLUMNS x LINES, else 80 x 24)", run_show},
-    {"memory", "save|load SEGMENT[:PLANE] FILE", kMemorySummary.c_str(), run_memory},
+    {"monitor", "[--terminal] [--square] [--scale N]",
+     "watch the screen live and type into the machine: in a window where a "
+     "display is at hand, else (or with --terminal) in this terminal; "
+     "Ctrl-] ends it there",
+     run_monitor,
+     "The screen is shown at the PC monitor's 4:3 (--square: one pixel per\n"
+     "pixel) and redrawn when a program or command changes it; a program\n"
+     "shows what it drew whenever it waits for a key. In a terminal that\n"
+     "speaks sixel or the kitty protocol the screen is drawn in pixels\n"
+     "(--scale N: each pixel N times), elsewhere in half blocks. Every key\n"
+     "typed goes into the machine as pcsim type puts it, Ctrl-C included.\n"},
+    {"memory", "save|load SEGMENT[:PLANE] FILE", "copy video memory to or from a file of its exact size: B800 (32 KB), B000 (32 KB, mode 7), A000 (64 KB) or, in modes 13, 16 and 18, one plane A000:0 to A000:3", run_memory},
     {"adapter", "[map-mask N | read-map N]", "show, or set, the sequencer's map mask (planes written at A000h) and the graphics controller's Read Map Select (plane read)", run_adapter},
     {"cursor", "[ROW COL]", "show or set the cursor of the active page", run_cursor},
     {"page", "[N]", "show or select the active display page (0 to 7)", run_page},
@@ -67,7 +79,7 @@ const Command kCommands[] = {
      "format: OUT.pdf is one PDF, a page per printed page at its real size;\n"
      "OUT.png (or any other name) and OUT.pbm are a file per page: OUT.png,\n"
      "then OUT-2.png, OUT-3.png ...; - is standard output, one page as PNG.\n"},
-    {"set", "dos-version X.Y | memory KB | printer-timeout S", "set the DOS version, the memory size or the printers' time-out", run_set},
+    {"set", "dos-version X.Y | memory KB | printer-timeout S | wait-display on|off", "set the DOS version, the memory size, the printers' time-out, or whether a program waiting for a key at its terminal shows the screen there", run_set},
     {"reset", "", "switch the machine off and on: default hardware state, settings kept", run_reset},
 };
 // clang-format on

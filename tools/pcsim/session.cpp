@@ -3,8 +3,12 @@
 #include "tools/pcsim/session.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
+#include "platform/host/machine/machine_peek.h"
+#include "platform/host/storage/machine_directory.h"
+#include "platform/host/storage/machine_lock.h"
 #include "platform/host/storage/machine_storage.h"
 #include "platform/host/storage/parse_integer.h"
 #include "platform/host/machine/program_entry.h"
@@ -30,10 +34,53 @@ int failure(const Command& c, const std::string& why) {
 
 bool open_machine(const Command& c, bool state_too) {
   std::string error;
-  if (!machine_attach(&session(), state_too, &error)) {
+  if (!machine_attach(&session(), state_too, &error,
+                      [&c]() { tell_long_wait(c); })) {
     failure(c, error);
     return false;
   }
+  return true;
+}
+
+void tell_long_wait(const Command& c) {
+  RunningProgram who;
+  if (!machine_running(session().directory, &who)) return;
+  fprintf(stderr, "pcsim %s: waiting for %s, %s\n", c.name,
+          running_program_text(who).c_str(),
+          who.waiting_for_key
+              ? "which waits for a key: pcsim type KEY answers it"
+              : "which holds the machine");
+}
+
+bool look_at_machine(const Command& c) {
+  Machine& m = session();
+  std::string error;
+  bool taken = false;
+  if (!machine_directory_path(&m.directory, &error) ||
+      !machine_try_lock(m.directory, &taken, &error)) {
+    failure(c, error);
+    return false;
+  }
+  if (taken) {
+    if (machine_attach_locked(&m, true, &error)) return true;
+    failure(c, error);
+    return false;
+  }
+  RunningProgram who;
+  // A run that ended just now has left the machine free.
+  if (!machine_running(m.directory, &who)) return open_machine(c, true);
+  if (!machine_peek(m.directory, &m, &error)) {
+    failure(c, error);
+    return false;
+  }
+  std::error_code code;
+  m.host_cwd = std::filesystem::current_path(code).string();
+  machine = &m;
+  fprintf(stderr, "pcsim %s: %s is running%s\n", c.name,
+          running_program_text(who).c_str(),
+          who.waiting_for_key
+              ? " and waits for a key; this is its screen at that wait"
+              : "; this is the screen as last saved or shown at a key wait");
   return true;
 }
 

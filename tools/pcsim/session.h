@@ -39,7 +39,16 @@ int failure(const Command& c, const std::string& why);
 
 // Locks and loads the machine (its settings only unless `state_too`); a
 // failure has been reported when false.
+// A wait for another run's lock is told once on standard error after a
+// second (tell_long_wait).
 bool open_machine(const Command& c, bool state_too);
+// Says on standard error which run command `c` waits for.
+void tell_long_wait(const Command& c);
+// For a command that only looks: locks and loads the machine as
+// open_machine does when it is free; while another run holds it, loads
+// what that run last published (machine_peek) without waiting, attaches
+// it for reading and says so on standard error.
+bool look_at_machine(const Command& c);
 int save_machine(const Command& c, bool state_too);
 
 // A number in decimal, or in hexadecimal after "0x", of up to 8 digits,

@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <chrono>
+
 #include "platform/host/machine/key_inbox.h"
 #include "platform/host/machine/program_entry.h"
 #include "platform/host/storage/machine_lock.h"
@@ -22,7 +24,9 @@ std::string too_many(int waiting, size_t more) {
 }  // namespace
 
 bool deliver_keys(Machine* m, const std::vector<uint16_t>& keys,
-                  std::string* error) {
+                  std::string* error,
+                  const std::function<void()>& on_long_wait) {
+  auto told = std::chrono::steady_clock::now() + std::chrono::seconds(1);
   for (bool locked = false; !locked;) {
     int pending = 0;
     switch (hand_keys_to_waiting_program(m->directory, keys, &pending)) {
@@ -31,7 +35,12 @@ bool deliver_keys(Machine* m, const std::vector<uint16_t>& keys,
       case Handover::kNoWaiter: break;
     }
     if (!machine_try_lock(m->directory, &locked, error)) return false;
-    if (!locked) usleep(kRetryMicroseconds);
+    if (locked) break;
+    if (on_long_wait && std::chrono::steady_clock::now() >= told) {
+      on_long_wait();
+      told = std::chrono::steady_clock::time_point::max();
+    }
+    usleep(kRetryMicroseconds);
   }
   bool delivered = false;
   if (machine_attach_locked(m, true, error)) {

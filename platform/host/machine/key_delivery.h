@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,11 @@
 // wait, as soon as it waits or ends; with the machine free, into the BIOS
 // buffer of `m` (locked, loaded, attached and saved). False with a
 // one-line `error` when they cannot be put in (the buffer is full).
-// `m` must keep its video hardware in `video_hardware`.
+// `m` must keep its video hardware in `video_hardware`. `on_long_wait`,
+// when given, is called once when the keys have waited a second for a run
+// that holds the machine.
 bool deliver_keys(Machine* m, const std::vector<uint16_t>& keys,
-                  std::string* error);
+                  std::string* error,
+                  const std::function<void()>& on_long_wait = {});
 
 #endif  // PLATFORM_HOST_MACHINE_KEY_DELIVERY_H_

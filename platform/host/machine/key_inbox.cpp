@@ -127,3 +127,11 @@ Handover hand_keys_to_waiting_program(const std::string& directory,
   close(inbox_fd);
   return result;
 }
+
+bool program_waits_for_key(const std::string& directory) {
+  int fd = open((directory + "/" + kWaitingName).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool waits = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  close(fd);
+  return waits;
+}

@@ -56,4 +56,7 @@ Handover hand_keys_to_waiting_program(const std::string& directory,
                                       const std::vector<uint16_t>& keys,
                                       int* pending);
 
+// Whether a program waits for a key in `directory` now.
+bool program_waits_for_key(const std::string& directory);
+
 #endif  // PLATFORM_HOST_MACHINE_KEY_INBOX_H_

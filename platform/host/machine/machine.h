@@ -53,6 +53,9 @@ struct Settings {
   std::string printer_route[kPrinterCount];
   // How long a printer may take no byte before it answers time-out.
   uint16_t printer_timeout_s = 5;
+  // Whether a program that waits for a key at its terminal shows the
+  // screen there for the wait: 1 on, 0 off.
+  uint8_t wait_display = 1;
 
   bool operator==(const Settings&) const = default;
 };

@@ -1,12 +1,34 @@
 // Peeking at a machine directory: the files as they stand, read without
-// the lock.
+// the lock, the published state preferred while a run works.
 #include "platform/host/machine/machine_peek.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "platform/host/machine/key_inbox.h"
 #include "platform/host/machine/program_entry.h"
+#include "platform/host/storage/machine_lock.h"
 #include "platform/host/storage/machine_storage.h"
+
+namespace {
+
+constexpr char kMonitorsName[] = "monitors";
+constexpr int kWaitLooks = 20;
+constexpr useconds_t kWaitLookMicroseconds = 5000;
+
+}  // namespace
 
 bool machine_peek(const std::string& directory, Machine* m, std::string* error) {
   m->directory = directory;
+  pid_t pid = 0;
+  std::string name;
+  if (machine_lock_holder(directory, &pid, &name)) {
+    bool found = false;
+    if (!machine_load_published(m, &found, error)) return false;
+    if (found) return true;
+  }
   bool first_use = false;
   if (!machine_load(m, true, &first_use, error)) return false;
   if (first_use) {
@@ -17,4 +39,39 @@ bool machine_peek(const std::string& directory, Machine* m, std::string* error) 
     machine = attached;
   }
   return true;
+}
+
+bool machine_running(const std::string& directory, RunningProgram* who) {
+  *who = RunningProgram();
+  if (!machine_lock_holder(directory, &who->pid, &who->name)) return false;
+  // A program that tests for a key again and again holds the wait only
+  // for each test: a few looks over a while find it between two.
+  for (int look = 0; look < kWaitLooks && !who->waiting_for_key; ++look) {
+    if (look > 0) usleep(kWaitLookMicroseconds);
+    who->waiting_for_key = program_waits_for_key(directory);
+  }
+  return true;
+}
+
+std::string running_program_text(const RunningProgram& who) {
+  if (who.pid == 0) return who.name;
+  return who.name + " (pid " + std::to_string(who.pid) + ")";
+}
+
+int monitor_announce(const std::string& directory) {
+  int fd = open((directory + "/" + kMonitorsName).c_str(),
+                O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return -1;
+  if (flock(fd, LOCK_SH) == 0) return fd;
+  close(fd);
+  return -1;
+}
+
+bool monitor_watching(const std::string& directory) {
+  int fd = open((directory + "/" + kMonitorsName).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  // An exclusive lock is refused exactly while a monitor holds its share.
+  bool watched = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  close(fd);
+  return watched;
 }

@@ -73,10 +73,11 @@ void power_on(Machine* m) {
   bios_set_video_mode(m->video.mode);
 }
 
-bool machine_attach(Machine* m, bool state_too, std::string* error) {
+bool machine_attach(Machine* m, bool state_too, std::string* error,
+                    const std::function<void()>& on_long_wait) {
   hold_standard_files();
   return machine_directory_path(&m->directory, error) &&
-         machine_lock(m->directory, error) &&
+         machine_lock(m->directory, error, on_long_wait) &&
          machine_attach_locked(m, state_too, error);
 }
 
@@ -86,6 +87,7 @@ bool machine_attach_locked(Machine* m, bool state_too, std::string* error) {
   // run while it holds the machine's lock, and every other run would wait
   // on it. The keyboard never sets the terminal up from the background.
   signal(SIGTTOU, SIG_IGN);
+  machine_lock_label(program_name);
   bool first_use = false;
   if (!machine_load(m, state_too, &first_use, error)) return false;
   std::error_code code;

@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <string>
 
 #include "platform/host/machine/machine.h"
@@ -25,8 +26,10 @@ void machine_start(int argc, char** argv);
 // video hardware in `video_hardware` (Machine(&video_hardware)). The lock
 // is held until the process ends or machine_unlock. A closed standard file
 // is first opened on /dev/null, read-only, so that no file of the machine
-// takes its place and a write to it fails.
-bool machine_attach(Machine* m, bool state_too, std::string* error);
+// takes its place and a write to it fails. `on_long_wait` is called once
+// when another run has held the machine for a second (machine_lock).
+bool machine_attach(Machine* m, bool state_too, std::string* error,
+                    const std::function<void()>& on_long_wait = {});
 
 // The rest of machine_attach, for a caller that found `m->directory` and
 // took its lock itself.

@@ -6,6 +6,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <chrono>
 #include <string>
 
 #include "platform/host/machine/machine.h"
@@ -52,6 +53,12 @@ struct HostRunState {
   PrinterPort printers[kPrinterCount];
   int files[kFileHandleCount];   // host descriptors, -1 when free
   bool key_input_ended = false;  // the key source or standard input ended
+  // A program that tests for a key again and again waits for one: from
+  // the first test that finds none until one finds a key.
+  bool testing_for_key = false;
+  // The state last published to the machine's watchers, and when.
+  std::string published;
+  std::chrono::steady_clock::time_point published_at;
 };
 
 // The run state of the current machine, made on first use.

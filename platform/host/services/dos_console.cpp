@@ -14,6 +14,7 @@
 
 #include "platform/host/services/dos_console.h"
 #include "platform/host/services/teletype.h"
+#include "platform/host/services/wait_display.h"
 #include "platform/host/machine/machine.h"
 #include "platform/host/machine/run_state.h"
 
@@ -27,6 +28,8 @@ void emit(const std::string& text) {
   }
   std::string& error = host_run_state().console_error;
   if (!error.empty()) return;  // the output is lost already
+  // Text goes to the terminal's own screen, not over a wait's picture.
+  wait_display_end();
   if (fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
       fflush(stdout) != 0)
     error = std::string("cannot write to standard output: ") + strerror(errno);

@@ -14,6 +14,7 @@
 #include "platform/host/services/dos_console.h"
 #include "platform/host/services/dos_files.h"
 #include "platform/host/services/printers.h"
+#include "platform/host/services/wait_display.h"
 #include "platform/host/machine/machine.h"
 #include "platform/host/storage/machine_lock.h"
 #include "platform/host/storage/machine_storage.h"
@@ -40,6 +41,7 @@ void dos_terminate(uint8_t return_code) {
   }
   int status = return_code;
   const char* name = host_program_name().c_str();
+  wait_display_end();
   console_flush();
   dos_files_close_all();
   printers_end_output();
@@ -50,6 +52,8 @@ void dos_terminate(uint8_t return_code) {
   }
   std::string error;
   bool saved = machine_save(machine, true, &error);
+  if (saved && !host_run_state().published.empty())
+    machine_unpublish(machine->directory);
   machine_unlock();
   if (!saved) {
     fprintf(stderr, "%s: %s\n", name, error.c_str());

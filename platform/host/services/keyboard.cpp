@@ -17,9 +17,12 @@
 #include <unistd.h>
 
 #include "platform/host/services/keyboard.h"
+#include "platform/host/services/wait_display.h"
 #include "platform/host/machine/key_inbox.h"
 #include "platform/host/machine/machine.h"
 #include "platform/host/machine/run_state.h"
+#include "platform/host/storage/machine_storage.h"
+#include "platform/host/storage/state_file.h"
 
 namespace {
 
@@ -64,6 +67,7 @@ void restore_terminal() {
 }
 
 void on_fatal_signal(int signal_number) {
+  wait_display_end_on_signal();
   restore_terminal();
   signal(signal_number, SIG_DFL);
   raise(signal_number);
@@ -156,6 +160,27 @@ void append_key(KeyBuffer& buffer, uint16_t key) {
   if (buffer.count < kKeyBufferSize) buffer.keys[buffer.count++] = key;
 }
 
+// Shows the screen to the machine's watchers as a wait for a key begins:
+// a wait, or the first of a program's tests for a key that find none. A
+// program that draws while it goes on testing is published again, at most
+// every kRepublishInterval. A snapshot that cannot be written only leaves
+// the watchers the older screen.
+constexpr auto kRepublishInterval = std::chrono::milliseconds(100);
+
+void publish_for_watchers(bool wait) {
+  HostRunState& state = host_run_state();
+  if (machine->directory.empty()) return;
+  auto now = std::chrono::steady_clock::now();
+  bool again = state.testing_for_key && !wait;
+  if (again && now - state.published_at < kRepublishInterval) return;
+  std::string bytes = format_state(*machine);
+  state.published_at = now;
+  if (again && bytes == state.published) return;
+  std::string error;
+  if (machine_publish(machine->directory, bytes, &error))
+    state.published = std::move(bytes);
+}
+
 enum class HostInput { kKeys, kNone, kEnded };
 
 // Fills the empty buffer from the host: waits until a key comes, or, for a
@@ -173,17 +198,21 @@ HostInput fetch_host_keys(bool wait) {
     append_key(buffer, key_word_for_byte(static_cast<uint8_t>(byte)));
     return HostInput::kKeys;
   }
+  publish_for_watchers(wait);
   KeyWait inbox(machine->directory);
   int key = kNoKey;
   do {
+    wait_display_begin();
     if (inbox.take(&buffer)) break;
     key = standard_input_key();
   } while (key == kNoKey && wait);
-  end_terminal_wait();
   // Keys handed over before this key came go first.
   inbox.finish(&buffer);
   if (key == kInputEnded) state.key_input_ended = true;
   if (key >= 0) append_key(buffer, static_cast<uint16_t>(key));
+  state.testing_for_key = !wait && buffer.count == 0 && key != kInputEnded;
+  if (!state.testing_for_key) wait_display_end();
+  end_terminal_wait();
   if (buffer.count > 0) return HostInput::kKeys;
   return key == kInputEnded ? HostInput::kEnded : HostInput::kNone;
 }

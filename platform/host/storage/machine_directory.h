@@ -5,8 +5,13 @@
 //               lines (platform/host/storage/settings_file.h);
 //   state       the hardware and DOS state, a binary file that detects
 //               damage (platform/host/storage/state_file.h);
-//   lock        an empty file that runs lock while they work
+//   lock        the file that runs lock while they work, labelled with
+//               the holder's pid and name
 //               (platform/host/storage/machine_lock.h);
+//   published   the state a run shows its watchers at a key wait
+//               (platform/host/storage/machine_storage.h);
+//   monitors    locked shared by the monitors that watch
+//               (platform/host/machine/machine_peek.h);
 //   lptN.prn    what printer N has printed, unless routed elsewhere;
 //   view-work.* the machine a `pcsim view` runs its viewer on, removed at
 //               its end or, after a kill, by the next view.

@@ -13,6 +13,7 @@ namespace {
 
 constexpr char kSettingsName[] = "settings";
 constexpr char kStateName[] = "state";
+constexpr char kPublishedName[] = "published";
 
 // A file the user made read-only is not to be replaced by the rename of a
 // save; the run stops before it begins instead. A file without any write
@@ -105,6 +106,43 @@ bool machine_save(Machine* m, bool state_too, std::string* error) {
   if ((!m->stored_settings || m->settings != m->stored_settings_values) &&
       !save_settings(m, error))
     return false;
-  return !state_too || save_file(*m, kStateName, format_state(*m),
-                                 &m->stored_state, error);
+  return !state_too || save_file(*m, kStateName, format_state(*m), &m->stored_state, error);
+}
+
+void machine_unpublish(const std::string& directory) {
+  unlink((directory + "/" + kPublishedName).c_str());
+}
+
+bool machine_publish(const std::string& directory,
+                     const std::string& state_bytes, std::string* error) {
+  return replace_whole_file(directory + "/" + kPublishedName, state_bytes,
+                            error);
+}
+
+bool machine_load_published(Machine* m, bool* found, std::string* error) {
+  *found = false;
+  struct stat published;
+  std::string path = m->directory + "/" + kPublishedName;
+  if (stat(path.c_str(), &published) != 0) return true;
+  for (const char* name : {kStateName, "lock"}) {
+    struct stat other;
+    if (stat((m->directory + "/" + name).c_str(), &other) == 0 &&
+        (other.st_mtim.tv_sec > published.st_mtim.tv_sec ||
+         (other.st_mtim.tv_sec == published.st_mtim.tv_sec &&
+          other.st_mtim.tv_nsec > published.st_mtim.tv_nsec)))
+      return true;
+  }
+  bool first_use = false;
+  if (!machine_load(m, false, &first_use, error)) return false;
+  std::string bytes, why;
+  FileRead read =
+      read_whole_file(path, &bytes, error, FileKinds::kRegularOnly);
+  if (read == FileRead::kMissing) return true;
+  if (read == FileRead::kFailed) return false;
+  if (!parse_state(bytes, m, &why)) {
+    *error = path + ": " + why;
+    return false;
+  }
+  *found = true;
+  return true;
 }

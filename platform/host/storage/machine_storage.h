@@ -24,4 +24,22 @@ bool machine_load(Machine* m, bool state_too, bool* first_use,
 // are kept.
 bool machine_save(Machine* m, bool state_too, std::string* error);
 
+// The published state: what a run shows its watchers while it holds the
+// machine, in the state file's format, in the file "published" beside the
+// state, replaced whole. A run publishes when it waits for a key and
+// removes the file when it has saved its state. A snapshot counts only
+// when it is newer than the state and than the lock's label (so a killed
+// run's snapshot is not taken for the screen of the run after it).
+// `state_bytes` is format_state of the machine to publish.
+bool machine_publish(const std::string& directory,
+                     const std::string& state_bytes, std::string* error);
+
+// Removes what a run published.
+void machine_unpublish(const std::string& directory);
+
+// Loads the settings of `m->directory`, and its published state when that
+// is newer than the state file. `found` false (and `m`'s state untouched)
+// when there is none that is newer; read without the lock.
+bool machine_load_published(Machine* m, bool* found, std::string* error);
+
 #endif  // PLATFORM_HOST_STORAGE_MACHINE_STORAGE_H_

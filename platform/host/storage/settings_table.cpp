@@ -6,6 +6,12 @@
 
 #include "platform/host/storage/parse_integer.h"
 
+namespace {
+
+constexpr const char* kOffOn[] = {"off", "on"};
+
+}  // namespace
+
 // clang-format off
 const SettingRow kSettingRows[] = {
     {.key = "dos-version", .kind = SettingKind::kDosVersion,
@@ -17,6 +23,9 @@ const SettingRow kSettingRows[] = {
      .number = &Settings::printer_timeout_s, .min = 1, .max = 3600,
      .unit = "seconds", .subject = "the printer time-out",
      .label = "printer time-out", .label_unit = " s"},
+    {.key = "wait-display", .kind = SettingKind::kChoice,
+     .choice = &Settings::wait_display, .words = kOffOn, .word_count = 2,
+     .quiet = 1, .subject = "wait-display", .label = "wait display"},
     {.key = "mount ", .kind = SettingKind::kMount},
     {.key = "lpt", .kind = SettingKind::kPrinter},
 };
@@ -65,6 +74,13 @@ std::optional<SettingKey> find_setting_key(std::string_view text) {
 
 std::string setting_rule(const SettingRow& row) {
   if (row.kind == SettingKind::kDosVersion) return "X.Y, such as 3.30";
+  if (row.kind == SettingKind::kChoice) {
+    std::string rule;
+    for (int w = 0; w < row.word_count; ++w)
+      rule += (w == 0 ? "" : w + 1 == row.word_count ? " or " : ", ") +
+              std::string(row.words[w]);
+    return rule;
+  }
   return std::to_string(row.min) + " to " + std::to_string(row.max) + " (" +
          row.unit + ")";
 }
@@ -95,6 +111,13 @@ bool parse_setting(const SettingKey& key, const std::string& value, Settings* s,
       }
       s->printer_route[key.index] = value;
       return true;
+    case SettingKind::kChoice:
+      for (int w = 0; w < row.word_count && !taken; ++w) {
+        if (value != row.words[w]) continue;
+        s->*row.choice = uint8_t(w);
+        taken = true;
+      }
+      break;
   }
   if (!taken) *why = std::string(row.key) + " must be " + setting_rule(row);
   return taken;
@@ -114,9 +137,17 @@ std::optional<std::string> setting_text(const SettingKey& key,
     case SettingKind::kNumber: return std::to_string(s.*row.number);
     case SettingKind::kMount: text = &s.mount[key.index]; break;
     case SettingKind::kPrinter: text = &s.printer_route[key.index]; break;
+    case SettingKind::kChoice:
+      if (s.*row.choice == row.quiet) return std::nullopt;
+      return row.words[s.*row.choice];
   }
   if (text->empty()) return std::nullopt;
   return *text;
+}
+
+std::string setting_shown(const SettingRow& row, const Settings& s) {
+  if (row.kind == SettingKind::kChoice) return row.words[s.*row.choice];
+  return setting_text({&row, 0}, s).value_or("");
 }
 
 bool parse_dos_version(const std::string& text, uint8_t* major,

@@ -20,6 +20,7 @@ enum class SettingKind : uint8_t {
   kNumber,      // a whole number from min to max in `number`
   kMount,       // "mount X": an absolute host directory in mount[X]
   kPrinter,     // "lptN": a file, device or |command in printer_route[N-1]
+  kChoice,      // one of `words`, its index in `choice`
 };
 
 struct SettingRow {
@@ -31,6 +32,13 @@ struct SettingRow {
   uint16_t Settings::*number = nullptr;
   uint16_t min = 0, max = 0;
   const char* unit = nullptr;
+  // kChoice: the field, the words it takes and how many, and the index
+  // that goes without a line in the file (the default, so that files from
+  // before the setting stay as they were).
+  uint8_t Settings::*choice = nullptr;
+  const char* const* words = nullptr;
+  uint8_t word_count = 0;
+  uint8_t quiet = 0;
   // pcsim set and status show the settings that have these (the families
   // have their own commands): "<subject> is <rule>" refuses a value of
   // pcsim set, "<label>: <value><label_unit>" is the line of status.
@@ -67,9 +75,13 @@ bool parse_setting(const SettingKey& key, const std::string& value,
                    Settings* settings, std::string* why);
 
 // The value of `key` in `settings` as the file writes it; none for a drive
-// that is not mounted or a printer on its default route.
+// that is not mounted, a printer on its default route or a choice at its
+// quiet word.
 std::optional<std::string> setting_text(const SettingKey& key,
                                         const Settings& settings);
+// The value of a setting that pcsim status shows, as the file would write
+// it, its quiet word included.
+std::string setting_shown(const SettingRow& row, const Settings& settings);
 
 // The DOS version as its setting takes it: "X.Y", 3.3 also meaning 3.30.
 bool parse_dos_version(const std::string& text, uint8_t* major, uint8_t* minor);

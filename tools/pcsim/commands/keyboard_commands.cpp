@@ -37,7 +37,8 @@ int run_type(const Command& c, const Args& a) {
   for (char byte : bytes) words.push_back(key_word_for_byte(uint8_t(byte)));
   Machine& m = session();
   if (!machine_directory_path(&m.directory, &error)) return failure(c, error);
-  if (!deliver_keys(&m, words, &error)) return failure(c, error);
+  if (!deliver_keys(&m, words, &error, [&c]() { tell_long_wait(c); }))
+    return failure(c, error);
   return kSuccess;
 }
 

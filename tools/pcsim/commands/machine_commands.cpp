@@ -16,7 +16,7 @@ namespace pcsim {
 
 int run_status(const Command& c, const Args& a) {
   if (!a.empty()) return usage_error(c, "no arguments expected");
-  if (!open_machine(c, true)) return kFailure;
+  if (!look_at_machine(c)) return kFailure;
   const Machine& m = session();
   const VideoLayout& layout = current_layout();
   uint16_t position = 0, shape = 0;
@@ -45,7 +45,7 @@ int run_status(const Command& c, const Args& a) {
   for (int r = 0; r < kSettingRowCount; ++r) {
     const SettingRow& row = kSettingRows[r];
     if (!row.label) continue;
-    printf("%s: %s%s\n", row.label, setting_text({&row, 0}, m.settings)->c_str(),
+    printf("%s: %s%s\n", row.label, setting_shown(row, m.settings).c_str(),
            row.label_unit);
   }
   return kSuccess;

@@ -57,7 +57,7 @@ int run_palette(const Command& c, const Args& a) {
   std::vector<RgbColour> colours;
   long index = 0;
   if (a.empty()) {
-    if (!open_machine(c, true)) return kFailure;
+    if (!look_at_machine(c)) return kFailure;
     show_palette(session());
     return kSuccess;
   }

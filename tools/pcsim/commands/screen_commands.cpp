@@ -87,7 +87,7 @@ int run_draw(const Command& c, const Args& a) {
 
 int run_pixels(const Command& c, const Args& a) {
   if (a.size() != 1) return usage_error(c, "one PGM file (or - for standard output) expected");
-  if (!open_machine(c, true)) return kFailure;
+  if (!look_at_machine(c)) return kFailure;
   const VideoLayout* layout = graphics_layout(c);
   if (!layout) return kFailure;
   PgmImage image;
@@ -117,7 +117,7 @@ int write_screenshot(const Command& c, const std::string& path) {
 
 int run_screenshot(const Command& c, const Args& a) {
   if (a.size() != 1) return usage_error(c, "one PNG file (or - for standard output) expected");
-  if (!open_machine(c, true)) return kFailure;
+  if (!look_at_machine(c)) return kFailure;
   return write_screenshot(c, a[0]);
 }
 

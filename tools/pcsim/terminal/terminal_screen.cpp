@@ -1,5 +1,6 @@
 // The screen in a terminal: a screenshot's colours scaled into half-block
-// characters, or a text page as its text.
+// characters (platform/host/video/half_block_picture.h), or a text page as
+// its text.
 #include "tools/pcsim/terminal/terminal_screen.h"
 
 #include <stdint.h>
@@ -14,13 +15,14 @@
 #include <vector>
 
 #include "platform/host/machine/machine.h"
+#include "platform/host/video/half_block_picture.h"
 #include "platform/host/video/screen_image.h"
 #include "platform/host/video/video_layout.h"
+#include "tools/pcsim/terminal/pixel_picture.h"
 
 namespace {
 
 constexpr TerminalSize kDefaultSize = {24, 80};
-constexpr char kUpperHalfBlock[] = "\xE2\x96\x80";  // U+2580
 
 int positive_variable(const char* name) {
   const char* text = getenv(name);
@@ -31,72 +33,12 @@ int positive_variable(const char* name) {
   return error == std::errc() && stop == end && value > 0 ? value : 0;
 }
 
-struct Colour {
-  uint8_t r, g, b;
-  bool operator==(const Colour& o) const {
-    return r == o.r && g == o.g && b == o.b;
-  }
-};
-
-// The picture `rgb` of `width` × `height`, scaled down to `out_width` ×
-// `out_height`: each output pixel the mean of the pixels it covers.
-std::vector<Colour> scale_down(const std::vector<uint8_t>& rgb, int width,
-                               int height, int out_width, int out_height) {
-  std::vector<Colour> out;
-  out.reserve(size_t(out_width) * out_height);
-  for (int oy = 0; oy < out_height; ++oy) {
-    int y0 = oy * height / out_height, y1 = (oy + 1) * height / out_height;
-    for (int ox = 0; ox < out_width; ++ox) {
-      int x0 = ox * width / out_width, x1 = (ox + 1) * width / out_width;
-      unsigned sum[3] = {0, 0, 0};
-      for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-          for (int c = 0; c < 3; ++c)
-            sum[c] += rgb[(size_t(y) * width + x) * 3 + c];
-      unsigned count = unsigned((y1 - y0) * (x1 - x0));
-      out.push_back({uint8_t((sum[0] + count / 2) / count),
-                     uint8_t((sum[1] + count / 2) / count),
-                     uint8_t((sum[2] + count / 2) / count)});
-    }
-  }
-  return out;
-}
-
-void set_colour(std::string* line, int layer, Colour c) {
-  *line += "\x1b[" + std::to_string(layer) + ";2;" + std::to_string(c.r) +
-           ";" + std::to_string(c.g) + ";" + std::to_string(c.b) + "m";
-}
-
 void show_graphics(FILE* out, int rows, int columns) {
   std::vector<uint8_t> rgb;
   int width = 0, height = 0;
   render_screen_rgb(*machine, &rgb, &width, &height);
-  // One factor for both directions keeps the proportions; a picture that
-  // fits already is drawn pixel for pixel.
-  double factor = std::max({1.0, double(width) / columns,
-                            double(height) / (2.0 * rows)});
-  int out_width = std::clamp(int(width / factor + 0.5), 1, columns);
-  int out_height = std::clamp(int(height / factor + 0.5), 1, 2 * rows);
-  std::vector<Colour> pixels =
-      scale_down(rgb, width, height, out_width, out_height);
-  for (int y = 0; y < out_height; y += 2) {
-    std::string line;
-    bool lower = y + 1 < out_height;
-    Colour fore = {}, back = {};
-    for (int x = 0; x < out_width; ++x) {
-      Colour top = pixels[size_t(y) * out_width + x];
-      if (x == 0 || !(top == fore)) set_colour(&line, 38, top);
-      fore = top;
-      if (lower) {
-        Colour bottom = pixels[size_t(y + 1) * out_width + x];
-        if (x == 0 || !(bottom == back)) set_colour(&line, 48, bottom);
-        back = bottom;
-      }
-      line += kUpperHalfBlock;
-    }
-    line += "\x1b[0m\n";
-    fputs(line.c_str(), out);
-  }
+  fputs(half_block_picture(rgb, width, height, height, rows, columns).c_str(),
+        out);
 }
 
 void show_text(FILE* out, const VideoLayout& layout) {
@@ -116,6 +58,26 @@ void show_text(FILE* out, const VideoLayout& layout) {
 }
 
 }  // namespace
+
+bool show_screen_in_pixels() {
+  const VideoLayout* layout = video_layout(machine->video.mode);
+  winsize size = {};
+  if (layout->text || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) ||
+      tcgetpgrp(STDIN_FILENO) != getpgrp() ||
+      ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_xpixel == 0 ||
+      size.ws_ypixel == 0 || size.ws_row < 2)
+    return false;
+  std::vector<uint8_t> rgb;
+  int width = 0, height = 0;
+  render_screen_rgb(*machine, &rgb, &width, &height);
+  int room = size.ws_ypixel / size.ws_row * (size.ws_row - 1);
+  if (width > size.ws_xpixel || height > room) return false;
+  PixelProtocol protocol = terminal_pixel_protocol(STDIN_FILENO, STDOUT_FILENO);
+  if (protocol == PixelProtocol::kNone) return false;
+  std::string picture = pixel_picture(rgb, width, height, protocol) + "\n";
+  fflush(stdout);
+  return fwrite(picture.data(), 1, picture.size(), stdout) == picture.size();
+}
 
 TerminalSize output_size() {
   winsize size = {};

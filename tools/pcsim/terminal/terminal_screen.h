@@ -27,4 +27,12 @@ TerminalSize output_size();
 // outside printable ASCII as '?'.
 void show_screen(FILE* out, int rows, int columns);
 
+// Draws a graphics screen of the current machine on standard output in
+// the terminal's own pixels (sixel or the kitty protocol, as the monitor
+// does), pixel for pixel, followed by a newline: where standard input and
+// output are a terminal in the foreground that tells its size in pixels,
+// speaks one of them, and has room for the screen above its last line.
+// False, having drawn nothing, anywhere else.
+bool show_screen_in_pixels();
+
 #endif  // TOOLS_PCSIM_TERMINAL_TERMINAL_SCREEN_H_
