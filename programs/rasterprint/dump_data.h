@@ -27,6 +27,9 @@ constexpr uint16_t window_dots_size = 81;
 extern uint8_t command_tail[command_tail_capacity];
 extern uint8_t row_buffer[row_buffer_size];  // leftmost dot in bit 7
 extern uint8_t window_dots[window_dots_size];  // leftmost dot in bit 7
+// One plane's video bytes of a window row: the widest planar row.
+constexpr uint16_t plane_bytes_size = 80;
+extern uint8_t plane_bytes[plane_bytes_size];
 extern uint8_t pixel_dots[256];  // a video byte's dots (pixel_sampling.h)
 
 struct DumpData {

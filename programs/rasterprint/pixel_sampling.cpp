@@ -46,6 +46,36 @@ void prepare_pixel_dots() {
   }
 }
 
+namespace {
+
+// The dots of the planar row of `bytes` video bytes at `offset`: a plane
+// byte holds one bit of 8 pixels, and the dots are where all four planes
+// agree with the selected colour (or, selecting by exception, where one
+// differs); a colour above 15 no pixel has. Each plane is selected once
+// and its bytes of the row read as a block.
+void read_planar_row(uint16_t segment, uint16_t offset, uint16_t bytes) {
+  const int8_t select = state.dump_settings.color_select;
+  const uint8_t colour = static_cast<uint8_t>(select < 0 ? 0 - select : select);
+  const uint8_t none = colour > 15 ? 0 : 0xFF;
+  const uint8_t invert = select > 0 ? 0 : 0xFF;
+  const uint16_t port = display::state.gc_port;
+  for (uint16_t i = 0; i < bytes; ++i) window_dots[i] = 0;
+  for (int8_t plane = kPlanes - 1; plane >= 0; --plane) {
+    port_write_word(port, static_cast<uint16_t>(plane << 8 | kReadMapSelect));
+    video_read_bytes(segment, offset, plane_bytes, bytes);
+    const uint8_t wanted = colour >> plane & 1 ? 0xFF : 0;
+    for (uint16_t i = 0; i < bytes; ++i)
+      window_dots[i] = static_cast<uint8_t>(window_dots[i] | (plane_bytes[i] ^ wanted));
+  }
+  for (uint16_t i = 0; i < bytes; ++i)
+    window_dots[i] = static_cast<uint8_t>((static_cast<uint8_t>(~window_dots[i]) & none) ^ invert);
+  if (state.dump_settings.flip_horizontal != 'y') return;
+  for (uint16_t i = 0; i < bytes; ++i) plane_bytes[i] = window_dots[i];
+  for (uint16_t i = 0; i < bytes; ++i) window_dots[bytes - 1 - i] = pixel_dots[plane_bytes[i]];
+}
+
+}  // namespace
+
 void read_pixel_row(int16_t row) {
   const DumpSettings& settings = state.dump_settings;
   const display::DisplayGeometry& geometry = display::state.display_geometry;
@@ -54,57 +84,32 @@ void read_pixel_row(int16_t row) {
   const uint16_t segment = display::state.video_segment;
   const uint16_t start = display::state.scanline_table[row];
   const uint16_t shift = geometry.x_byte_shift;
-  uint16_t column = static_cast<uint16_t>(settings.x_low) >> shift;
-  uint16_t last = static_cast<uint16_t>(settings.x_high) >> shift;
-  uint16_t step = 1;
-  if (settings.flip_horizontal == 'y') {
-    uint16_t first = column;
-    column = last;
-    last = first;
-    step = 0xFFFF;
-  }
-  uint8_t* out = window_dots;
+  const uint16_t first = static_cast<uint16_t>(settings.x_low) >> shift;
+  const uint16_t bytes =
+      static_cast<uint16_t>((static_cast<uint16_t>(settings.x_high) >> shift) - first + 1);
   if (display::state.planar == 'y') {
-    // A plane byte holds one bit of 8 pixels; the dots are where all four
-    // agree with the selected colour (or, selecting by exception, where
-    // one differs). A colour above 15 no pixel has.
-    const int8_t select = settings.color_select;
-    const uint8_t colour = static_cast<uint8_t>(select < 0 ? 0 - select : select);
-    const uint8_t none = colour > 15 ? 0 : 0xFF;
-    const uint8_t invert = select > 0 ? 0 : 0xFF;
-    uint8_t wanted[kPlanes];
-    for (uint8_t plane = 0; plane < kPlanes; ++plane)
-      wanted[plane] = colour >> plane & 1 ? 0xFF : 0;
-    const uint16_t port = display::state.gc_port;
-    for (;;) {
-      uint8_t differ = 0;
-      for (int8_t plane = kPlanes - 1; plane >= 0; --plane) {
-        port_write_word(port, static_cast<uint16_t>(plane << 8 | kReadMapSelect));
-        uint16_t offset = static_cast<uint16_t>(start + column);
-        differ = static_cast<uint8_t>(differ | (video_read(segment, offset) ^ wanted[plane]));
-      }
-      uint8_t dots = static_cast<uint8_t>((static_cast<uint8_t>(~differ) & none) ^ invert);
-      *out++ = pixel_dots[dots];
-      if (column == last) break;
-      column = static_cast<uint16_t>(column + step);
-    }
-  } else {
-    const uint8_t pixels = static_cast<uint8_t>(geometry.pixels_per_byte);
-    uint16_t dots = 0;
-    uint8_t count = 0;
-    for (;;) {
-      uint16_t offset = static_cast<uint16_t>(start + column);
-      dots = static_cast<uint16_t>(dots << pixels | pixel_dots[video_read(segment, offset)]);
-      count = static_cast<uint8_t>(count + pixels);
-      if (count == 8) {
-        *out++ = static_cast<uint8_t>(dots);
-        count = 0;
-      }
-      if (column == last) break;
-      column = static_cast<uint16_t>(column + step);
-    }
-    if (count != 0) *out++ = static_cast<uint8_t>(dots << (8 - count));
+    read_planar_row(segment, static_cast<uint16_t>(start + first), bytes);
+    window_dots[bytes] = 0;
+    return;
   }
+  // Packed, the dots of each video byte's pixels come from pixel_dots, the
+  // bytes taken right to left when mirrored.
+  const bool mirrored = settings.flip_horizontal == 'y';
+  const uint8_t pixels = static_cast<uint8_t>(geometry.pixels_per_byte);
+  uint8_t* out = window_dots;
+  uint16_t dots = 0;
+  uint8_t count = 0;
+  for (uint16_t i = 0; i < bytes; ++i) {
+    uint16_t column = static_cast<uint16_t>(first + (mirrored ? bytes - 1 - i : i));
+    uint8_t byte = video_read(segment, static_cast<uint16_t>(start + column));
+    dots = static_cast<uint16_t>(dots << pixels | pixel_dots[byte]);
+    count = static_cast<uint8_t>(count + pixels);
+    if (count == 8) {
+      *out++ = static_cast<uint8_t>(dots);
+      count = 0;
+    }
+  }
+  if (count != 0) *out++ = static_cast<uint8_t>(dots << (8 - count));
   *out = 0;
 }
 
