@@ -101,6 +101,27 @@ void scale_columns(DotCursor* cursor) {
 
 }  // namespace
 
+namespace {
+
+// ESC "*b", the decimal digits of the row's byte count (row_position + 1,
+// without the blanks in front) and "W" into row_header.
+void make_row_header() {
+  uint16_t count = state.row_position + 1;
+  const char* const number_field = display::state.number_field;
+  display::state.quiet_format = 'y';
+  display::format_number(static_cast<int16_t>(count));
+  display::state.quiet_format = 'n';
+  uint8_t first = kFirstCountDigit;
+  while (number_field[first] == ' ') ++first;
+  uint8_t length = 0;
+  for (uint8_t i = 0; i < sizeof kRowStart; ++i) row_header[length++] = kRowStart[i];
+  while (first < kFieldWidth) row_header[length++] = static_cast<uint8_t>(number_field[first++]);
+  row_header[length++] = kDataFollows;
+  state.row_header_length = length;
+}
+
+}  // namespace
+
 // At one copy a column the window's dots are the row's; the row limit lies
 // beyond the widest window.
 void fill_row_dots() {
@@ -126,27 +147,23 @@ void fill_row_dots() {
   state.dot_mask = static_cast<uint8_t>(0x80 >> cursor.count);
 }
 
+// The row's transfer command is made with the row: ESC "*b", the count's
+// digits and "W" in row_header. Its first three bytes still go out before
+// the row is read from the screen.
 void print_raster_row() {
-  send_to_printer(kRowStart, sizeof kRowStart);
-  if (printer_failed()) return;
-  if (state.row_ready != 'y') {
+  if (state.row_ready == 'y') {
+    send_to_printer(row_header, state.row_header_length);
+  } else {
+    send_to_printer(kRowStart, sizeof kRowStart);
+    if (printer_failed()) return;
     fill_row_dots();
+    make_row_header();
     state.row_ready = 'y';
+    send_to_printer(row_header + sizeof kRowStart,
+                    state.row_header_length - sizeof kRowStart);
   }
-
-  uint16_t count = state.row_position + 1;
-  const char* const number_field = display::state.number_field;
-  display::state.quiet_format = 'y';
-  display::format_number(static_cast<int16_t>(count));
-  display::state.quiet_format = 'n';
-  uint8_t first = kFirstCountDigit;
-  while (number_field[first] == ' ') ++first;
-  send_to_printer(reinterpret_cast<const uint8_t*>(number_field) + first,
-                  kFieldWidth - first);
   if (printer_failed()) return;
-  send_to_printer(&kDataFollows, 1);
-  if (printer_failed()) return;
-  send_to_printer(row_buffer, count);
+  send_to_printer(row_buffer, state.row_position + 1);
 }
 
 void print_screen() {
