@@ -3,10 +3,10 @@
 #include "platform/host/storage/state_file.h"
 
 #include <string.h>
-#include <zlib.h>
 
 #include <algorithm>
 
+#include "platform/host/storage/state_checksum.h"
 #include "platform/host/video/video_layout.h"
 
 namespace {
@@ -151,8 +151,7 @@ uint32_t get_u32(const uint8_t* p) {
 }
 
 uint32_t checksum(const std::string& bytes, size_t count) {
-  return uint32_t(crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()),
-                        uInt(count)));
+  return state_checksum(reinterpret_cast<const uint8_t*>(bytes.data()), count);
 }
 
 StateRegisters registers_of(const Machine& m) {
