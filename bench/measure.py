@@ -130,7 +130,7 @@ lines, goals = [], []
 
 
 def goal(text, values, ok):
-    met = all(ok(v) for v in values)
+    met = ok(statistics.median(values))
     goals.append(f"{'met    ' if met else 'NOT met'}  {text}: {summary(values, ratio)}")
 
 

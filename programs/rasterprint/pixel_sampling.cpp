@@ -1,7 +1,8 @@
-// Screen rows read as dots: the row's address from scanline_table, its
-// video bytes in window order (backwards when mirrored), and per byte
-// either a lookup of its packed pixels or the four plane bytes compared
-// with the selected colour bit by bit, all 8 columns at once.
+// Screen rows read as dots: the row's address from scanline_table, then
+// either each plane's bytes of the row as a block, compared with the
+// selected colour 8 columns at once, or each packed byte looked up in
+// pixel_dots; mirrored, the bytes are taken right to left and their bits
+// reversed through pixel_dots.
 #include "programs/rasterprint/pixel_sampling.h"
 
 #include "display/display_data.h"
