@@ -73,15 +73,3 @@ function(fast_build_link)
                  -static -Wl,--gc-sections)
   endif()
 endfunction()
-
-# GCC specialises the print's per-dot loop for the mode set up only when
-# it may unroll the four plane reads early and unswitch the loop on four
-# conditions; the priority register allocator keeps a column's plane mask
-# in a register.
-function(fast_build_tune_print target)
-  if(fast_build AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(${target} PRIVATE
-      --param=max-completely-peeled-insns=600 --param=max-unswitch-insns=600
-      --param=max-unswitch-level=4 -fira-algorithm=priority)
-  endif()
-endfunction()

@@ -17,4 +17,12 @@ enum : uint8_t {
 // 00h: print one character on printer 0, 1 or 2; answers the status.
 uint8_t bios_print_character(uint8_t printer, uint8_t character);
 
+// Prints `count` characters in order as bios_print_character would, and
+// stops after the first whose status has the time-out or I/O-error bit;
+// answers that status, or the last character's (kPrinterNotBusy |
+// kPrinterSelected for none). On the virtual PC the characters go to the
+// port's buffer as one block.
+uint8_t bios_print_characters(uint8_t printer, const uint8_t* characters,
+                              uint16_t count);
+
 #endif  // PLATFORM_PRINTERS_H_

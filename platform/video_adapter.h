@@ -9,6 +9,10 @@
 // address that holds no video memory reads as FFh and ignores writes.
 uint8_t video_read(uint16_t segment, uint16_t offset);
 void video_write(uint16_t segment, uint16_t offset, uint8_t value);
+// `count` bytes from segment:offset on into `bytes`, as video_read reads
+// them one at a time, the offset wrapping within the segment.
+void video_read_bytes(uint16_t segment, uint16_t offset, uint8_t* bytes,
+                      uint16_t count);
 
 // Port output and input: the sequencer (3C4h/3C5h) and the graphics
 // controller (3CEh/3CFh). A word output writes the low byte to `port` and

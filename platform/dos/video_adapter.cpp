@@ -12,6 +12,12 @@ uint8_t video_read(uint16_t segment, uint16_t offset) {
   return value;
 }
 
+void video_read_bytes(uint16_t segment, uint16_t offset, uint8_t* bytes,
+                      uint16_t count) {
+  for (uint16_t i = 0; i < count; ++i)
+    bytes[i] = video_read(segment, static_cast<uint16_t>(offset + i));
+}
+
 void video_write(uint16_t segment, uint16_t offset, uint8_t value) {
   asm volatile("movw %w0, %%fs\n\tmovb %2, %%fs:(%1)"
                : : "r"(segment), "r"(uint32_t{offset}), "q"(value)

@@ -1,10 +1,14 @@
-// GRAFDUMP's record of program-wide variables and its two buffers.
+// GRAFDUMP's record of program-wide variables and its buffers.
 #include "programs/rasterprint/dump_data.h"
 
 namespace grafdump {
 
 uint8_t command_tail[command_tail_capacity];
+uint8_t row_header[row_header_size];
 uint8_t row_buffer[row_buffer_size];
+uint8_t window_dots[window_dots_size];
+uint8_t plane_bytes[plane_bytes_size];
+uint8_t pixel_dots[256];
 constinit DumpData state;
 
 }  // namespace grafdump

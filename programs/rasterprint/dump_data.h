@@ -1,8 +1,8 @@
 // GRAFDUMP's program-wide variables. Everything whose value at the start
 // of a run matters is in one record, so that one assignment at the start
 // of dump_main puts it back to its load values and the program can run
-// again in the same process; the two buffers beside it are filled before
-// they are read, and nothing of a run before shows through them. The load
+// again in the same process; the buffers beside it are filled before they
+// are read, and nothing of a run before shows through them. The load
 // values are constant initialisers: nothing runs before the entry.
 #ifndef PROGRAMS_RASTERPRINT_DUMP_DATA_H_
 #define PROGRAMS_RASTERPRINT_DUMP_DATA_H_
@@ -20,8 +20,22 @@ constexpr uint16_t command_tail_capacity = 129;
 // 2949) needs 492 bytes.
 constexpr uint16_t row_buffer_size = 492;
 
+// The dots of one window row (pixel_sampling.h): the widest mode's 640
+// columns, one bit each, and a zero byte after them.
+constexpr uint16_t window_dots_size = 81;
+
+// A row's transfer command before its data: ESC "*b", up to three digits
+// and "W".
+constexpr uint16_t row_header_size = 7;
+
 extern uint8_t command_tail[command_tail_capacity];
+extern uint8_t row_header[row_header_size];
 extern uint8_t row_buffer[row_buffer_size];  // leftmost dot in bit 7
+extern uint8_t window_dots[window_dots_size];  // leftmost dot in bit 7
+// One plane's video bytes of a window row: the widest planar row.
+constexpr uint16_t plane_bytes_size = 80;
+extern uint8_t plane_bytes[plane_bytes_size];
+extern uint8_t pixel_dots[256];  // a video byte's dots (pixel_sampling.h)
 
 struct DumpData {
   uint8_t exit_code = 0;  // 1 after any failure; handed to DOS at exit
@@ -36,6 +50,8 @@ struct DumpData {
   uint8_t dot_mask = 0x80;    // bit receiving the next dot
   int16_t current_row = 0;
   int16_t current_column = 0;
+  uint8_t row_ready = 'n';    // 'y' once row_buffer holds current_row's row
+  uint8_t row_header_length = 0;  // bytes of row_header in use
 };
 
 extern constinit DumpData state;

@@ -1,34 +1,117 @@
-// Pixel reads for the printer: the byte column by a shift from the row's
-// start, and the pixel's bits by a shift and a mask, or one bit of each of
-// the four planes. Kept in its own file, out of the printing loop's sight
-// until link time, so that the optimiser treats the four-plane read as a
-// whole and settles the segment and the port once per read.
+// Screen rows read as dots: the row's address from scanline_table, then
+// either each plane's bytes of the row as a block, compared with the
+// selected colour 8 columns at once, or each packed byte looked up in
+// pixel_dots; mirrored, the bytes are taken right to left and their bits
+// reversed through pixel_dots.
 #include "programs/rasterprint/pixel_sampling.h"
 
-namespace grafdump {
+#include "display/display_data.h"
+#include "platform/video_adapter.h"
 
-uint8_t read_pixel(const PixelRow& row, uint16_t column, PackedLayout) {
-  uint16_t place = column & row.index_mask;
-  uint16_t offset =
-      static_cast<uint16_t>(row.start + (column >> row.x_byte_shift));
-  uint8_t byte = video_read(row.segment, offset);
-  uint16_t bit_shift =
-      static_cast<uint16_t>((row.index_mask - place) << row.bpp_shift);
-  return static_cast<uint8_t>((byte >> bit_shift) & row.value_mask);
+namespace grafdump {
+namespace {
+
+constexpr uint8_t kPlanes = 4;
+
+// A byte's 8 bits in the opposite order.
+uint8_t reversed_bits(uint8_t byte) {
+  uint8_t reversed = 0;
+  for (uint8_t bit = 0; bit < 8; ++bit)
+    reversed = static_cast<uint8_t>(reversed << 1 | (byte >> bit & 1));
+  return reversed;
 }
 
-uint8_t read_pixel(const PixelRow& row, uint16_t column, PlanarLayout) {
-  uint16_t offset =
-      static_cast<uint16_t>(row.start + (column >> row.x_byte_shift));
-  uint8_t bit = static_cast<uint8_t>(0x80 >> (column & row.index_mask));
-  uint8_t value = 0;
-  for (int8_t plane = 3; plane >= 0; --plane) {
-    port_write_word(row.port,
-                    static_cast<uint16_t>(plane << 8 | kReadMapSelect));
-    value = static_cast<uint8_t>(value << 1);
-    if (video_read(row.segment, offset) & bit) value |= 1;
+}  // namespace
+
+void prepare_pixel_dots() {
+  const display::DisplayGeometry& geometry = display::state.display_geometry;
+  const int8_t select = state.dump_settings.color_select;
+  const bool mirrored = state.dump_settings.flip_horizontal == 'y';
+  const bool planar = display::state.planar == 'y';
+  const uint8_t pixels = static_cast<uint8_t>(geometry.pixels_per_byte);
+  for (uint16_t byte = 0; byte < 256; ++byte) {
+    uint8_t dots = static_cast<uint8_t>(byte);
+    if (!planar) {
+      dots = 0;
+      for (uint8_t place = 0; place < pixels; ++place) {
+        uint8_t shift = static_cast<uint8_t>((geometry.pixel_index_mask - place)
+                                             << geometry.bpp_shift);
+        uint8_t value = static_cast<uint8_t>(byte >> shift & geometry.pixel_value_mask);
+        dots = static_cast<uint8_t>(dots << 1 | dot_for_pixel(value, select));
+      }
+    }
+    // Mirrored, a byte's pixels come right to left; packed, its dots stand
+    // in the low `pixels` bits.
+    if (mirrored) dots = static_cast<uint8_t>(reversed_bits(dots) >> (8 - pixels));
+    pixel_dots[byte] = dots;
   }
-  return value;
+}
+
+namespace {
+
+// The dots of the planar row of `bytes` video bytes at `offset`: a plane
+// byte holds one bit of 8 pixels, and the dots are where all four planes
+// agree with the selected colour (or, selecting by exception, where one
+// differs); a colour above 15 no pixel has. Each plane is selected once
+// and its bytes of the row read as a block.
+void read_planar_row(uint16_t segment, uint16_t offset, uint16_t bytes) {
+  const int8_t select = state.dump_settings.color_select;
+  const uint8_t colour = static_cast<uint8_t>(select < 0 ? 0 - select : select);
+  const uint8_t none = colour > 15 ? 0 : 0xFF;
+  const uint8_t invert = select > 0 ? 0 : 0xFF;
+  const uint16_t port = display::state.gc_port;
+  for (uint16_t i = 0; i < bytes; ++i) window_dots[i] = 0;
+  for (int8_t plane = kPlanes - 1; plane >= 0; --plane) {
+    port_write_word(port, static_cast<uint16_t>(plane << 8 | kReadMapSelect));
+    video_read_bytes(segment, offset, plane_bytes, bytes);
+    const uint8_t wanted = colour >> plane & 1 ? 0xFF : 0;
+    for (uint16_t i = 0; i < bytes; ++i)
+      window_dots[i] = static_cast<uint8_t>(window_dots[i] | (plane_bytes[i] ^ wanted));
+  }
+  for (uint16_t i = 0; i < bytes; ++i)
+    window_dots[i] = static_cast<uint8_t>((static_cast<uint8_t>(~window_dots[i]) & none) ^ invert);
+  if (state.dump_settings.flip_horizontal != 'y') return;
+  for (uint16_t i = 0; i < bytes; ++i) plane_bytes[i] = window_dots[i];
+  for (uint16_t i = 0; i < bytes; ++i) window_dots[bytes - 1 - i] = pixel_dots[plane_bytes[i]];
+}
+
+}  // namespace
+
+void read_pixel_row(int16_t row) {
+  const DumpSettings& settings = state.dump_settings;
+  const display::DisplayGeometry& geometry = display::state.display_geometry;
+  if (settings.flip_vertical == 'y')
+    row = static_cast<int16_t>(settings.y_high - (row - settings.y_low));
+  const uint16_t segment = display::state.video_segment;
+  const uint16_t start = display::state.scanline_table[row];
+  const uint16_t shift = geometry.x_byte_shift;
+  const uint16_t first = static_cast<uint16_t>(settings.x_low) >> shift;
+  const uint16_t bytes =
+      static_cast<uint16_t>((static_cast<uint16_t>(settings.x_high) >> shift) - first + 1);
+  if (display::state.planar == 'y') {
+    read_planar_row(segment, static_cast<uint16_t>(start + first), bytes);
+    window_dots[bytes] = 0;
+    return;
+  }
+  // Packed, the dots of each video byte's pixels come from pixel_dots, the
+  // bytes taken right to left when mirrored.
+  const bool mirrored = settings.flip_horizontal == 'y';
+  const uint8_t pixels = static_cast<uint8_t>(geometry.pixels_per_byte);
+  uint8_t* out = window_dots;
+  uint16_t dots = 0;
+  uint8_t count = 0;
+  for (uint16_t i = 0; i < bytes; ++i) {
+    uint16_t column = static_cast<uint16_t>(first + (mirrored ? bytes - 1 - i : i));
+    uint8_t byte = video_read(segment, static_cast<uint16_t>(start + column));
+    dots = static_cast<uint16_t>(dots << pixels | pixel_dots[byte]);
+    count = static_cast<uint8_t>(count + pixels);
+    if (count == 8) {
+      *out++ = static_cast<uint8_t>(dots);
+      count = 0;
+    }
+  }
+  if (count != 0) *out++ = static_cast<uint8_t>(dots << (8 - count));
+  *out = 0;
 }
 
 }  // namespace grafdump

@@ -1,6 +1,8 @@
 // Raster rows for the printer. The horizontal scale starts every printer
 // row at the start of its cycle so the extra columns fall in the same
 // places on every row; the vertical scale runs on over the whole window.
+// So every printer row that one screen row makes is the same: it is built
+// once, from the row's dots read once, and sent again for each copy.
 #include "programs/rasterprint/raster_output.h"
 
 #include "display/console.h"
@@ -28,65 +30,70 @@ bool printer_failed() { return display::state.error_code == kPrinterFailed; }
 
 void send_to_printer(const uint8_t* bytes, uint16_t count) {
   uint8_t printer = static_cast<uint8_t>(state.dump_settings.printer_number);
-  for (uint16_t sent = 0; sent < count; ++sent) {
-    if (bios_print_character(printer, bytes[sent]) & kPrinterFailing) {
-      display::state.error_code = kPrinterFailed;
-      display::report_error();
-      return;
-    }
+  if (bios_print_characters(printer, bytes, count) & kPrinterFailing) {
+    display::state.error_code = kPrinterFailed;
+    display::report_error();
   }
 }
 
 namespace {
 
-// The row being filled while it fills: the byte in hand, the bit receiving
-// the next dot and the byte's place, kept out of memory until the row
-// closes and row_buffer, dot_mask and row_position take them.
+// The row being filled while it fills: the dots not yet in a whole byte
+// (the last `count` bits of `bits`) and the place of the next whole byte,
+// kept out of memory until the row closes and row_buffer, dot_mask and
+// row_position take them.
 struct DotCursor {
-  uint8_t byte;
-  uint8_t mask;
+  uint32_t bits;
+  uint8_t count;
   uint16_t position;
 };
 
-// Samples screen column `column` of `row` and writes its dot.
-template <typename Layout>
-inline void put_dot(const PixelRow& row, uint16_t column, int8_t select,
-                    DotCursor* cursor) {
-  uint8_t dot = dot_for_pixel(read_pixel(row, column, Layout{}), select);
-  cursor->byte = static_cast<uint8_t>(cursor->byte | (cursor->mask & (0 - dot)));
-  cursor->mask = static_cast<uint8_t>(cursor->mask >> 1);
-  if (cursor->mask == 0) {
-    row_buffer[cursor->position] = cursor->byte;
-    ++cursor->position;
-    cursor->byte = 0;
-    cursor->mask = 0x80;
+// Up to this many copies of a column go through `bits` by a shift; more
+// fill whole bytes.
+constexpr uint16_t kShiftedCopies = 24;
+
+// Writes `copies` dots of value `dot` (0 or 1).
+inline void put_dots(uint8_t dot, uint16_t copies, DotCursor* cursor) {
+  if (copies <= kShiftedCopies) {
+    cursor->bits = cursor->bits << copies | ((uint32_t{1} << copies) - 1) * dot;
+    cursor->count = static_cast<uint8_t>(cursor->count + copies);
+    while (cursor->count >= 8) {
+      cursor->count = static_cast<uint8_t>(cursor->count - 8);
+      row_buffer[cursor->position++] = static_cast<uint8_t>(cursor->bits >> cursor->count);
+    }
+    return;
   }
+  const uint8_t fill = static_cast<uint8_t>(0 - dot);
+  const uint8_t head = static_cast<uint8_t>(8 - cursor->count);
+  row_buffer[cursor->position++] =
+      static_cast<uint8_t>(cursor->bits << head | (fill >> cursor->count));
+  copies = static_cast<uint16_t>(copies - head);
+  for (uint16_t whole = copies >> 3; whole != 0; --whole)
+    row_buffer[cursor->position++] = fill;
+  cursor->count = static_cast<uint8_t>(copies & 7);
+  cursor->bits = fill;
 }
 
-// The columns of `row` from current_column until the row closes, each
-// emitted its copies and its extra copy when one falls due, every dot read
-// in `Layout`.
-template <typename Layout>
-void fill_columns(const PixelRow& row, DotCursor* cursor) {
+// The columns of the window from current_column until the row closes, each
+// emitted its copies and its extra copy when one falls due, from the dots
+// in window_dots.
+void scale_columns(DotCursor* cursor) {
   AxisScale* scale = &state.dump_settings.x_scale;
-  const int8_t select = state.dump_settings.color_select;
   const int16_t x_high = state.dump_settings.x_high;
   const uint16_t copies = scale->copies;
   // Without a remainder no column gets an extra copy and the cycle's
   // counters decide nothing, so they are left alone.
   const bool spread = scale->remainder != 0;
-  // The screen column moves with the window column, backwards when mirrored.
-  const uint16_t step = state.dump_settings.flip_horizontal == 'y' ? 0xFFFF : 1;
   int16_t column = state.current_column;
-  uint16_t screen_x = screen_column(column);
+  uint16_t place = static_cast<uint16_t>(column - state.dump_settings.x_low);
   for (;;) {
     uint16_t dots = copies;
     if (spread && extra_copy_due(scale)) ++dots;
-    do put_dot<Layout>(row, screen_x, select, cursor);  // copies is at least 1
-    while (--dots != 0);
+    uint8_t dot = window_dots[place >> 3] >> (7 - (place & 7)) & 1;
+    put_dots(dot, dots, cursor);
     if (column >= x_high || cursor->position >= row_dot_limit) break;
     ++column;
-    screen_x = static_cast<uint16_t>(screen_x + step);
+    ++place;
     if (spread) next_axis_unit(scale);
   }
   state.current_column = column;
@@ -94,31 +101,11 @@ void fill_columns(const PixelRow& row, DotCursor* cursor) {
 
 }  // namespace
 
-// The layout is chosen once a row, so that each layout's loop is compiled
-// on its own.
-void fill_row_dots() {
-  restart_axis_cycle(&state.dump_settings.x_scale);
-  const PixelRow row = locate_pixel_row(state.current_row);
-  DotCursor cursor = {row_buffer[state.row_position], state.dot_mask,
-                      state.row_position};
-  if (row.planar == 'y')
-    fill_columns<PlanarLayout>(row, &cursor);
-  else
-    fill_columns<PackedLayout>(row, &cursor);
-  row_buffer[cursor.position] = cursor.byte;
-  state.row_position = cursor.position;
-  state.dot_mask = cursor.mask;
-}
+namespace {
 
-void print_raster_row() {
-  send_to_printer(kRowStart, sizeof kRowStart);
-  if (printer_failed()) return;
-  state.dot_mask = 0x80;
-  state.current_column = state.dump_settings.x_low;
-  state.row_position = 0;
-  row_buffer[0] = 0;
-  fill_row_dots();
-
+// ESC "*b", the decimal digits of the row's byte count (row_position + 1,
+// without the blanks in front) and "W" into row_header.
+void make_row_header() {
   uint16_t count = state.row_position + 1;
   const char* const number_field = display::state.number_field;
   display::state.quiet_format = 'y';
@@ -126,16 +113,62 @@ void print_raster_row() {
   display::state.quiet_format = 'n';
   uint8_t first = kFirstCountDigit;
   while (number_field[first] == ' ') ++first;
-  send_to_printer(reinterpret_cast<const uint8_t*>(number_field) + first,
-                  kFieldWidth - first);
+  uint8_t length = 0;
+  for (uint8_t i = 0; i < sizeof kRowStart; ++i) row_header[length++] = kRowStart[i];
+  while (first < kFieldWidth) row_header[length++] = static_cast<uint8_t>(number_field[first++]);
+  row_header[length++] = kDataFollows;
+  state.row_header_length = length;
+}
+
+}  // namespace
+
+// At one copy a column the window's dots are the row's; the row limit lies
+// beyond the widest window.
+void fill_row_dots() {
+  restart_axis_cycle(&state.dump_settings.x_scale);
+  read_pixel_row(state.current_row);
+  const AxisScale& scale = state.dump_settings.x_scale;
+  const int16_t x_low = state.dump_settings.x_low;
+  const int16_t x_high = state.dump_settings.x_high;
+  if (scale.copies == 1 && scale.remainder == 0) {
+    uint16_t width = static_cast<uint16_t>(x_high - x_low + 1);
+    uint16_t whole = width >> 3;
+    for (uint16_t i = 0; i <= whole; ++i) row_buffer[i] = window_dots[i];
+    state.row_position = whole;
+    state.dot_mask = static_cast<uint8_t>(0x80 >> (width & 7));
+    state.current_column = x_high;
+    return;
+  }
+  state.current_column = x_low;
+  DotCursor cursor = {0, 0, 0};
+  scale_columns(&cursor);
+  row_buffer[cursor.position] = static_cast<uint8_t>(cursor.bits << (8 - cursor.count));
+  state.row_position = cursor.position;
+  state.dot_mask = static_cast<uint8_t>(0x80 >> cursor.count);
+}
+
+// The row's transfer command is made with the row: ESC "*b", the count's
+// digits and "W" in row_header. Its first three bytes still go out before
+// the row is read from the screen.
+void print_raster_row() {
+  if (state.row_ready == 'y') {
+    send_to_printer(row_header, state.row_header_length);
+  } else {
+    send_to_printer(kRowStart, sizeof kRowStart);
+    if (printer_failed()) return;
+    fill_row_dots();
+    make_row_header();
+    state.row_ready = 'y';
+    send_to_printer(row_header + sizeof kRowStart,
+                    state.row_header_length - sizeof kRowStart);
+  }
   if (printer_failed()) return;
-  send_to_printer(&kDataFollows, 1);
-  if (printer_failed()) return;
-  send_to_printer(row_buffer, count);
+  send_to_printer(row_buffer, state.row_position + 1);
 }
 
 void print_screen() {
   AxisScale* scale = &state.dump_settings.y_scale;
+  prepare_pixel_dots();
   state.current_row = state.dump_settings.y_low;
   for (;;) {
     for (scale->copy_count = 0; scale->copy_count < scale->copies;
@@ -149,6 +182,7 @@ void print_screen() {
     }
     if (state.current_row >= state.dump_settings.y_high) return;
     ++state.current_row;
+    state.row_ready = 'n';
     next_axis_unit(scale);
   }
 }

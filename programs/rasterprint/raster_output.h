@@ -20,17 +20,18 @@ constexpr uint16_t row_dot_limit = 369;
 // fails to take, with error 4004 reported.
 void print_screen();
 
-// Sends one printer row sampled from current_row.
+// Sends one printer row of current_row, built from the screen unless
+// row_ready says row_buffer holds it already.
 void print_raster_row();
 
-// Fills row_buffer with the dots of current_row, column by column from
-// current_column, leaving row_position, dot_mask and current_column where
-// the row closed.
+// Fills row_buffer with the printer row of current_row, column by column
+// from x_low, leaving row_position, dot_mask and current_column where the
+// row closed.
 void fill_row_dots();
 
-// Sends `count` bytes one at a time to printer printer_number. On a status
-// with the time-out or I/O-error bit it stops, stores 4004 in error_code
-// and reports it.
+// Sends `count` bytes to printer printer_number. On a status with the
+// time-out or I/O-error bit it stops, stores 4004 in error_code and
+// reports it.
 void send_to_printer(const uint8_t* bytes, uint16_t count);
 
 }  // namespace grafdump

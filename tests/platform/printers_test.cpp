@@ -73,6 +73,31 @@ TEST(Printers, AFailingPrinterFailsOnTheFirstByte) {
   EXPECT_FALSE(message.empty());
 }
 
+// A block goes out as its bytes one at a time would, across the port's
+// chunks, and stops with the status of a printer that fails.
+TEST(Printers, BlocksArriveAsTheirBytesWouldAndStopOnAFailure) {
+  MemoryMachine pc;
+  std::string expected;
+  int seed = 0;
+  for (size_t length : {size_t{1}, size_t{5}, size_t{0}, size_t{65535}, size_t{3}, size_t{40000}}) {
+    std::string block = pattern(length, ++seed);
+    EXPECT_EQ(bios_print_characters(0, reinterpret_cast<const uint8_t*>(block.data()),
+                                    uint16_t(length)),
+              kReady)
+        << length;
+    expected += block;
+  }
+  pc.printer_fails[1] = true;
+  const std::string doomed = pattern(300, 9);
+  EXPECT_EQ(bios_print_characters(1, reinterpret_cast<const uint8_t*>(doomed.data()), 300),
+            kDead);
+  EXPECT_EQ(bios_print_characters(3, reinterpret_cast<const uint8_t*>(doomed.data()), 300) & 0x09,
+            0x09);
+  std::string message;
+  EXPECT_FALSE(printers_flush(&message));
+  EXPECT_TRUE(pc.printer_bytes[0] == expected);
+}
+
 TEST(Printers, NoSuchPrinterIsDead) {
   MemoryMachine pc;
   EXPECT_EQ(bios_print_character(3, 'a') & 0x09, 0x09);

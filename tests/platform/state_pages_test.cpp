@@ -105,6 +105,46 @@ TEST(StatePages, APageMapThatDisagreesWithTheFileIsRefused) {
   }
 }
 
+// A save compares the machine with the file in place instead of formatting
+// it again: the comparison must say "the same" exactly when the formatted
+// bytes would be.
+TEST(StatePages, TheInPlaceComparisonAgreesWithTheFormattedBytes) {
+  auto base = std::make_unique<Machine>();
+  base->adapter.planes[1][0x0800] = 3;
+  base->adapter.text_memory[0x10] = 'A';
+  const std::string bytes = format_state(*base);
+  EXPECT_TRUE(state_matches(*base, bytes));
+  struct Case {
+    const char* name;
+    void (*change)(Machine&);
+  };
+  const Case cases[] = {
+      {"a byte of a stored page", [](Machine& m) { m.adapter.planes[1][0x0FFF] = 1; }},
+      {"a stored page cleared", [](Machine& m) { m.adapter.planes[1][0x0800] = 0; }},
+      {"a byte of a page of zeros", [](Machine& m) { m.adapter.planes[3][0xFFFF] = 1; }},
+      {"a register", [](Machine& m) { m.adapter.read_map_select = 2; }},
+      {"the palette", [](Machine& m) { m.palette.dac[5][1] ^= 1; }},
+      {"a directory", [](Machine& m) { m.dos.current_directory[2] = "X"; }},
+  };
+  for (const Case& c : cases) {
+    auto changed = std::make_unique<Machine>(*base);
+    c.change(*changed);
+    EXPECT_NE(format_state(*changed), bytes) << c.name;
+    EXPECT_FALSE(state_matches(*changed, bytes)) << c.name;
+  }
+  // A file that stores a page of zeros is not what a save writes.
+  auto zeros = std::make_unique<Machine>(*base);
+  zeros->adapter.planes[2][0] = 1;
+  std::string stored_zeros = format_state(*zeros);
+  const size_t page = stored_zeros.size() - 4 - kPage;
+  ASSERT_EQ(stored_zeros[page], 1);
+  stored_zeros[page] = 0;
+  reseal(&stored_zeros);
+  std::string error;
+  ASSERT_TRUE(parse_state(stored_zeros, zeros.get(), &error)) << error;
+  EXPECT_FALSE(state_matches(*zeros, stored_zeros));
+}
+
 // The state file's inode number and modification time: a new file replaces
 // the old one on every save.
 std::string identity_of(const std::string& path) {

@@ -49,6 +49,22 @@ inline uint8_t video_read(uint16_t segment, uint16_t offset) {
   return byte ? *byte : cpu_video::kNoMemory;
 }
 
+inline void video_read_bytes(uint16_t segment, uint16_t offset, uint8_t* bytes,
+                             uint16_t count) {
+  if (segment != 0xA000) {
+    for (uint16_t i = 0; i < count; ++i)
+      bytes[i] = video_read(segment, static_cast<uint16_t>(offset + i));
+    return;
+  }
+  const VideoHardware& hardware = video_hardware;
+  const uint8_t* plane = hardware.adapter.planes[hardware.adapter.read_map_select &
+                                                 read_plane_mask(hardware.video.mode)];
+  uint32_t before_wrap = 0x10000u - offset;
+  uint16_t first = count < before_wrap ? count : static_cast<uint16_t>(before_wrap);
+  __builtin_memcpy(bytes, plane + offset, first);
+  __builtin_memcpy(bytes + first, plane, count - first);
+}
+
 inline void video_write(uint16_t segment, uint16_t offset, uint8_t value) {
   AdapterState& adapter = video_hardware.adapter;
   if (segment == 0xA000) {

@@ -9,6 +9,9 @@
 #include "platform/printers.h"
 
 #include <signal.h>
+#include <string.h>
+
+#include <algorithm>
 
 #include "platform/host/services/printers.h"
 #include "platform/host/machine/machine.h"
@@ -90,6 +93,31 @@ uint8_t bios_print_character(uint8_t printer, uint8_t character) {
   port.buffer[port.count++] = character;
   if (port.count == kPrinterChunk || !port.sent) flush_port(port, printer);
   return port.failure ? port.failure : kReady;
+}
+
+uint8_t bios_print_characters(uint8_t printer, const uint8_t* characters,
+                              uint16_t count) {
+  uint8_t status = kReady;
+  while (count > 0) {
+    PrinterPort* port = printer < kPrinterCount
+                            ? &host_run_state().printers[printer] : nullptr;
+    // A port in its steady state takes a block up to the chunk's end; the
+    // first byte of a run, a port not yet opened or failed, one at a time.
+    if (!port || !port->opened || !port->sent || port->failure) {
+      status = bios_print_character(printer, *characters++);
+      --count;
+      if (status & (kPrinterTimeOut | kPrinterIoError)) return status;
+      continue;
+    }
+    size_t block = std::min<size_t>(count, kPrinterChunk - port->count);
+    memcpy(port->buffer + port->count, characters, block);
+    port->count += block;
+    characters += block;
+    count = uint16_t(count - block);
+    if (port->count == kPrinterChunk) flush_port(*port, printer);
+    if (port->failure) return port->failure;
+  }
+  return status;
 }
 
 void printers_end_output() {

@@ -106,7 +106,9 @@ bool machine_save(Machine* m, bool state_too, std::string* error) {
   if ((!m->stored_settings || m->settings != m->stored_settings_values) &&
       !save_settings(m, error))
     return false;
-  return !state_too || save_file(*m, kStateName, format_state(*m), &m->stored_state, error);
+  if (!state_too || (m->stored_state && state_matches(*m, *m->stored_state)))
+    return true;
+  return save_file(*m, kStateName, format_state(*m), &m->stored_state, error);
 }
 
 void machine_unpublish(const std::string& directory) {

@@ -3,10 +3,10 @@
 #include "platform/host/storage/state_file.h"
 
 #include <string.h>
-#include <zlib.h>
 
 #include <algorithm>
 
+#include "platform/host/storage/state_checksum.h"
 #include "platform/host/video/video_layout.h"
 
 namespace {
@@ -152,8 +152,20 @@ uint32_t get_u32(const uint8_t* p) {
 }
 
 uint32_t checksum(const std::string& bytes, size_t count) {
-  return uint32_t(crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()),
-                        uInt(count)));
+  return state_checksum(reinterpret_cast<const uint8_t*>(bytes.data()), count);
+}
+
+StateRegisters registers_of(const Machine& m) {
+  StateRegisters r;
+  r.sequencer_index = m.adapter.sequencer_index;
+  r.map_mask = m.adapter.map_mask;
+  r.graphics_index = m.adapter.graphics_index;
+  r.read_map_select = m.adapter.read_map_select;
+  r.video = m.video;
+  r.keyboard = m.keyboard;
+  r.dos = m.dos;
+  r.palette = m.palette;
+  return r;
 }
 
 bool valid_directory(const std::string& directory) {
@@ -182,15 +194,7 @@ std::string format_state(const Machine& m) {
   out.append(kStateMagic, sizeof kStateMagic);
   put_u32(&out, kStateVersion);
   put_u32(&out, uint32_t(payload_size));
-  StateRegisters r;
-  r.sequencer_index = m.adapter.sequencer_index;
-  r.map_mask = m.adapter.map_mask;
-  r.graphics_index = m.adapter.graphics_index;
-  r.read_map_select = m.adapter.read_map_select;
-  r.video = m.video;
-  r.keyboard = m.keyboard;
-  r.dos = m.dos;
-  r.palette = m.palette;
+  StateRegisters r = registers_of(m);
   StateWriter writer{&out};
   register_fields(r, writer, kStateVersion);
   writer.bytes(stored, sizeof stored);
@@ -198,6 +202,37 @@ std::string format_state(const Machine& m) {
     if (stored[page]) writer.bytes(memory_page(m.adapter, page), kPageSize);
   put_u32(&out, checksum(out, out.size()));
   return out;
+}
+
+bool state_matches(const Machine& m, const std::string& bytes) {
+  const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  const uint8_t* end = data + bytes.size();
+  const size_t registers = registers_size(kStateVersion);
+  if (bytes.size() < kStateHeaderSize + registers + kMemoryPages + 4 ||
+      memcmp(data, kStateMagic, sizeof kStateMagic) != 0 ||
+      get_u32(data + 8) != kStateVersion)
+    return false;
+  std::string fields;
+  StateRegisters r = registers_of(m);
+  StateWriter writer{&fields};
+  register_fields(r, writer, kStateVersion);
+  if (memcmp(data + kStateHeaderSize, fields.data(), registers) != 0)
+    return false;
+  // A page is stored exactly when it holds something other than zeros.
+  const uint8_t* stored = data + kStateHeaderSize + registers;
+  const uint8_t* page_bytes = stored + kMemoryPages;
+  for (size_t page = 0; page < kMemoryPages; ++page) {
+    const uint8_t* mine = memory_page(m.adapter, page);
+    if (stored[page] == 0) {
+      if (!all_zero(mine)) return false;
+      continue;
+    }
+    if (stored[page] != 1 || size_t(end - page_bytes) < kPageSize + 4 ||
+        memcmp(mine, page_bytes, kPageSize) != 0 || all_zero(mine))
+      return false;
+    page_bytes += kPageSize;
+  }
+  return size_t(end - page_bytes) == 4;
 }
 
 bool parse_state(const std::string& bytes, Machine* m, std::string* error) {

@@ -16,4 +16,9 @@
 std::string format_state(const Machine& m);
 bool parse_state(const std::string& bytes, Machine* m, std::string* error);
 
+// Whether `bytes`, a state file that parse_state accepted, are what
+// format_state(m) would make: compared in place, so that a run that changed
+// nothing neither formats nor checksums the state again.
+bool state_matches(const Machine& m, const std::string& bytes);
+
 #endif  // PLATFORM_HOST_STORAGE_STATE_FILE_H_
