@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "platform/bios_video.h"
+#include "platform/host/machine/key_inbox.h"
 #include "platform/host/storage/machine_directory.h"
 #include "platform/host/storage/machine_lock.h"
 #include "platform/host/storage/machine_storage.h"
@@ -69,6 +70,7 @@ void power_on(Machine* m) {
   m->adapter = AdapterState();
   m->video = BiosVideoState();
   m->keyboard = KeyBuffer();
+  m->handed_keys = 0;
   m->dos = DosState();
   bios_set_video_mode(m->video.mode);
 }
@@ -88,6 +90,7 @@ bool machine_attach_locked(Machine* m, bool state_too, std::string* error) {
   signal(SIGTTOU, SIG_IGN);
   bool first_use = false;
   if (!machine_load(m, state_too, &first_use, error)) return false;
+  if (state_too && !load_handed_keys(m, error)) return false;
   std::error_code code;
   m->host_cwd = std::filesystem::current_path(code).string();
   if (code) {

@@ -173,15 +173,15 @@ HostInput fetch_host_keys(bool wait) {
     append_key(buffer, key_word_for_byte(static_cast<uint8_t>(byte)));
     return HostInput::kKeys;
   }
-  KeyWait inbox(machine->directory);
+  KeyWait inbox(machine);
   int key = kNoKey;
   do {
-    if (inbox.take(&buffer)) break;
+    if (inbox.take()) break;
     key = standard_input_key();
   } while (key == kNoKey && wait);
   end_terminal_wait();
   // Keys handed over before this key came go first.
-  inbox.finish(&buffer);
+  inbox.finish();
   if (key == kInputEnded) state.key_input_ended = true;
   if (key >= 0) append_key(buffer, static_cast<uint16_t>(key));
   if (buffer.count > 0) return HostInput::kKeys;
@@ -222,6 +222,7 @@ uint16_t bios_wait_key() {
   if (buffered_count() == 0 && fetch_host_keys(true) == HostInput::kEnded)
     return kEnterKey;
   int count = buffered_count();
+  count_handed_key_taken(machine);
   uint16_t key = buffer.keys[0];
   for (int i = 1; i < count; ++i) buffer.keys[i - 1] = buffer.keys[i];
   buffer.keys[count - 1] = 0;

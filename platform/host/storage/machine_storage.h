@@ -24,4 +24,10 @@ bool machine_load(Machine* m, bool state_too, bool* first_use,
 // are kept.
 bool machine_save(Machine* m, bool state_too, std::string* error);
 
+// Saves the state file as `m` last loaded or saved it, with an empty
+// keyboard buffer and nothing else of the run: for a program that has taken
+// every key the file holds and waits for more. Nothing is written when the
+// file holds no keys.
+bool machine_save_keys_taken(Machine* m, std::string* error);
+
 #endif  // PLATFORM_HOST_STORAGE_MACHINE_STORAGE_H_

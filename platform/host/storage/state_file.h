@@ -16,4 +16,9 @@
 std::string format_state(const Machine& m);
 bool parse_state(const std::string& bytes, Machine* m, std::string* error);
 
+// The number of keys in the buffer of a state file that parse_state takes,
+// without parsing the rest. A save leaves out the first m.handed_keys keys
+// of m's buffer (platform/host/machine/key_inbox.h).
+int state_key_count(const std::string& bytes);
+
 #endif  // PLATFORM_HOST_STORAGE_STATE_FILE_H_
