@@ -20,6 +20,9 @@
 namespace {
 
 constexpr TerminalSize kDefaultSize = {24, 80};
+// No screen has as many pixels across or down, so a larger terminal draws
+// a screen as this size does; it keeps the sizes' arithmetic in range.
+constexpr int kLargestSize = 4096;
 constexpr char kUpperHalfBlock[] = "\xE2\x96\x80";  // U+2580
 
 int positive_variable(const char* name) {
@@ -125,6 +128,8 @@ TerminalSize output_size() {
   TerminalSize chosen = kDefaultSize;
   if (int lines = positive_variable("LINES")) chosen.rows = lines;
   if (int columns = positive_variable("COLUMNS")) chosen.columns = columns;
+  chosen.rows = std::min(chosen.rows, kLargestSize);
+  chosen.columns = std::min(chosen.columns, kLargestSize);
   return chosen;
 }
 
@@ -133,5 +138,6 @@ void show_screen(FILE* out, int rows, int columns) {
   if (layout->text)
     show_text(out, *layout);
   else
-    show_graphics(out, std::max(rows, 1), std::max(columns, 1));
+    show_graphics(out, std::clamp(rows, 1, kLargestSize),
+                  std::clamp(columns, 1, kLargestSize));
 }
