@@ -53,7 +53,7 @@ if [ "$png" != libpng16.a ] && [ "$zlib" != libz.a ] &&
 else
   link=("-DCMAKE_EXE_LINKER_FLAGS=-static-libstdc++ -static-libgcc")
 fi
-cmake -S . -B "$release" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTS=OFF \
+cmake -S . -B "$release" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
   -DDOS_BUILD=OFF -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON "${link[@]}" >/dev/null
 if ! cmake --build "$release" -j"$(nproc)" --target viewpict grafdump pcsim \
      >"$release/build.log" 2>&1; then

@@ -27,7 +27,7 @@ declare -A max_len=([viewpict]=60000 [grafdump]=4096 [machine_storage]=16384
                     [pcl_raster]=16384 [pcsim_readers]=8192 [palette_files]=4096)
 
 command -v clang++ >/dev/null || { echo "fuzz.sh: clang++ is needed" >&2; exit 1; }
-cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DFUZZ=ON -DBUILD_TESTS=OFF >/dev/null
+cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DFUZZ=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target fuzzers >/dev/null
 
 # The viewer's image files are rewritten for every input: keep them in memory.
