@@ -46,8 +46,10 @@ TEST(LostWords, AStandardOutputThatFailsIsReportedAndFailsTheRun) {
     m.pcsim({"mode", "4"});
     const RunResult run = run_redirected(m, c.redirect, c.program);
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.err, c.program[0] + ": cannot write to standard output: " +
-                           c.why + "\n");
+    // The loss is told first; the note on an error number may follow.
+    const std::string lost =
+        c.program[0] + ": cannot write to standard output: " + c.why + "\n";
+    EXPECT_EQ(run.err.substr(0, lost.size()), lost);
     EXPECT_EQ(read_file(m.machine_dir.path + "/lock"), "");
     // The run still ends properly: its screen is saved for the next.
     EXPECT_EQ(m.pcsim({"mode"}).out, "4\n");

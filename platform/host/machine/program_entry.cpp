@@ -22,6 +22,7 @@
 namespace {
 
 std::string program_name = "pcsim";
+std::string (*error_note_source)() = nullptr;
 
 // A standard file that is closed when the run starts is opened on
 // /dev/null for reading only, so that the machine's own files (the lock, a
@@ -49,6 +50,12 @@ bool apply_run_mount(Machine* m, const std::string& text) {
 }
 
 }  // namespace
+
+void set_error_note(std::string (*note)()) { error_note_source = note; }
+
+std::string error_note() {
+  return error_note_source ? error_note_source() : std::string();
+}
 
 const std::string& host_program_name() { return program_name; }
 

@@ -52,6 +52,14 @@ struct HostRunState {
   PrinterPort printers[kPrinterCount];
   int files[kFileHandleCount];   // host descriptors, -1 when free
   bool key_input_ended = false;  // the key source or standard input ended
+  // The last file, directory or drive the program asked DOS for, in full
+  // ("C:\\PICS\\SUNSET.PCX", "D:"), and its drive (0 = A:), for the note
+  // on an error the program ends with.
+  std::string dos_request;
+  int dos_request_drive = -1;
+  // Why the print failed, as the end of the run found it (a print
+  // command's status is known only then); empty when it did not.
+  std::string print_error;
 };
 
 // The run state of the current machine, made on first use.
