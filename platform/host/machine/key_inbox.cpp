@@ -107,7 +107,9 @@ KeyWait::KeyWait(Machine* m) : machine_(m) {
     Inbox inbox = read_inbox(inbox_fd_);
     if (!inbox.keys.empty()) store_taken(inbox_fd_, inbox, uint32_t(inbox.keys.size()));
     seen_ = read_inbox(inbox_fd_).keys.size();
-    published = lock(waiting_fd_, LOCK_EX | LOCK_NB);
+    // Waited for, not tried: a look from outside holds a shared lock for a
+    // moment, and a wait that missed it would never be published.
+    published = lock(waiting_fd_, LOCK_EX);
     flock(inbox_fd_, LOCK_UN);
   }
   if (published) return;
