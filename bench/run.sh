@@ -48,7 +48,7 @@ if ! scripts/setup.sh >"$root/build-bench/setup.log" 2>&1; then
   exit 1
 fi
 cmake -S . -B "$clang_build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release \
-  -DBUILD_TESTS=OFF -DDOS_BUILD=OFF >/dev/null
+  -DBUILD_TESTING=OFF -DDOS_BUILD=OFF >/dev/null
 if ! cmake --build "$clang_build" -j"$(nproc)" --target viewpict grafdump pcsim \
      >"$clang_build/build.log" 2>&1; then
   tail -n 30 "$clang_build/build.log" >&2

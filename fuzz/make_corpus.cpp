@@ -171,6 +171,38 @@ void pcsim_reader_seeds() {
        std::string(1, 2) + "# mine\ndos-version = 5.0\nmemory = 512\nmount D = /tmp\nlpt2 = |lp\n");
 }
 
+// A 1-bit PCX of 8 × 1 with the 16 colours of `header` (48 bytes).
+std::string palette_pcx(const std::string& header_colours) {
+  std::string file(128, '\0');
+  file[0] = 0x0A;
+  file[1] = 5;
+  file[2] = 1;
+  file[3] = 1;
+  file.replace(8, 2, word(7));
+  file.replace(16, 48, header_colours);
+  file[65] = 1;
+  file.replace(66, 2, word(2));
+  return file + "\xC2\xFF";
+}
+
+void palette_seeds() {
+  std::string colours;
+  for (int i = 0; i < 48; ++i) colours += char(i * 5);
+  seed("palette_files", "pcx-header", palette_pcx(colours));
+  // Entries 0 to 7 black, 8 to 15 white: no palette for one bit.
+  seed("palette_files", "pcx-one-colour",
+       palette_pcx(std::string(24, '\0') + std::string(24, '\xFF')));
+  std::string end = "\x0C";
+  for (int i = 0; i < 768; ++i) end += char(i * 3);
+  std::string eight = palette_pcx(std::string(48, '\0'));
+  eight[3] = 8;
+  seed("palette_files", "pcx-end", eight + end);
+  seed("palette_files", "ppm-plain", "P3\n# two\n2 1\n15\n0 0 0 15 7 3\n");
+  seed("palette_files", "ppm-raw-16-bit", "P6 1 1 65535 \xff\xff\x00\x10\x80\x00");
+  seed("palette_files", "ppm-overflow", "P3 4611686018427387905 4\n255\n0 0 0 1 1 1 2 2 2 3 3 3\n");
+  seed("palette_files", "gimp", "GIMP Palette\nName: two\nColumns: 2\n# c\n0 0 0 black\n255 128 0\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -184,5 +216,6 @@ int main(int argc, char** argv) {
   storage_seeds();
   pcl_seeds();
   pcsim_reader_seeds();
+  palette_seeds();
   return 0;
 }

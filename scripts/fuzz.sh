@@ -7,7 +7,7 @@
 #
 #   scripts/fuzz.sh [SECONDS] [TARGET...]   targets: viewpict grafdump
 #                                           machine_storage pcl_raster
-#                                           pcsim_readers
+#                                           pcsim_readers palette_files
 # Environment: FUZZ_BUILD_DIR (default build-fuzz); FUZZ_JOBS, processes
 # per target (default 1); FUZZ_KEEP_GOING=1 goes on after a finding
 # to collect them all.
@@ -17,17 +17,17 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(viewpict grafdump machine_storage pcl_raster pcsim_readers)
+[ ${#targets[@]} -eq 0 ] && targets=(viewpict grafdump machine_storage pcl_raster pcsim_readers palette_files)
 build=${FUZZ_BUILD_DIR:-build-fuzz}
 jobs=${FUZZ_JOBS:-1}
 
 # Longest input per target: the viewer's reaches past its 55,815-byte
 # buffer, a state's a few 4-KB pages of video memory; the others need little.
 declare -A max_len=([viewpict]=60000 [grafdump]=4096 [machine_storage]=16384
-                    [pcl_raster]=16384 [pcsim_readers]=8192)
+                    [pcl_raster]=16384 [pcsim_readers]=8192 [palette_files]=4096)
 
 command -v clang++ >/dev/null || { echo "fuzz.sh: clang++ is needed" >&2; exit 1; }
-cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DFUZZ=ON -DBUILD_TESTS=OFF >/dev/null
+cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DFUZZ=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target fuzzers >/dev/null
 
 # The viewer's image files are rewritten for every input: keep them in memory.

@@ -1,9 +1,12 @@
 // The host process of GRAFDUMP: the machine is loaded, then the program runs
-// and ends itself through DOS terminate, which saves the machine.
+// and ends itself through DOS terminate, which saves the machine and, after
+// an error, says on standard error what its number means.
+#include "entries/host/error_notes.h"
 #include "platform/host/machine/program_entry.h"
 #include "programs/rasterprint/start_up.h"
 
 int main(int argc, char** argv) {
   machine_start(argc, argv);
+  set_error_note(dump_error_note);
   grafdump::dump_main();
 }

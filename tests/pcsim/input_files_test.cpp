@@ -1,6 +1,9 @@
 // The files pcsim reads at a user's word (draw's PGM, preview's printer
-// bytes): a pipe is read to its end like a file, a directory is refused
-// with one line.
+// bytes, palettes, video memory): a pipe is read to its end like a file; a
+// directory, an endless device and a FIFO that nobody writes to are
+// refused with one line.
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -35,6 +38,38 @@ TEST(InputFiles, ADirectoryIsRefusedInOneLine) {
     RunResult r = m.run(args);
     EXPECT_EQ(r.exit_code, 1) << args[1];
     EXPECT_EQ(r.err, "pcsim " + args[1] + ": " + directory + " is a directory\n");
+  }
+}
+
+TEST(InputFiles, EndlessAndSilentInputsEndInOneLine) {
+  TestMachine m;
+  m.pcsim({"mode", "19"});
+  const std::string fifo = m.work_dir.path + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const struct {
+    std::vector<std::string> args;  // the input last but for preview's output
+    std::string why;
+  } cases[] = {
+      {{"palette", "load", "/dev/zero"}, "longer than 1048576 bytes"},
+      {{"memory", "load", "A000:0", "/dev/zero"}, "longer than 65536 bytes"},
+      {{"draw", "/dev/zero"}, "not a binary PGM"},
+      {{"preview", "/dev/zero", "a.png"}, "is a device"},
+      {{"palette", "load", fifo}, "a FIFO that sent nothing"},
+      {{"memory", "load", "A000:0", fifo}, "a FIFO that sent nothing"},
+      {{"draw", fifo}, "a FIFO that sent nothing"},
+      {{"preview", fifo, "a.png"}, "a FIFO that sent nothing"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"pcsim"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(args[1] + " " + args[args.size() - (args[1] == "preview" ? 2 : 1)]);
+    // The old readers ran until memory or the time ran out.
+    RunResult r = m.run(args, "", 20000);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err.rfind("pcsim " + args[1] + ": ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(c.why), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
   }
 }
 

@@ -85,7 +85,7 @@ TEST_F(Install, PutsTheProgramsManualPagesCompletionAndDosPrograms) {
   }
   EXPECT_TRUE(exists(at("share/bash-completion/completions/pcsim")));
   EXPECT_TRUE(exists(at("share/zsh/site-functions/_pcsim")));
-  for (const char* dos : {"VIEWPICT.EXE", "GRAFDUMP.COM"}) {
+  for (const char* dos : {"VIEWPICT.EXE", "GRAFDUMP.COM", "SETMODE.COM", "LPTCAP.COM"}) {
     bool built = exists(std::string(BUILD_DIR) + "/dos/" + dos);
     EXPECT_EQ(exists(at(std::string("share/pcgraphics/") + dos)), built) << dos;
   }
@@ -216,6 +216,9 @@ TEST_F(Install, ZshLoadsTheCompletionAndCompletes) {
       {"pcsim view --c", "pcsim view --crop "},
       {"pcsim view --crop " + d + "sc", "pcsim view --crop " + d + "screen.pgm "},
       {"pcsim help prev", "pcsim help preview "},
+      // A plane, then a file.
+      {"pcsim memory save A000:2", "pcsim memory save A000:2 "},
+      {"pcsim memory save A000:2 " + d + "sc", "pcsim memory save A000:2 " + d + "screen.pgm "},
   };
   std::string site = at("share/zsh/site-functions");
   RunResult loaded = run_program(

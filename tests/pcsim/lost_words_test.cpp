@@ -47,8 +47,10 @@ TEST(LostWords, AStandardOutputThatFailsIsReportedAndFailsTheRun) {
     m.pcsim({"mode", "4"});
     const RunResult run = run_redirected(m, c.redirect, c.program);
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.err, c.program[0] + ": cannot write to standard output: " +
-                           c.why + "\n");
+    // The loss is told first; the note on an error number may follow.
+    const std::string lost =
+        c.program[0] + ": cannot write to standard output: " + c.why + "\n";
+    EXPECT_EQ(run.err.substr(0, lost.size()), lost);
     // The lock file holds only the label of the run that held the lock.
     EXPECT_TRUE(std::regex_match(read_file(m.machine_dir.path + "/lock"),
                                  std::regex("[0-9]+ " + c.program[0] + "\n+")))

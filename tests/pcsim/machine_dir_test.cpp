@@ -225,7 +225,12 @@ TEST(Pcsim, EveryCommandHasHelp) {
     RunResult r = m.run({"pcsim", name, "--help"});
     EXPECT_EQ(r.exit_code, 0) << name;
     EXPECT_NE(r.out.find("pcsim " + name), std::string::npos) << name << ": " << r.out;
+    EXPECT_EQ(m.run({"pcsim", "help", name}).out, r.out) << name;
   }
+  // The help has its own.
+  RunResult help = m.run({"pcsim", "help", "help"});
+  EXPECT_EQ(help.exit_code, 0) << help.err;
+  EXPECT_EQ(help.out.rfind("usage: pcsim help [COMMAND]\n", 0), 0u) << help.out;
   EXPECT_TRUE(directory_entries(m.machine_dir.path).empty());
 }
 

@@ -145,6 +145,11 @@ TEST(PaletteCommand, RefusesInOneLine) {
        {"load", dir + "/bad"},
        1},
       {"PPM cut short", "P6\n4 1\n255\nabc", {"load", dir + "/bad"}, 1},
+      // 2^62 + 1 by 4 is 4 in 64 bits: the sides are checked first.
+      {"PPM whose size overflows",
+       "P3 4611686018427387905 4\n255\n0 0 0 1 1 1 2 2 2 3 3 3\n",
+       {"load", dir + "/bad"},
+       1},
       {"GIMP colour above 255",
        "GIMP Palette\n0 0 256\n",
        {"load", dir + "/bad"},

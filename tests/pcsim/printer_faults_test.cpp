@@ -284,13 +284,13 @@ TEST(PrinterMixedPrints, PrintsToOneTargetGoInWhole) {
 TEST(PrinterFailures, ARouteThatCannotWorkFailsAtOnceAndAlwaysTheSame) {
   struct Case {
     const char* route;
-    const char* message;  // grafdump's own last line
+    const char* message;  // why, in grafdump's last line: the note on 4004
   };
   const Case cases[] = {
-      {"|nosuchcommand", "grafdump: LPT1: command 'nosuchcommand' failed (status 127)"},
-      {"|true", "grafdump: LPT1: command 'true' stopped taking the print"},
-      {"|exit 3", "grafdump: LPT1: command 'exit 3' failed (status 3)"},
-      {"/dev/full", "grafdump: LPT1: cannot write to /dev/full: No space left on device"},
+      {"|nosuchcommand", "LPT1: command 'nosuchcommand' failed (status 127)"},
+      {"|true", "LPT1: command 'true' stopped taking the print"},
+      {"|exit 3", "LPT1: command 'exit 3' failed (status 3)"},
+      {"/dev/full", "LPT1: cannot write to /dev/full: No space left on device"},
   };
   const char* const windows[] = {"WINDOW=0,0,7,0", "WINDOW=0,0,0,0"};
   for (const Case& c : cases) {
@@ -304,7 +304,10 @@ TEST(PrinterFailures, ARouteThatCannotWorkFailsAtOnceAndAlwaysTheSame) {
         RunResult r = m.run({"grafdump", window}, "", kLimitMs);
         EXPECT_EQ(r.exit_code, 1);
         EXPECT_EQ(shown(r), "4004");
-        EXPECT_EQ(last_line(r.err), c.message) << r.err;
+        EXPECT_EQ(last_line(r.err),
+                  std::string("grafdump: error 4004: the printer did not take the print: ") +
+                      c.message)
+            << r.err;
       }
     }
   }

@@ -109,6 +109,8 @@ TEST(Show, WithoutATerminalTheSizeIsColumnsAndLinesOr80By24) {
       {{}, 23, 74},                          // 80 × 24: by 200 / 46
       {{"COLUMNS=20", "LINES=30"}, 7, 20},   // by 16: 20 × 12.5, 13 rows
       {{"COLUMNS=0", "LINES=x"}, 23, 74},    // not sizes: the default
+      // Larger than any screen: pixel for pixel, no overflow.
+      {{"COLUMNS=1073741825", "LINES=1073741825"}, 100, 320},
   };
   for (const Case& c : cases) {
     std::vector<std::string> env = c.env;

@@ -286,3 +286,47 @@ TEST(ViewAct, ToStandardOutputGoesThePngAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// Keys handed to a waiting program that died before taking them belong to
+// the machine's buffer from the key inbox; a view leaves them there once.
+TEST(ViewAct, KeysTheInboxHoldsComeBackOnce) {
+  TestMachine m;
+  write_file(m.work_dir.path + "/p.pcx", picture(5));
+  ASSERT_EQ(m.pcsim({"mode", "19"}).exit_code, 0);
+  write_file(m.work_dir.path + "/W.PCX", picture(6));
+  int never[2];
+  ASSERT_EQ(pipe(never), 0);
+  pid_t waiter = fork();
+  if (waiter == 0) {
+    dup2(never[0], 0);
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 1);
+    dup2(null, 2);
+    exec_program({"viewpict", "WAIT", "KEY", "W"},
+                 {"PCSIM_MACHINE=" + m.machine_dir.path}, m.work_dir.path);
+  }
+  close(never[0]);
+  // Stopped while it waits, it takes nothing of what is handed to it.
+  RunResult typed;
+  for (int tries = 0; tries < 500; ++tries) {
+    usleep(10000);
+    if (access((m.machine_dir.path + "/waiting").c_str(), F_OK) == 0) break;
+  }
+  usleep(100000);
+  kill(waiter, SIGSTOP);
+  typed = m.pcsim({"type", "ab"});
+  kill(waiter, SIGKILL);
+  wait_for(waiter);
+  close(never[1]);
+  ASSERT_EQ(typed.exit_code, 0) << typed.err;
+  const std::string keys = "1E61 a\n3062 b\n";
+  ASSERT_EQ(m.pcsim({"keys"}).out, keys);
+  RunResult view = m.run({"pcsim", "view", "p.pcx", "p.png"});
+  ASSERT_EQ(view.exit_code, 0) << view.err;
+  EXPECT_EQ(m.pcsim({"keys"}).out, keys);
+  EXPECT_EQ(m.pcsim({"keys"}).out, keys);
+}
+
+}  // namespace

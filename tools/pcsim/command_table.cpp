@@ -84,6 +84,12 @@ const Command kCommands[] = {
 };
 // clang-format on
 
+// The help itself, which is no command of the table: it is read before
+// the machine or any command's arguments are.
+const Command kHelp = {"help", "[COMMAND]",
+                       "list the commands, or show one command's usage and details",
+                       nullptr};
+
 void print_commands() {
   printf("usage: pcsim COMMAND [ARGUMENTS]; pcsim help COMMAND for one command\n");
   for (const Command& c : kCommands)
@@ -126,7 +132,8 @@ int dispatch(int argc, char** argv) {
       fprintf(stderr, "pcsim help: one command expected (usage: pcsim help [COMMAND])\n");
       return kUsage;
     }
-    const Command* c = command_named(argv[2]);
+    const Command* c =
+        std::string(argv[2]) == kHelp.name ? &kHelp : command_named(argv[2]);
     if (!c) return kUsage;
     print_command(*c);
     return kSuccess;

@@ -29,9 +29,10 @@ bool deliver_keys(Machine* m, const std::vector<uint16_t>& keys,
   auto told = std::chrono::steady_clock::now() + std::chrono::seconds(1);
   for (bool locked = false; !locked;) {
     int pending = 0;
-    switch (hand_keys_to_waiting_program(m->directory, keys, &pending)) {
+    switch (hand_keys_to_waiting_program(m->directory, keys, &pending, error)) {
       case Handover::kDelivered: return true;
       case Handover::kFull: *error = too_many(pending, keys.size()); return false;
+      case Handover::kFailed: return false;
       case Handover::kNoWaiter: break;
     }
     if (!machine_try_lock(m->directory, &locked, error)) return false;

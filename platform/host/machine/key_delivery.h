@@ -17,7 +17,8 @@
 // for a key there, or, while another run holds the machine and does not
 // wait, as soon as it waits or ends; with the machine free, into the BIOS
 // buffer of `m` (locked, loaded, attached and saved). False with a
-// one-line `error` when they cannot be put in (the buffer is full).
+// one-line `error` when they cannot be put in (the buffer is full, or the
+// key inbox of a waiting program cannot be written).
 // `m` must keep its video hardware in `video_hardware`. `on_long_wait`,
 // when given, is called once when the keys have waited a second for a run
 // that holds the machine.

@@ -5,17 +5,22 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <string.h>
 #include <sys/file.h>
 #include <unistd.h>
+
+#include <algorithm>
+
+#include "platform/host/storage/machine_storage.h"
 
 namespace {
 
 constexpr char kInboxName[] = "inbox";
 constexpr char kWaitingName[] = "waiting";
+constexpr size_t kCountSize = 4;  // the count of keys taken, before the keys
 
-int open_in(const std::string& directory, const char* name) {
-  return open((directory + "/" + name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC,
-              0644);
+std::string inbox_path(const std::string& directory) {
+  return directory + "/" + kInboxName;
 }
 
 bool lock(int fd, int operation) {
@@ -24,49 +29,87 @@ bool lock(int fd, int operation) {
   return true;
 }
 
-// The key words in the inbox; more than a buffer's worth is damage and
-// counts as the first 15.
-std::vector<uint16_t> read_keys(int fd) {
-  uint8_t bytes[kKeyBufferSize * 2];
-  ssize_t got = pread(fd, bytes, sizeof bytes, 0);
+// The inbox as it is read: a wait empties it before it takes keys, so it
+// never holds more than a buffer's worth; more is damage and counts as the
+// first 15.
+struct Inbox {
+  uint32_t taken = 0;
   std::vector<uint16_t> keys;
-  for (ssize_t i = 0; i + 1 < got; i += 2)
-    keys.push_back(uint16_t(bytes[i] | bytes[i + 1] << 8));
-  return keys;
+  size_t untaken() const { return keys.size() - std::min<size_t>(taken, keys.size()); }
+};
+
+Inbox read_inbox(int fd) {
+  uint8_t bytes[kCountSize + kKeyBufferSize * 2];
+  ssize_t got = pread(fd, bytes, sizeof bytes, 0);
+  Inbox inbox;
+  if (got < ssize_t(kCountSize)) return inbox;
+  inbox.taken = uint32_t(bytes[0] | bytes[1] << 8 | bytes[2] << 16 |
+                         uint32_t(bytes[3]) << 24);
+  for (ssize_t i = kCountSize; i + 1 < got; i += 2)
+    inbox.keys.push_back(uint16_t(bytes[i] | bytes[i + 1] << 8));
+  return inbox;
 }
 
-bool write_keys(int fd, const std::vector<uint16_t>& keys) {
+bool write_all(int fd, const std::vector<uint8_t>& bytes, off_t at) {
+  return pwrite(fd, bytes.data(), bytes.size(), at) == ssize_t(bytes.size());
+}
+
+std::vector<uint8_t> count_bytes(uint32_t taken) {
+  return {uint8_t(taken), uint8_t(taken >> 8), uint8_t(taken >> 16),
+          uint8_t(taken >> 24)};
+}
+
+// Adds `keys` behind the inbox's keys in one write; a write that fails or
+// is cut short is taken back, so the inbox stays as it was.
+bool append_keys(int fd, const Inbox& inbox, const std::vector<uint16_t>& keys) {
   std::vector<uint8_t> bytes;
+  if (inbox.keys.empty()) bytes = count_bytes(0);
   for (uint16_t key : keys) {
     bytes.push_back(uint8_t(key));
     bytes.push_back(uint8_t(key >> 8));
   }
-  return ftruncate(fd, 0) == 0 &&
-         pwrite(fd, bytes.data(), bytes.size(), 0) == ssize_t(bytes.size());
+  off_t at = inbox.keys.empty() ? 0 : off_t(kCountSize + 2 * inbox.keys.size());
+  if (write_all(fd, bytes, at)) return true;
+  int saved = errno;
+  if (ftruncate(fd, at) != 0) {}
+  errno = saved ? saved : ENOSPC;
+  return false;
 }
 
-// Moves the inbox's keys into `buffer` (all of them fit: a wait begins
-// with an empty buffer) and empties the inbox; the inbox must be locked.
-// Keys that cannot be taken out of the inbox stay there, not twice.
-bool move_keys(int inbox_fd, KeyBuffer* buffer) {
-  std::vector<uint16_t> keys = read_keys(inbox_fd);
-  if (keys.empty() || ftruncate(inbox_fd, 0) != 0) return false;
-  for (uint16_t key : keys)
-    if (buffer->count < kKeyBufferSize) buffer->keys[buffer->count++] = key;
-  return true;
+// Records `taken` keys taken; once all are, the inbox is emptied instead.
+void store_taken(int fd, const Inbox& inbox, uint32_t taken) {
+  if (taken >= inbox.keys.size()) {
+    if (ftruncate(fd, 0) != 0) {}
+  } else {
+    write_all(fd, count_bytes(taken), 0);
+  }
+}
+
+std::string inbox_error(const std::string& directory, const char* doing) {
+  return std::string("cannot ") + doing + " the key inbox " +
+         inbox_path(directory) + ": " + strerror(errno);
 }
 
 }  // namespace
 
-KeyWait::KeyWait(const std::string& directory) {
-  if (directory.empty()) return;
-  inbox_fd_ = open_in(directory, kInboxName);
-  waiting_fd_ = open_in(directory, kWaitingName);
+KeyWait::KeyWait(Machine* m) : machine_(m) {
+  if (m->directory.empty()) return;
+  std::string error;
+  if (!machine_save_keys_taken(m, &error)) return;
+  inbox_fd_ = open(inbox_path(m->directory).c_str(),
+                   O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  waiting_fd_ = open((m->directory + "/" + kWaitingName).c_str(),
+                     O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   bool published = inbox_fd_ >= 0 && waiting_fd_ >= 0 &&
                    lock(inbox_fd_, LOCK_EX);
   if (published) {
-    published = ftruncate(inbox_fd_, 0) == 0 &&
-                lock(waiting_fd_, LOCK_EX | LOCK_NB);
+    // The buffer is empty, so every key of the inbox has been taken.
+    Inbox inbox = read_inbox(inbox_fd_);
+    if (!inbox.keys.empty()) store_taken(inbox_fd_, inbox, uint32_t(inbox.keys.size()));
+    seen_ = read_inbox(inbox_fd_).keys.size();
+    // Waited for, not tried: a look from outside holds a shared lock for a
+    // moment, and a wait that missed it would never be published.
+    published = lock(waiting_fd_, LOCK_EX);
     flock(inbox_fd_, LOCK_UN);
   }
   if (published) return;
@@ -81,49 +124,130 @@ KeyWait::~KeyWait() {
   close(inbox_fd_);
 }
 
-bool KeyWait::take(KeyBuffer* buffer) {
+bool KeyWait::take_locked() {
+  Inbox inbox = read_inbox(inbox_fd_);
+  KeyBuffer& buffer = machine_->keyboard;
+  bool taken = false;
+  for (; seen_ < inbox.keys.size() && buffer.count < kKeyBufferSize; ++seen_) {
+    buffer.keys[buffer.count++] = inbox.keys[seen_];
+    ++machine_->handed_keys;
+    taken = true;
+  }
+  return taken;
+}
+
+bool KeyWait::take() {
   if (inbox_fd_ < 0 || !lock(inbox_fd_, LOCK_EX)) return false;
-  bool taken = move_keys(inbox_fd_, buffer);
+  bool taken = take_locked();
   flock(inbox_fd_, LOCK_UN);
   return taken;
 }
 
-void KeyWait::finish(KeyBuffer* buffer) {
+void KeyWait::finish() {
   if (inbox_fd_ < 0) return;
-  if (lock(inbox_fd_, LOCK_EX)) move_keys(inbox_fd_, buffer);
-  // The wait ends while the inbox is still locked: a `pcsim type` that
-  // comes now finds no program waiting.
+  // The wait ends while the inbox is locked: a `pcsim type` that comes
+  // now finds no program waiting.
+  if (lock(inbox_fd_, LOCK_EX)) take_locked();
   close(waiting_fd_);
   close(inbox_fd_);
   inbox_fd_ = waiting_fd_ = -1;
 }
 
+bool load_handed_keys(Machine* m, std::string* error) {
+  m->handed_keys = 0;
+  if (m->directory.empty()) return true;
+  int fd = open(inbox_path(m->directory).c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return true;
+    *error = inbox_error(m->directory, "open");
+    return false;
+  }
+  if (!lock(fd, LOCK_EX)) {
+    *error = inbox_error(m->directory, "lock");
+    close(fd);
+    return false;
+  }
+  Inbox inbox = read_inbox(fd);
+  KeyBuffer own = m->keyboard;
+  KeyBuffer& buffer = m->keyboard;
+  buffer = KeyBuffer();
+  for (size_t i = inbox.keys.size() - inbox.untaken(); i < inbox.keys.size(); ++i) {
+    buffer.keys[buffer.count++] = inbox.keys[i];
+    ++m->handed_keys;
+  }
+  // Both together fit: keys are handed over only to a wait, which begins
+  // with the state file's buffer empty.
+  for (int i = 0; i < own.count && buffer.count < kKeyBufferSize; ++i)
+    buffer.keys[buffer.count++] = own.keys[i];
+  if (!inbox.keys.empty() && inbox.untaken() == 0) store_taken(fd, inbox, inbox.taken);
+  close(fd);
+  return true;
+}
+
+void count_handed_key_taken(Machine* m) {
+  if (m->handed_keys == 0) return;
+  --m->handed_keys;
+  int fd = open(inbox_path(m->directory).c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return;
+  if (lock(fd, LOCK_EX)) {
+    Inbox inbox = read_inbox(fd);
+    store_taken(fd, inbox, uint32_t(inbox.keys.size() - inbox.untaken() + 1));
+  }
+  close(fd);
+}
+
+bool drop_handed_keys(Machine* m, std::string* error) {
+  m->handed_keys = 0;
+  int fd = open(inbox_path(m->directory).c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return true;
+    *error = inbox_error(m->directory, "open");
+    return false;
+  }
+  bool emptied = lock(fd, LOCK_EX) && ftruncate(fd, 0) == 0;
+  if (!emptied) *error = inbox_error(m->directory, "empty");
+  close(fd);
+  return emptied;
+}
+
 Handover hand_keys_to_waiting_program(const std::string& directory,
                                       const std::vector<uint16_t>& keys,
-                                      int* pending) {
+                                      int* pending, std::string* error) {
   *pending = 0;
-  int inbox_fd = open((directory + "/" + kInboxName).c_str(),
-                      O_RDWR | O_CLOEXEC);
-  if (inbox_fd < 0) return Handover::kNoWaiter;
-  Handover result = Handover::kNoWaiter;
   int waiting_fd = open((directory + "/" + kWaitingName).c_str(),
                         O_RDONLY | O_CLOEXEC);
-  if (waiting_fd >= 0 && lock(inbox_fd, LOCK_EX)) {
+  if (waiting_fd < 0) return Handover::kNoWaiter;
+  Handover result = Handover::kNoWaiter;
+  int inbox_fd = open(inbox_path(directory).c_str(), O_RDWR | O_CLOEXEC);
+  if (inbox_fd < 0) {
+    // The inbox is not to be written: that matters only to a program that
+    // waits.
+    std::string why = inbox_error(directory, "open");
+    if (flock(waiting_fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+      *error = why;
+      result = Handover::kFailed;
+    }
+    close(waiting_fd);
+    return result;
+  }
+  if (lock(inbox_fd, LOCK_EX)) {
     // A shared lock is refused exactly while a program waits.
     if (flock(waiting_fd, LOCK_SH | LOCK_NB) == 0) {
       flock(waiting_fd, LOCK_UN);
     } else if (errno == EWOULDBLOCK) {
-      std::vector<uint16_t> inbox = read_keys(inbox_fd);
-      *pending = int(inbox.size());
-      if (inbox.size() + keys.size() > size_t(kKeyBufferSize)) {
+      Inbox inbox = read_inbox(inbox_fd);
+      *pending = int(inbox.untaken());
+      if (inbox.untaken() + keys.size() > size_t(kKeyBufferSize)) {
         result = Handover::kFull;
+      } else if (append_keys(inbox_fd, inbox, keys)) {
+        result = Handover::kDelivered;
       } else {
-        inbox.insert(inbox.end(), keys.begin(), keys.end());
-        if (write_keys(inbox_fd, inbox)) result = Handover::kDelivered;
+        *error = inbox_error(directory, "write");
+        result = Handover::kFailed;
       }
     }
   }
-  if (waiting_fd >= 0) close(waiting_fd);
+  close(waiting_fd);
   close(inbox_fd);
   return result;
 }

@@ -111,6 +111,10 @@ struct Machine : VideoHardwareSlot {
   // without making and checking their text again.
   Settings stored_settings_values;
   std::string host_cwd;             // the host's current directory of the run
+  // How many keys at the head of `keyboard` were handed over through the
+  // key inbox (platform/host/machine/key_inbox.h) and not yet taken: the
+  // inbox keeps them, so a save leaves them out of the state file.
+  uint8_t handed_keys = 0;
   // Drives mounted for this run only, over the settings' mounts; empty for
   // none. A program gets one from $PCSIM_RUN_MOUNT (program_entry.h).
   std::string run_mount[kDriveCount];

@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "platform/bios_video.h"
+#include "platform/host/machine/key_inbox.h"
 #include "platform/host/storage/machine_directory.h"
 #include "platform/host/storage/machine_lock.h"
 #include "platform/host/storage/machine_storage.h"
@@ -21,6 +22,7 @@
 namespace {
 
 std::string program_name = "pcsim";
+std::string (*error_note_source)() = nullptr;
 
 // A standard file that is closed when the run starts is opened on
 // /dev/null for reading only, so that the machine's own files (the lock, a
@@ -49,6 +51,12 @@ bool apply_run_mount(Machine* m, const std::string& text) {
 
 }  // namespace
 
+void set_error_note(std::string (*note)()) { error_note_source = note; }
+
+std::string error_note() {
+  return error_note_source ? error_note_source() : std::string();
+}
+
 const std::string& host_program_name() { return program_name; }
 
 void set_host_program_name(const char* argv0) {
@@ -69,6 +77,7 @@ void power_on(Machine* m) {
   m->adapter = AdapterState();
   m->video = BiosVideoState();
   m->keyboard = KeyBuffer();
+  m->handed_keys = 0;
   m->dos = DosState();
   bios_set_video_mode(m->video.mode);
 }
@@ -90,6 +99,7 @@ bool machine_attach_locked(Machine* m, bool state_too, std::string* error) {
   machine_lock_label(program_name);
   bool first_use = false;
   if (!machine_load(m, state_too, &first_use, error)) return false;
+  if (state_too && !load_handed_keys(m, error)) return false;
   std::error_code code;
   m->host_cwd = std::filesystem::current_path(code).string();
   if (code) {

@@ -52,6 +52,12 @@ void apply_start_rules(Machine* m);
 constexpr int kCommandTailLimit = 126;  // 81h to FFh, less the CR
 void build_command_tail(uint8_t prefix[256], int count, char** args);
 
+// What a program's entry says when the program ends with an error: one
+// line (without its end) that dos_terminate writes on standard error after
+// the program's own output, or nothing when `note` gives an empty text.
+void set_error_note(std::string (*note)());
+std::string error_note();
+
 // The name this process gives in its host messages ("viewpict: ...").
 const std::string& host_program_name();
 void set_host_program_name(const char* argv0);

@@ -59,6 +59,14 @@ struct HostRunState {
   // The state last published to the machine's watchers, and when.
   std::string published;
   std::chrono::steady_clock::time_point published_at;
+  // The last file, directory or drive the program asked DOS for, in full
+  // ("C:\\PICS\\SUNSET.PCX", "D:"), and its drive (0 = A:), for the note
+  // on an error the program ends with.
+  std::string dos_request;
+  int dos_request_drive = -1;
+  // Why the print failed, as the end of the run found it (a print
+  // command's status is known only then); empty when it did not.
+  std::string print_error;
 };
 
 // The run state of the current machine, made on first use.

@@ -246,12 +246,43 @@ bool resolve(const char* path, bool want_directory, Resolved* out) {
   return true;
 }
 
+// Keeps `path` in full, with its drive and from the root, as the request
+// the run made last: every file opened, a directory or drive only when it
+// is refused (a program's last step puts its directory back).
+void note_request(const char* path) {
+  std::string text(path, strnlen(path, kMaxPath + 1));
+  int drive = machine->dos.current_drive;
+  if (text.size() >= 2 && text[1] == ':') {
+    drive = (text[0] & ~0x20) - 'A';
+    text.erase(0, 2);
+  }
+  if (drive < 0 || drive >= kDriveCount) return;
+  if (text.empty() || (text[0] != '\\' && text[0] != '/')) {
+    const std::string& current = machine->dos.current_directory[drive];
+    text = (current.empty() ? "" : "\\" + current) + "\\" + text;
+  }
+  // As DOS shows a name: upper case, '\\' between the parts, no blanks
+  // (a name padded to 8.3).
+  std::string shown;
+  for (char c : text)
+    if (c != ' ') shown += c == '/' ? '\\' : c >= 'a' && c <= 'z' ? char(c - 0x20) : c;
+  text = shown;
+  HostRunState& state = host_run_state();
+  state.dos_request = std::string(1, char('A' + drive)) + ":" + text;
+  state.dos_request_drive = drive;
+}
+
 }  // namespace
 
 uint8_t dos_get_current_drive() { return machine->dos.current_drive; }
 
 uint8_t dos_select_drive(uint8_t drive) {
-  if (drive_reachable(drive)) machine->dos.current_drive = drive;
+  if (drive_reachable(drive)) {
+    machine->dos.current_drive = drive;
+  } else if (drive < kDriveCount) {
+    host_run_state().dos_request = std::string(1, char('A' + drive)) + ":";
+    host_run_state().dos_request_drive = drive;
+  }
   int drives = kMinimumDrives;
   for (int d = 0; d < kDriveCount; ++d)
     if (drive_reachable(d) && d + 1 > drives) drives = d + 1;
@@ -271,13 +302,16 @@ bool dos_get_current_directory(uint8_t drive, char* buffer) {
 bool dos_change_directory(const char* path) {
   Resolved resolved;
   if (!resolve(path, true, &resolved) ||
-      resolved.dos_directory.size() > kMaxDirectory)
+      resolved.dos_directory.size() > kMaxDirectory) {
+    note_request(path);
     return false;
+  }
   machine->dos.current_directory[resolved.drive] = resolved.dos_directory;
   return true;
 }
 
 bool dos_open_file(const char* path, uint8_t access, uint16_t* handle) {
+  note_request(path);
   if ((access & 0x07) != 0) return false;
   Resolved resolved;
   if (!resolve(path, false, &resolved)) return false;

@@ -69,9 +69,14 @@ void dos_terminate(uint8_t return_code) {
   // A print command is waited for only with the machine saved and free for
   // other runs; a printer byte that could not be delivered must not pass
   // unnoticed.
-  if (!printers_finish(&error)) {
+  bool printed = printers_finish(&error);
+  if (!printed) host_run_state().print_error = error;
+  // The note on the program's error says why the print failed, when that
+  // is its error.
+  std::string note = return_code != 0 ? error_note() : "";
+  if (!printed && note.find(error) == std::string::npos)
     fprintf(stderr, "%s: %s\n", name, error.c_str());
-    if (status == 0) status = 1;
-  }
+  if (!note.empty()) fprintf(stderr, "%s: %s\n", name, note.c_str());
+  if (!printed && status == 0) status = 1;
   exit(status);
 }

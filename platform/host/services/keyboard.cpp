@@ -199,15 +199,15 @@ HostInput fetch_host_keys(bool wait) {
     return HostInput::kKeys;
   }
   publish_for_watchers(wait);
-  KeyWait inbox(machine->directory);
+  KeyWait inbox(machine);
   int key = kNoKey;
   do {
     wait_display_begin();
-    if (inbox.take(&buffer)) break;
+    if (inbox.take()) break;
     key = standard_input_key();
   } while (key == kNoKey && wait);
   // Keys handed over before this key came go first.
-  inbox.finish(&buffer);
+  inbox.finish();
   if (key == kInputEnded) state.key_input_ended = true;
   if (key >= 0) append_key(buffer, static_cast<uint16_t>(key));
   state.testing_for_key = !wait && buffer.count == 0 && key != kInputEnded;
@@ -251,6 +251,7 @@ uint16_t bios_wait_key() {
   if (buffered_count() == 0 && fetch_host_keys(true) == HostInput::kEnded)
     return kEnterKey;
   int count = buffered_count();
+  count_handed_key_taken(machine);
   uint16_t key = buffer.keys[0];
   for (int i = 1; i < count; ++i) buffer.keys[i - 1] = buffer.keys[i];
   buffer.keys[count - 1] = 0;

@@ -101,6 +101,19 @@ bool machine_load(Machine* m, bool state_too, bool* first_use,
   return true;
 }
 
+bool machine_save_keys_taken(Machine* m, std::string* error) {
+  if (!m->stored_state || state_key_count(*m->stored_state) == 0) return true;
+  Machine stored;
+  std::string why;
+  if (!parse_state(*m->stored_state, &stored, &why)) {
+    *error = m->directory + "/" + kStateName + ": " + why;
+    return false;
+  }
+  stored.keyboard = KeyBuffer();
+  return save_file(*m, kStateName, format_state(stored), &m->stored_state,
+                   error);
+}
+
 bool machine_save(Machine* m, bool state_too, std::string* error) {
   // Settings as the file holds them need no new text, nor its check.
   if ((!m->stored_settings || m->settings != m->stored_settings_values) &&

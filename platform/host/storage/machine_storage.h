@@ -41,5 +41,10 @@ void machine_unpublish(const std::string& directory);
 // is newer than the state file. `found` false (and `m`'s state untouched)
 // when there is none that is newer; read without the lock.
 bool machine_load_published(Machine* m, bool* found, std::string* error);
+// Saves the state file as `m` last loaded or saved it, with an empty
+// keyboard buffer and nothing else of the run: for a program that has taken
+// every key the file holds and waits for more. Nothing is written when the
+// file holds no keys.
+bool machine_save_keys_taken(Machine* m, std::string* error);
 
 #endif  // PLATFORM_HOST_STORAGE_MACHINE_STORAGE_H_

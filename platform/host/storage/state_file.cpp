@@ -70,6 +70,20 @@ struct StateSizer {
   void text(const std::string&, size_t field) { size += field; }
 };
 
+// Where one field of a StateRegisters lies among the registers' bytes.
+struct FieldFinder {
+  const void* field;
+  size_t at = 0;
+  bool found = false;
+  void step(const void* p, size_t size) {
+    found = found || p == field;
+    if (!found) at += size;
+  }
+  void u8(const uint8_t& v) { step(&v, 1); }
+  void u16(const uint16_t& v) { step(&v, 2); }
+  void text(const std::string& s, size_t field) { step(&s, field); }
+};
+
 // The small part of the state, before video memory in the file.
 struct StateRegisters {
   uint8_t sequencer_index = 0, map_mask = 0, graphics_index = 0,
@@ -162,7 +176,13 @@ StateRegisters registers_of(const Machine& m) {
   r.graphics_index = m.adapter.graphics_index;
   r.read_map_select = m.adapter.read_map_select;
   r.video = m.video;
+  // Keys handed over and not yet taken are kept by the key inbox; the
+  // slots past the count are stored as they stand.
   r.keyboard = m.keyboard;
+  int handed = std::min<int>(m.handed_keys, m.keyboard.count);
+  r.keyboard.count = 0;
+  for (int i = handed; i < m.keyboard.count; ++i)
+    r.keyboard.keys[r.keyboard.count++] = m.keyboard.keys[i];
   r.dos = m.dos;
   r.palette = m.palette;
   return r;
@@ -235,6 +255,14 @@ bool state_matches(const Machine& m, const std::string& bytes) {
   return size_t(end - page_bytes) == 4;
 }
 
+int state_key_count(const std::string& bytes) {
+  StateRegisters r;
+  FieldFinder finder{&r.keyboard.count};
+  register_fields(r, finder, kStateVersion);
+  size_t at = kStateHeaderSize + finder.at;
+  return at < bytes.size() ? uint8_t(bytes[at]) : 0;
+}
+
 bool parse_state(const std::string& bytes, Machine* m, std::string* error) {
   const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
   if (bytes.size() < kStateHeaderSize ||
@@ -297,6 +325,7 @@ bool parse_state(const std::string& bytes, Machine* m, std::string* error) {
   m->video = r.video;
   m->palette = r.palette;
   m->keyboard = r.keyboard;
+  m->handed_keys = 0;
   m->dos = r.dos;
   reader.p += kMemoryPages;
   // A page that holds zeros already is only read: a run's adapter is as

@@ -20,5 +20,9 @@ bool parse_state(const std::string& bytes, Machine* m, std::string* error);
 // format_state(m) would make: compared in place, so that a run that changed
 // nothing neither formats nor checksums the state again.
 bool state_matches(const Machine& m, const std::string& bytes);
+// The number of keys in the buffer of a state file that parse_state takes,
+// without parsing the rest. A save leaves out the first m.handed_keys keys
+// of m's buffer (platform/host/machine/key_inbox.h).
+int state_key_count(const std::string& bytes);
 
 #endif  // PLATFORM_HOST_STORAGE_STATE_FILE_H_

@@ -4,21 +4,43 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
-FileRead read_whole_file(const std::string& path, std::string* bytes,
-                         std::string* error, FileKinds kinds) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+int open_for_reading(const std::string& path, std::string* error) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    if (errno == ENOENT) return FileRead::kMissing;
     *error = path + ": " + strerror(errno);
-    return FileRead::kFailed;
+    return -1;
   }
+  struct stat info;
+  if (fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode)) {
+    pollfd ready = {fd, POLLIN, 0};
+    int got;
+    while ((got = poll(&ready, 1, kFifoWaitMilliseconds)) < 0 && errno == EINTR) {}
+    if (got == 0) {
+      *error = path + ": a FIFO that sent nothing within " +
+               std::to_string(kFifoWaitMilliseconds) +
+               " ms (does a program write to it?)";
+      close(fd);
+      errno = ETIMEDOUT;
+      return -1;
+    }
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+FileRead read_whole_file(const std::string& path, std::string* bytes,
+                         std::string* error, FileKinds kinds, size_t limit) {
+  int fd = open_for_reading(path, error);
+  if (fd < 0) return errno == ENOENT ? FileRead::kMissing : FileRead::kFailed;
   struct stat info;
   bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   if (!regular && kinds == FileKinds::kRegularOnly) {
@@ -27,10 +49,11 @@ FileRead read_whole_file(const std::string& path, std::string* bytes,
     return FileRead::kFailed;
   }
   bytes->clear();
-  if (regular) bytes->reserve(size_t(info.st_size));
+  if (regular) bytes->reserve(std::min(size_t(info.st_size), limit));
   char chunk[64 * 1024];
   for (;;) {
-    ssize_t n = read(fd, chunk, sizeof chunk);
+    size_t room = limit - std::min(limit, bytes->size());
+    ssize_t n = read(fd, chunk, std::min(sizeof chunk, room == SIZE_MAX ? room : room + 1));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       *error = path + ": " + strerror(errno);
@@ -38,6 +61,12 @@ FileRead read_whole_file(const std::string& path, std::string* bytes,
       return FileRead::kFailed;
     }
     if (n == 0) break;
+    if (size_t(n) > room) {
+      *error = path + ": longer than " + std::to_string(limit) +
+               " bytes, the most that is taken";
+      close(fd);
+      return FileRead::kFailed;
+    }
     bytes->append(chunk, size_t(n));
   }
   close(fd);

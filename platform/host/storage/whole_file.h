@@ -3,6 +3,9 @@
 #ifndef PLATFORM_HOST_STORAGE_WHOLE_FILE_H_
 #define PLATFORM_HOST_STORAGE_WHOLE_FILE_H_
 
+#include <stddef.h>
+#include <stdint.h>
+
 #include <string>
 
 enum class FileRead { kRead, kMissing, kFailed };
@@ -11,11 +14,24 @@ enum class FileRead { kRead, kMissing, kFailed };
 // must be regular files; a file a user names may also be a pipe or device.
 enum class FileKinds { kRegularOnly, kAny };
 
-// Reads the file at `path` to its end into `bytes`. kMissing when there is
+// How long a FIFO that is read may take to send its first byte: one that no
+// program writes to ends the read within a second instead of never.
+constexpr int kFifoWaitMilliseconds = 800;
+
+// Opens `path` for reading, a FIFO without waiting for a writer: its first
+// byte (or its end) must then come within kFifoWaitMilliseconds. The
+// descriptor (blocking), or -1 with `error` ("PATH: why") and errno kept
+// when the file cannot be opened or a FIFO sends nothing in time.
+int open_for_reading(const std::string& path, std::string* error);
+
+// Reads the file at `path` to its end into `bytes`, as open_for_reading
+// opens it, but no more than `limit` bytes: a longer file (or an endless
+// device) is refused once limit + 1 bytes have come. kMissing when there is
 // no such file; kFailed with `error` ("PATH: why") for any other failure,
 // a directory or, with kRegularOnly, anything but a regular file.
 FileRead read_whole_file(const std::string& path, std::string* bytes,
-                         std::string* error, FileKinds kinds);
+                         std::string* error, FileKinds kinds,
+                         size_t limit = SIZE_MAX);
 
 // Writes `bytes` to PATH.new beside `path` and renames it over `path`. On
 // any failure PATH.new goes, `path` is untouched and `error` says so. A

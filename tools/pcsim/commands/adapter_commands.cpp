@@ -152,8 +152,10 @@ int run_memory(const Command& c, const Args& a) {
                               "\"; it is B000, B800, A000 or A000:0 to A000:3");
   bool save = a[0] == "save";
   std::string bytes, error;
-  if (!save && read_whole_file(a[2], &bytes, &error, FileKinds::kAny) != FileRead::kRead)
-    return failure(c, "cannot read " + a[2]);
+  // No area holds more than a plane: a longer file is refused as it comes.
+  if (!save && read_whole_file(a[2], &bytes, &error, FileKinds::kAny,
+                               kPlaneSize) != FileRead::kRead)
+    return failure(c, "cannot read " + error);
   if (!open_machine(c, true)) return kFailure;
   if (!area_present(&area, &error)) return failure(c, error);
   if (save) {

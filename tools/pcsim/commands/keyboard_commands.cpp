@@ -11,6 +11,7 @@
 #include "tools/pcsim/formats/text_escapes.h"
 #include "platform/host/services/keyboard.h"
 #include "platform/host/machine/key_delivery.h"
+#include "platform/host/machine/key_inbox.h"
 #include "platform/host/machine/machine.h"
 #include "platform/host/storage/machine_directory.h"
 
@@ -49,6 +50,8 @@ int run_keys(const Command& c, const Args& a) {
   if (!open_machine(c, true)) return kFailure;
   KeyBuffer& keys = session().keyboard;
   if (clear) {
+    std::string error;
+    if (!drop_handed_keys(&session(), &error)) return failure(c, error);
     keys = KeyBuffer();
     return save_machine(c, true);
   }

@@ -8,6 +8,7 @@
 
 #include "platform/bios_video.h"
 #include "platform/host/storage/machine_storage.h"
+#include "platform/host/machine/key_inbox.h"
 #include "platform/host/machine/program_entry.h"
 #include "platform/host/storage/settings_table.h"
 #include "platform/host/video/video_layout.h"
@@ -70,6 +71,8 @@ int run_reset(const Command& c, const Args& a) {
   if (!a.empty()) return usage_error(c, "no arguments expected");
   // The state is not read: a reset is also the way out of a damaged one.
   if (!open_machine(c, false)) return kFailure;
+  std::string error;
+  if (!drop_handed_keys(&session(), &error)) return failure(c, error);
   power_on(&session());
   apply_start_rules(&session());
   return save_machine(c, true);

@@ -64,9 +64,9 @@ int run_palette(const Command& c, const Args& a) {
   if (a[0] == "load") {
     if (a.size() != 2) return usage_error(c, "load takes one file");
     std::string bytes, error;
-    if (read_whole_file(a[1], &bytes, &error, FileKinds::kAny) !=
-        FileRead::kRead)
-      return failure(c, "cannot read " + a[1]);
+    if (read_whole_file(a[1], &bytes, &error, FileKinds::kAny,
+                        kPaletteFileLimit) != FileRead::kRead)
+      return failure(c, "cannot read " + error);
     if (!parse_palette_file(bytes, &colours, &error))
       return failure(c, a[1] + ": " + error);
   } else if (a[0] == "set") {

@@ -187,6 +187,12 @@ int run_preview(const Command& c, const Args& a) {
   if (printer >= 0 ? !open_capture(printer, source, &in, &left, &error)
                    : !in.open_read(source, &error))
     return failure(c, error);
+  // A print is read to its end, and a device (a terminal, /dev/zero) may
+  // have none.
+  struct stat info;
+  if (fstat(fileno(in.stream()), &info) == 0 && S_ISCHR(info.st_mode))
+    return failure(c, in.name() + " is a device, not a print file; save the "
+                                  "print to a file and preview that");
 
   PageOutput output(a[1]);
   PclSource bytes = [&](uint8_t* buffer, size_t room) {

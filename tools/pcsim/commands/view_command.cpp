@@ -516,7 +516,10 @@ int run_view(const Command& c, const Args& given) {
   catch_stop_signals();
   remove_stale_work(m.directory);
   WorkMachine work;
+  // The user's keys, those the key inbox still holds at their head among
+  // them, wait outside the viewer's run and come back after it.
   const KeyBuffer keys = m.keyboard;
+  const uint8_t handed_keys = m.handed_keys;
   bool done = work.make(m, &error);
   bios_set_video_mode(mode);
   const uint8_t map_mask = m.adapter.map_mask;
@@ -548,6 +551,7 @@ int run_view(const Command& c, const Args& given) {
   if (!done) return failure(c, error);
   m.adapter.map_mask = map_mask;
   m.keyboard = keys;
+  m.handed_keys = handed_keys;
   palette_load(&m.palette, m.video.mode, colours.data(), int(colours.size()));
   int saved = save_machine(c, true);
   if (stop_signal) die_of_stop_signal();

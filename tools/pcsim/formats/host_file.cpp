@@ -2,9 +2,12 @@
 #include "tools/pcsim/formats/host_file.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "platform/host/storage/whole_file.h"
 
 HostFile::~HostFile() {
   if (file_ && owned_) fclose(file_);
@@ -18,10 +21,13 @@ bool HostFile::open_read(const std::string& path, std::string* error) {
     name_ = "standard input";
   } else {
     name_ = path;
-    file_ = fopen(path.c_str(), "rb");
+    std::string why;
+    int fd = open_for_reading(path, &why);
+    file_ = fd < 0 ? nullptr : fdopen(fd, "rb");
     owned_ = true;
     if (!file_) {
-      *error = "cannot read " + path + ": " + strerror(errno);
+      *error = "cannot read " + (fd < 0 ? why : path + ": " + strerror(errno));
+      if (fd >= 0) ::close(fd);
       return false;
     }
   }

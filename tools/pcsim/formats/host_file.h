@@ -18,7 +18,9 @@ class HostFile {
   HostFile& operator=(const HostFile&) = delete;
 
   // Opens `path` for reading, "-" meaning standard input. A directory is
-  // refused. False with a message naming the file.
+  // refused, and so is a FIFO that sends nothing within a second
+  // (platform/host/storage/whole_file.h). False with a message naming the
+  // file.
   bool open_read(const std::string& path, std::string* error);
   // Creates or empties `path` for writing, "-" meaning standard output.
   bool open_write(const std::string& path, std::string* error);

@@ -50,8 +50,10 @@ bool parse_ppm(const std::string& bytes, std::vector<RgbColour>* colours,
     *error = "not a PPM file (its header is damaged)";
     return false;
   }
-  long count = width * height;
-  if (count < 1 || count > long(kPaletteFileColours)) {
+  // Each side is checked before the product, which could overflow.
+  long most = long(kPaletteFileColours);
+  long count = width <= most && height <= most ? width * height : most + 1;
+  if (count < 1 || count > most) {
     *error = "a palette PPM has 1 to 256 pixels; this one has " +
              std::to_string(width) + " x " + std::to_string(height);
     return false;

@@ -10,6 +10,9 @@
 #include "platform/host/video/palette.h"
 
 constexpr size_t kPaletteFileColours = 256;
+// The longest palette file read: a PCX file, whose palette is at its end,
+// can be large; a PPM or GIMP palette of 256 colours is a few KB.
+constexpr size_t kPaletteFileLimit = 1 << 20;
 
 // The colours of a whole file, 8 bits per channel (a PPM of another maxval
 // is scaled, rounded): 1 to 256 of them. False with a one-line message for

@@ -6,7 +6,8 @@
 namespace {
 
 constexpr size_t kHeaderSize = kPcxHeaderSize;
-constexpr size_t kHeaderPalette = 16;
+constexpr size_t kHeaderPalette = 16;  // where the header's colours lie
+constexpr size_t kHeaderColours = 16;
 constexpr size_t kEndPaletteSize = 1 + 256 * 3;
 constexpr uint8_t kEndPaletteMark = 0x0C;
 
@@ -71,15 +72,23 @@ bool pcx_palette(const std::string& bytes, const PcxHeader& header,
            std::to_string(header.planes * 8) + " bits per pixel)";
     return false;
   }
-  bool all_black = true;
-  for (size_t i = 0; i < 16; ++i) {
+  // Programs that set no palette fill the header with one colour, often
+  // only the entries that a file of their depth can use (the rest of a
+  // 1-bit file's header may hold anything): such a header says nothing.
+  int depth = header.bits_per_pixel * header.planes;
+  size_t used = depth >= 4 ? kHeaderColours : size_t(1) << depth;
+  bool one_colour = true;
+  for (size_t i = 0; i < kHeaderColours; ++i) {
     RgbColour c = colour_at(bytes, kHeaderPalette + i * 3);
-    all_black = all_black && c.r == 0 && c.g == 0 && c.b == 0;
+    RgbColour first = colour_at(bytes, kHeaderPalette);
+    if (i < used)
+      one_colour = one_colour && c.r == first.r && c.g == first.g && c.b == first.b;
     colours->push_back(c);
   }
-  if (all_black) {
+  if (one_colour) {
     colours->clear();
-    *why = "the colours in its header are all black";
+    *why = "the " + std::to_string(used) +
+           " colours its header gives its pixel values are all one colour";
     return false;
   }
   return true;

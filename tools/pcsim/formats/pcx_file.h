@@ -36,7 +36,9 @@ std::string pcx_end_palette(const std::string& bytes, const PcxHeader& header);
 // after the 0Ch byte that ends the file's last 769 bytes, for the other
 // packings the header's 16 colours. False with the reason when it carries
 // none: an 8-bit file without that end, a true-colour file, or a header
-// whose colours are all black (what programs write that set no palette).
+// whose colours for the values the file's depth can use (2 for 1 bit in
+// one plane, ... 16 for 4 bits) are all one colour: what programs write
+// that set no palette.
 bool pcx_palette(const std::string& bytes, const PcxHeader& header,
                  std::vector<RgbColour>* colours, std::string* why);
 

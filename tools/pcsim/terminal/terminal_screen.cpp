@@ -23,6 +23,9 @@
 namespace {
 
 constexpr TerminalSize kDefaultSize = {24, 80};
+// No screen has as many pixels across or down, so a larger terminal draws
+// a screen as this size does; it keeps the sizes' arithmetic in range.
+constexpr int kLargestSize = 4096;
 
 int positive_variable(const char* name) {
   const char* text = getenv(name);
@@ -87,6 +90,8 @@ TerminalSize output_size() {
   TerminalSize chosen = kDefaultSize;
   if (int lines = positive_variable("LINES")) chosen.rows = lines;
   if (int columns = positive_variable("COLUMNS")) chosen.columns = columns;
+  chosen.rows = std::min(chosen.rows, kLargestSize);
+  chosen.columns = std::min(chosen.columns, kLargestSize);
   return chosen;
 }
 
@@ -95,5 +100,6 @@ void show_screen(FILE* out, int rows, int columns) {
   if (layout->text)
     show_text(out, *layout);
   else
-    show_graphics(out, std::max(rows, 1), std::max(columns, 1));
+    show_graphics(out, std::clamp(rows, 1, kLargestSize),
+                  std::clamp(columns, 1, kLargestSize));
 }

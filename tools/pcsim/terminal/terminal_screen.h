@@ -13,7 +13,8 @@ struct TerminalSize {
 
 // The size to draw for on standard output: its terminal's size when it is
 // a terminal that knows it, else COLUMNS and LINES where they are set to
-// positive numbers, else 80 columns and 24 rows.
+// positive numbers, else 80 columns and 24 rows; 4,096 at most each, more
+// than any screen has pixels.
 TerminalSize output_size();
 
 // Draws the current machine's screen (`machine`) on `out`. A graphics mode
@@ -21,7 +22,7 @@ TerminalSize output_size();
 // upper half blocks (each character shows two pixel rows, the upper in
 // the foreground colour, the lower in the background), scaled down by
 // averaging, keeping the screenshot's proportions, to fit `rows` lines of
-// `columns` characters; every line ends by resetting the colours. A text
+// `columns` characters (as `output_size` bounds them); every line ends by resetting the colours. A text
 // mode is written as the plain text of its active page, a line per row
 // with trailing blanks dropped, 00h and FFh as blanks and other characters
 // outside printable ASCII as '?'.
