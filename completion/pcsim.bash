@@ -25,8 +25,9 @@ _pcsim_commands=(
   "cd"
   "lpt printer file"
   "lpt-send printer"
+  "lpt-end printer"
   "preview source file"
-  "set dos-version|memory|printer-timeout"
+  "set dos-version|memory|printer-timeout|print-job-idle|paper"
   "reset"
   "help command"
 )

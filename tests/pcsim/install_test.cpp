@@ -141,7 +141,7 @@ TEST_F(Install, BashCompletesCommandsFilesAndWords) {
       {"pcsim lpt 1 " + d + "sc", d + "screen.pgm"},
       {"pcsim mount d", "D:"},
       {"pcsim mount D: " + d + "p", d + "pictures"},
-      {"pcsim set ", "dos-version memory printer-timeout"},
+      {"pcsim set ", "dos-version memory paper print-job-idle printer-timeout"},
       {"pcsim keys -", "--clear"},
       {"pcsim help pre", "preview"},
       {"pcsim status ", ""},

@@ -54,6 +54,7 @@ const Command kCommands[] = {
     {"cd", "[X:][PATH]", "show the current drive and directory, or change them as DOS does", run_cd},
     {"lpt", "N [TARGET]", "show or set where printer N goes: a file, a device or |command (\"\" for the default)", run_lpt},
     {"lpt-send", "N TEXT", "send bytes to printer N (escapes as for type)", run_lpt_send},
+    {"lpt-end", "N", "end printer N's open print job at once (a |command route)", run_lpt_end},
     {"preview", "SOURCE OUT", "render what a PCL printer would put on paper", run_preview,
      "SOURCE is a file of printer bytes, - for standard input, or lpt1, lpt2 or\n"
      "lpt3 for what that printer of the machine has captured. One pixel per\n"

@@ -53,6 +53,10 @@ struct Settings {
   std::string printer_route[kPrinterCount];
   // How long a printer may take no byte before it answers time-out.
   uint16_t printer_timeout_s = 5;
+  // How long a command route's open job may get no byte before it ends.
+  uint16_t print_job_idle_s = 5;
+  // The sheet a page goes on when the print does not choose one.
+  std::string paper = "letter";
 
   bool operator==(const Settings&) const = default;
 };

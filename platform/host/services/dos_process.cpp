@@ -62,9 +62,7 @@ void dos_terminate(uint8_t return_code) {
             "%s: %d key%s left in the keyboard buffer for the next program "
             "(pcsim keys --clear empties it)\n",
             name, left, left == 1 ? " is" : "s are");
-  // A print command is waited for only with the machine saved and free for
-  // other runs; a printer byte that could not be delivered must not pass
-  // unnoticed.
+  // A printer byte that could not be delivered must not pass unnoticed.
   if (!printers_finish(&error)) {
     fprintf(stderr, "%s: %s\n", name, error.c_str());
     if (status == 0) status = 1;

@@ -75,6 +75,17 @@ bool apply_line(const SettingLine& line, Settings* s, std::string* why) {
       *why = "printer-timeout must be 1 to 3600 (seconds)";
       return false;
     }
+  } else if (key == "print-job-idle") {
+    if (!parse_printer_timeout(value, &s->print_job_idle_s)) {
+      *why = "print-job-idle must be 1 to 3600 (seconds)";
+      return false;
+    }
+  } else if (key == "paper") {
+    if (!parse_paper(value)) {
+      *why = "paper must be letter or a4";
+      return false;
+    }
+    s->paper = value;
   } else if (key.size() == 7 && key.compare(0, 6, "mount ") == 0 &&
              key[6] >= 'A' && key[6] <= 'Z') {
     if (value.empty() || value[0] != '/') {
@@ -98,7 +109,8 @@ bool apply_line(const SettingLine& line, Settings* s, std::string* why) {
 
 // Every key a settings file can hold, in the order of a new file.
 std::vector<std::string> setting_keys() {
-  std::vector<std::string> keys = {"dos-version", "memory", "printer-timeout"};
+  std::vector<std::string> keys = {"dos-version", "memory", "printer-timeout",
+                                   "print-job-idle", "paper"};
   for (int d = 0; d < kDriveCount; ++d)
     keys.push_back(std::string("mount ") + char('A' + d));
   for (int p = 0; p < kPrinterCount; ++p)
@@ -118,6 +130,8 @@ std::optional<std::string> setting_value(const std::string& key,
   }
   if (key == "memory") return std::to_string(s.memory_kb);
   if (key == "printer-timeout") return std::to_string(s.printer_timeout_s);
+  if (key == "print-job-idle") return std::to_string(s.print_job_idle_s);
+  if (key == "paper") return s.paper;
   const std::string& value = key[0] == 'm' ? s.mount[key[6] - 'A']
                                            : s.printer_route[key[3] - '1'];
   if (value.empty()) return std::nullopt;
@@ -238,4 +252,8 @@ bool parse_memory_kb(const std::string& text, uint16_t* kb) {
 
 bool parse_printer_timeout(const std::string& text, uint16_t* seconds) {
   return parse_integer<uint16_t>(text, 9, 1, 3600, seconds);
+}
+
+bool parse_paper(const std::string& text) {
+  return text == "letter" || text == "a4";
 }

@@ -1,6 +1,6 @@
 // The settings file of a machine directory: the user's choices as small
 // "key = value" lines (dos-version, memory, mount X, lpt1..lpt3,
-// printer-timeout), with
+// printer-timeout, print-job-idle, paper), with
 // '#' comments and blank lines, so that a user can read and edit it.
 #ifndef PLATFORM_HOST_STORAGE_SETTINGS_FILE_H_
 #define PLATFORM_HOST_STORAGE_SETTINGS_FILE_H_
@@ -34,5 +34,7 @@ bool parse_dos_version(const std::string& text, uint8_t* major,
 bool parse_memory_kb(const std::string& text, uint16_t* kb);
 // The printer time-out in whole seconds, 1 to 3600.
 bool parse_printer_timeout(const std::string& text, uint16_t* seconds);
+// The paper setting: letter or a4.
+bool parse_paper(const std::string& text);
 
 #endif  // PLATFORM_HOST_STORAGE_SETTINGS_FILE_H_

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "platform/bios_video.h"
+#include "platform/host/printing/print_job.h"
+#include "platform/host/services/printers.h"
 #include "platform/host/storage/machine_storage.h"
 #include "platform/host/machine/program_entry.h"
 #include "platform/host/storage/settings_file.h"
@@ -39,11 +41,19 @@ int run_status(const Command& c, const Args& a) {
            run_directory ? " (each run's own directory)" : "",
            m.dos.current_directory[d].c_str());
   }
-  for (int p = 0; p < kPrinterCount; ++p)
+  for (int p = 0; p < kPrinterCount; ++p) {
     printf("printer %d: %s\n", p + 1, printer_route(m, p).c_str());
+    off_t open_job = job_open_size(m.directory, p);
+    if (open_job >= 0)
+      printf("printer %d job: open, %lld bytes\n", p + 1, (long long)open_job);
+    std::string failure = job_failure(m.directory, p);
+    if (!failure.empty()) printf("printer %d last job: %s\n", p + 1, failure.c_str());
+  }
   printf("dos version: %u.%02u\n", m.settings.dos_major, m.settings.dos_minor);
   printf("memory: %u KB\n", m.settings.memory_kb);
   printf("printer time-out: %u s\n", m.settings.printer_timeout_s);
+  printf("print job idle: %u s\n", m.settings.print_job_idle_s);
+  printf("paper: %s\n", m.settings.paper.c_str());
   return kSuccess;
 }
 
@@ -59,6 +69,11 @@ int run_set(const Command& c, const Args& a) {
   } else if (a[0] == "printer-timeout") {
     if (!parse_printer_timeout(a[1], &wanted.printer_timeout_s))
       return usage_error(c, "the printer time-out is 1 to 3600 (seconds)");
+  } else if (a[0] == "print-job-idle") {
+    if (!parse_printer_timeout(a[1], &wanted.print_job_idle_s))
+      return usage_error(c, "the print job idle time is 1 to 3600 (seconds)");
+  } else if (a[0] == "paper") {
+    if (!parse_paper(a[1])) return usage_error(c, "paper is letter or a4");
   } else {
     return usage_error(c, "no setting \"" + a[0] + "\"");
   }
@@ -69,8 +84,12 @@ int run_set(const Command& c, const Args& a) {
     s.dos_minor = wanted.dos_minor;
   } else if (a[0] == "memory") {
     s.memory_kb = wanted.memory_kb;
-  } else {
+  } else if (a[0] == "printer-timeout") {
     s.printer_timeout_s = wanted.printer_timeout_s;
+  } else if (a[0] == "print-job-idle") {
+    s.print_job_idle_s = wanted.print_job_idle_s;
+  } else {
+    s.paper = a[1];
   }
   return save_machine(c, false);
 }
@@ -81,6 +100,11 @@ int run_reset(const Command& c, const Args& a) {
   if (!open_machine(c, false)) return kFailure;
   power_on(&session());
   apply_start_rules(&session());
+  // A job a killed program left open goes out now.
+  for (int p = 0; p < kPrinterCount; ++p) {
+    PrintJobPlace job = print_job_place(session(), p);
+    if (!job.command.empty()) job_end(job);
+  }
   return save_machine(c, true);
 }
 
