@@ -43,16 +43,17 @@ void dos_terminate(uint8_t return_code) {
   console_flush();
   dos_files_close_all();
   printers_end_output();
-  const std::string& lost = host_run_state().console_error;
-  if (!lost.empty()) {
-    fprintf(stderr, "%s: %s\n", name, lost.c_str());
-    if (status == 0) status = 1;
-  }
+  // A run that failed says so in one line, its first failure: what it
+  // could not show, then a printer byte it could not deliver, then the
+  // machine it could not save.
+  std::string failure = host_run_state().console_error;
   std::string error;
+  if (!printers_finish(&error) && failure.empty()) failure = error;
   bool saved = machine_save(machine, true, &error);
   machine_unlock();
-  if (!saved) {
-    fprintf(stderr, "%s: %s\n", name, error.c_str());
+  if (!saved && failure.empty()) failure = error;
+  if (!failure.empty()) {
+    fprintf(stderr, "%s: %s\n", name, failure.c_str());
     if (status == 0) status = 1;
   }
   fflush(stdout);
@@ -62,10 +63,5 @@ void dos_terminate(uint8_t return_code) {
             "%s: %d key%s left in the keyboard buffer for the next program "
             "(pcsim keys --clear empties it)\n",
             name, left, left == 1 ? " is" : "s are");
-  // A printer byte that could not be delivered must not pass unnoticed.
-  if (!printers_finish(&error)) {
-    fprintf(stderr, "%s: %s\n", name, error.c_str());
-    if (status == 0) status = 1;
-  }
   exit(status);
 }
