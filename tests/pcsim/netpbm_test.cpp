@@ -158,7 +158,7 @@ TEST(PreviewFormats, PdfPagesHaveThePapersSizeAndTheDotsOfPngAndPbm) {
     TestMachine m;
     print_two_pages(m, c.resolution);
     for (const char* out : {"print.pdf", "print.png", "print.pbm"}) {
-      RunResult r = m.run({"pcsim", "preview", "lpt1", out});
+      RunResult r = m.run({"pcsim", "preview", "--crop", "lpt1", out});
       ASSERT_EQ(r.exit_code, 0) << r.err;
       std::string name = out;
       EXPECT_EQ(r.out, name == "print.pdf" ? "print.pdf\n"
@@ -211,15 +211,15 @@ TEST(PreviewFormats, StandardInputAndOutputTakeOnePage) {
   const std::string page = kEsc + "*r1A" + kEsc + "*b1W\xa5" + kEsc + "*rB\f";
   write_file(m.work_dir.path + "/one.prn", page);
   write_file(m.work_dir.path + "/two.prn", page + page);
-  RunResult file = m.run({"pcsim", "preview", "one.prn", "one.png"});
+  RunResult file = m.run({"pcsim", "preview", "--crop", "one.prn", "one.png"});
   ASSERT_EQ(file.exit_code, 0) << file.err;
-  RunResult piped = m.run({"pcsim", "preview", "-", "-"}, page);
+  RunResult piped = m.run({"pcsim", "preview", "--crop", "-", "-"}, page);
   ASSERT_EQ(piped.exit_code, 0) << piped.err;
   EXPECT_TRUE(piped.out == read_file(m.work_dir.path + "/one.png"));
-  RunResult pdf = m.run({"pcsim", "preview", "two.prn", "two.pdf"});
+  RunResult pdf = m.run({"pcsim", "preview", "--crop", "two.prn", "two.pdf"});
   ASSERT_EQ(pdf.exit_code, 0) << pdf.err;
 
-  RunResult two = m.run({"pcsim", "preview", "two.prn", "-"});
+  RunResult two = m.run({"pcsim", "preview", "--crop", "two.prn", "-"});
   EXPECT_EQ(two.exit_code, 1);
   EXPECT_EQ(two.out, "");
   EXPECT_EQ(two.err,
