@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 need=()
 for pair in cmake:cmake g++:g++ pcxtoppm:netpbm identify:imagemagick dosbox:dosbox pdftoppm:poppler-utils \
-            zsh:zsh man:man-db; do
+            gs:ghostscript zsh:zsh man:man-db; do
   command -v "${pair%%:*}" >/dev/null || need+=("${pair#*:}")
 done
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,45 @@ TEST(PreviewFormats, StandardInputAndOutputTakeOnePage) {
   EXPECT_EQ(two.err,
             "pcsim preview: more than one page cannot go to standard output; "
             "name an output file to get each page\n");
+}
+
+// The README's recipe for a picture of more colours than inks: dithered to
+// two colours with netpbm and drawn in mode 6, a white-background picture
+// prints ink on white with COLOR=-1 (colour 0, the dark dots), and the
+// default COLOR prints the white instead.
+TEST(PreviewFormats, ADitheredPicturePrintsInkOnWhiteWithColorMinusOne) {
+  if (!have("pamditherbw") || !have("pngtopnm"))
+    GTEST_SKIP() << "netpbm is not installed (apt-get install netpbm)";
+  TestMachine m;
+  RunResult picture = shell(m,
+      "pgmramp -lr 160 100 | pamfunc -divisor 2"
+      " | pnmpad -white -left 80 -right 80 -top 50 -bottom 50 | ppmtopcx -8bit > photo.pcx"
+      " && pcsim mode 6"
+      " && pcxtoppm photo.pcx | ppmtopgm | pamscale -width 640 -height 200"
+      " | pamditherbw | pamtopnm | pamdepth 1 | pcsim draw -");
+  ASSERT_EQ(picture.exit_code, 0) << picture.err;
+  const std::vector<uint8_t> screen = m.pixels();
+  const double dark = double(std::count(screen.begin(), screen.end(), 0)) / screen.size();
+  ASSERT_GT(dark, 0.1);
+  ASSERT_LT(dark, 0.3);
+  for (const char* color : {"COLOR=-1", "COLOR=0"}) {
+    SCOPED_TRACE(color);
+    RunResult print = shell(m, std::string("rm -f print.prn && pcsim lpt 1 print.prn"
+                                           " && pcsim lpt-send 1 '\\e*r1A' && grafdump ") +
+                                   color + " >/dev/null && pcsim lpt-send 1 '\\e*rB\\f'"
+                                   " && pcsim preview --crop print.prn print.png >/dev/null"
+                                   " && pngtopnm print.png");
+    ASSERT_EQ(print.exit_code, 0) << print.err;
+    Netpbm dots;
+    ASSERT_TRUE(parse_netpbm(print.out, &dots));
+    size_t black = 0, stride = (dots.width + 7) / 8;
+    for (int y = 0; y < dots.height; ++y)
+      for (int x = 0; x < dots.width; ++x)
+        black += (dots.data[y * stride + x / 8] >> (7 - x % 8)) & 1;
+    const double ink = double(black) / (double(dots.width) * dots.height);
+    // Within the dither's give: the print takes every other column.
+    EXPECT_NEAR(ink, color == std::string("COLOR=-1") ? dark : 1 - dark, 0.1);
+  }
 }
 
 }  // namespace
