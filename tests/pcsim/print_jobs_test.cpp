@@ -60,10 +60,10 @@ void set_up(const TestMachine& m, const std::string& idle) {
 }
 
 // The three steps reach the command as one job, byte for byte what a file
-// route captures, ended at once by lpt-end or after the idle time; until
-// then the job shows as open.
+// route captures, ended at once by lpt-end or reset, or after the idle
+// time; until then the job shows as open.
 TEST(PrintJobs, TheThreeStepPrintIsOneJobAsAFileCapturesIt) {
-  const char* const endings[] = {"lpt-end", "idle"};
+  const char* const endings[] = {"lpt-end", "reset", "idle"};
   for (const char* ending : endings) {
     SCOPED_TRACE(ending);
     TestMachine m;
@@ -87,6 +87,7 @@ TEST(PrintJobs, TheThreeStepPrintIsOneJobAsAFileCapturesIt) {
       EXPECT_EQ(runs(m), "run\n");
       m.pcsim({"lpt-end", "1"});
     }
+    if (ending == std::string("reset")) m.pcsim({"reset"});
     EXPECT_TRUE(within(kLimitMs, [&] {
       return m.pcsim({"lpt", "1"}).out.find("open") == std::string::npos;
     }));
@@ -97,6 +98,9 @@ TEST(PrintJobs, TheThreeStepPrintIsOneJobAsAFileCapturesIt) {
     m.pcsim({"lpt-end", "1"});
     EXPECT_TRUE(within(kLimitMs, [&] { return runs(m) == "run\nrun\n"; }));
     EXPECT_TRUE(within(kLimitMs, [&] { return jobs(m) == captured + "next"; }));
+    EXPECT_TRUE(within(kLimitMs, [&] {
+      return m.pcsim({"lpt", "1"}).out.find("open") == std::string::npos;
+    }));
   }
 }
 
@@ -134,6 +138,9 @@ TEST(PrintJobs, AKilledRunLeavesAJobThatGoesOutWholeOnce) {
     m.pcsim({"lpt-end", "1"});
     const std::string expected = c.sent_before_kill + "-the rest";
     EXPECT_TRUE(within(kLimitMs, [&] { return jobs(m) == expected; })) << jobs(m);
+    EXPECT_TRUE(within(kLimitMs, [&] {
+      return m.pcsim({"lpt", "1"}).out.find("open") == std::string::npos;
+    }));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(runs(m), "run\n");
     EXPECT_EQ(jobs(m), expected);

@@ -196,8 +196,10 @@ void run_job(const PrintJobPlace& p, int daemon_lock, int report) {
         why = "Fthe print command's watcher died";
         break;
       }
+      // A spool that lost its name (its machine directory removed) gets
+      // no more bytes.
       bool ended = access(end_path(p).c_str(), F_OK) == 0 ||
-                   now_s() - last_byte >= p.idle_s;
+                   now_s() - last_byte >= p.idle_s || !still_named(spool, spool_path(p));
       if (ended && close_job(p, spool, fed, &daemon_lock, false)) break;
       pause_ms(kPollMs);
     }
