@@ -27,8 +27,9 @@ _pcsim_commands=(
   "cd"
   "lpt printer file"
   "lpt-send printer"
+  "lpt-end printer"
   "preview source file"
-  "set dos-version|memory|printer-timeout|wait-display on|off"
+  "set dos-version|memory|printer-timeout|print-job-idle|paper|wait-display on|off"
   "reset"
   "help command"
 )

@@ -21,7 +21,7 @@ cd samples    # drive C: is the directory a program starts in
 "$bin/pcsim" lpt-send 1 '\e*r1A'
 "$bin/grafdump" COLOR=1 ASPECT=1,1,2,2 </dev/null
 "$bin/pcsim" lpt-send 1 '\e*rB\f'
-"$bin/pcsim" preview lpt1 "$out/print.png" >/dev/null
+"$bin/pcsim" preview --crop lpt1 "$out/print.png" >/dev/null
 
 echo
 echo "The screen as a person would see it:  build/demo/screen.png"

@@ -1,7 +1,9 @@
 // Keyboard, printers, drives and the DOS settings as runs of pcsim and of
 // the programs see them on one machine directory.
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -84,7 +86,12 @@ TEST(Printers, OutputArrivesCompleteAtEveryKindOfRoute) {
     EXPECT_EQ(m.pcsim({"lpt", "1"}).out, c.shown + "\n");
     m.pcsim({"lpt-send", "1", "\\e*r1A"});
     m.pcsim({"lpt-send", "1", long_text});
-    EXPECT_EQ(read_file(c.target), "\x1b*r1A" + long_bytes);
+    // A command gets the job once it has ended.
+    m.pcsim({"lpt-end", "1"});
+    const std::string expected = "\x1b*r1A" + long_bytes;
+    for (int waited = 0; waited < 10000 && read_file(c.target) != expected; waited += 20)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(read_file(c.target), expected);
   }
 }
 

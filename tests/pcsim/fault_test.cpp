@@ -209,6 +209,10 @@ TEST(Faults, ADiskThatFillsWhileSavingKeepsThePreviousState) {
   EXPECT_EQ(full.exit_code, 1);
   EXPECT_TRUE(one_line(full.err)) << full.err;
   EXPECT_NE(full.err.find("previous file is kept"), std::string::npos) << full.err;
+  // A print to the full disk fails as well as the save: one line tells it.
+  RunResult dump = run({"grafdump"});
+  EXPECT_EQ(dump.exit_code, 1);
+  EXPECT_TRUE(one_line(dump.err)) << dump.err;
   EXPECT_EQ(read_file(machine + "/state"), state);
   EXPECT_FALSE(std::filesystem::exists(machine + "/state.new"));
   RunResult status = run({"pcsim", "status"});

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -158,7 +159,7 @@ TEST(PreviewFormats, PdfPagesHaveThePapersSizeAndTheDotsOfPngAndPbm) {
     TestMachine m;
     print_two_pages(m, c.resolution);
     for (const char* out : {"print.pdf", "print.png", "print.pbm"}) {
-      RunResult r = m.run({"pcsim", "preview", "lpt1", out});
+      RunResult r = m.run({"pcsim", "preview", "--crop", "lpt1", out});
       ASSERT_EQ(r.exit_code, 0) << r.err;
       std::string name = out;
       EXPECT_EQ(r.out, name == "print.pdf" ? "print.pdf\n"
@@ -211,20 +212,59 @@ TEST(PreviewFormats, StandardInputAndOutputTakeOnePage) {
   const std::string page = kEsc + "*r1A" + kEsc + "*b1W\xa5" + kEsc + "*rB\f";
   write_file(m.work_dir.path + "/one.prn", page);
   write_file(m.work_dir.path + "/two.prn", page + page);
-  RunResult file = m.run({"pcsim", "preview", "one.prn", "one.png"});
+  RunResult file = m.run({"pcsim", "preview", "--crop", "one.prn", "one.png"});
   ASSERT_EQ(file.exit_code, 0) << file.err;
-  RunResult piped = m.run({"pcsim", "preview", "-", "-"}, page);
+  RunResult piped = m.run({"pcsim", "preview", "--crop", "-", "-"}, page);
   ASSERT_EQ(piped.exit_code, 0) << piped.err;
   EXPECT_TRUE(piped.out == read_file(m.work_dir.path + "/one.png"));
-  RunResult pdf = m.run({"pcsim", "preview", "two.prn", "two.pdf"});
+  RunResult pdf = m.run({"pcsim", "preview", "--crop", "two.prn", "two.pdf"});
   ASSERT_EQ(pdf.exit_code, 0) << pdf.err;
 
-  RunResult two = m.run({"pcsim", "preview", "two.prn", "-"});
+  RunResult two = m.run({"pcsim", "preview", "--crop", "two.prn", "-"});
   EXPECT_EQ(two.exit_code, 1);
   EXPECT_EQ(two.out, "");
   EXPECT_EQ(two.err,
             "pcsim preview: more than one page cannot go to standard output; "
             "name an output file to get each page\n");
+}
+
+// The README's recipe for a picture of more colours than inks: dithered to
+// two colours with netpbm and drawn in mode 6, a white-background picture
+// prints ink on white with COLOR=-1 (colour 0, the dark dots), and the
+// default COLOR prints the white instead.
+TEST(PreviewFormats, ADitheredPicturePrintsInkOnWhiteWithColorMinusOne) {
+  if (!have("pamditherbw") || !have("pngtopnm"))
+    GTEST_SKIP() << "netpbm is not installed (apt-get install netpbm)";
+  TestMachine m;
+  RunResult picture = shell(m,
+      "pgmramp -lr 160 100 | pamfunc -divisor 2"
+      " | pnmpad -white -left 80 -right 80 -top 50 -bottom 50 | ppmtopcx -8bit > photo.pcx"
+      " && pcsim mode 6"
+      " && pcxtoppm photo.pcx | ppmtopgm | pamscale -width 640 -height 200"
+      " | pamditherbw | pamtopnm | pamdepth 1 | pcsim draw -");
+  ASSERT_EQ(picture.exit_code, 0) << picture.err;
+  const std::vector<uint8_t> screen = m.pixels();
+  const double dark = double(std::count(screen.begin(), screen.end(), 0)) / screen.size();
+  ASSERT_GT(dark, 0.1);
+  ASSERT_LT(dark, 0.3);
+  for (const char* color : {"COLOR=-1", "COLOR=0"}) {
+    SCOPED_TRACE(color);
+    RunResult print = shell(m, std::string("rm -f print.prn && pcsim lpt 1 print.prn"
+                                           " && pcsim lpt-send 1 '\\e*r1A' && grafdump ") +
+                                   color + " >/dev/null && pcsim lpt-send 1 '\\e*rB\\f'"
+                                   " && pcsim preview --crop print.prn print.png >/dev/null"
+                                   " && pngtopnm print.png");
+    ASSERT_EQ(print.exit_code, 0) << print.err;
+    Netpbm dots;
+    ASSERT_TRUE(parse_netpbm(print.out, &dots));
+    size_t black = 0, stride = (dots.width + 7) / 8;
+    for (int y = 0; y < dots.height; ++y)
+      for (int x = 0; x < dots.width; ++x)
+        black += (dots.data[y * stride + x / 8] >> (7 - x % 8)) & 1;
+    const double ink = double(black) / (double(dots.width) * dots.height);
+    // Within the dither's give: the print takes every other column.
+    EXPECT_NEAR(ink, color == std::string("COLOR=-1") ? dark : 1 - dark, 0.1);
+  }
 }
 
 }  // namespace

@@ -304,11 +304,11 @@ TEST(PclRaster, PassesOverCommandsItDoesNotRender) {
       data_command("*b", 'V', trap),
       data_command("(s1p12.5v0s3b", 'W', trap),
       kEsc + "(s" + std::to_string(trap.size()) + ".0W" + trap,
-      kEsc + "&l0u0Z" + kEsc + "&l1o2a8C",
+      kEsc + "&l8C",
       kEsc + "*c100a50b0P",
       kEsc + "9" + kEsc + "=" + kEsc + "z",
       kEsc + "%-12345X@PJL ENTER LANGUAGE=PCL\r\n",
-      "Some text\r\n",
+      "Some text",
       kEsc + "*p12",  // broken off by the next escape
       kEsc + "&a",
       kEsc + "\x01",
@@ -340,8 +340,8 @@ TEST(PclRaster, RasterStartsAtTheLeftEdgeOrTheCursor) {
       {kEsc + "*p80X" + kEsc + "*r0A", 0, 0, 75},
       {kEsc + "*p80X", 20, 0, 75},  // rows alone start at the cursor
       {kEsc + "*p80X" + kEsc + "*r1A" + kEsc + "*r0A", 20, 0, 75},
-      {kEsc + "*p80x40Y" + kEsc + "*r1A", 20, 10, 75},
-      {kEsc + "&a720h360V" + kEsc + "*r1A", 75, 37, 75},
+      {kEsc + "*p80x+40Y" + kEsc + "*r1A", 20, 10, 75},
+      {kEsc + "&a720h+384V" + kEsc + "*r1A", 75, 40, 75},
       {kEsc + "&u600D" + kEsc + "*p600X" + kEsc + "*r1A", 75, 0, 75},
       {kEsc + "*p80X" + kEsc + "*p+40X" + kEsc + "*r1A", 30, 0, 75},
       {kEsc + "*p80X" + kEsc + "*p-400X" + kEsc + "*r1A", 0, 0, 75},
@@ -364,6 +364,80 @@ TEST(PclRaster, RasterStartsAtTheLeftEdgeOrTheCursor) {
       expected.dots[c.y * page.width + c.x] = 1;
     EXPECT_TRUE(same_dots(page, expected));
   }
+}
+
+// The page on its sheet, at 300 dpi: where a one-dot row sent after the
+// setup lands, on which sheet, as HP's page layout puts it.
+TEST(PclRaster, PagesLieOnTheirSheetAsThePrinterLaysThemOut) {
+  struct Case {
+    std::string setup;
+    int sheet_width, sheet_height;
+    int x, y;  // the dot's place on the sheet
+  } cases[] = {
+      // Letter: the logical page 75 dots in; the first line 3/4 of 1/6 inch
+      // below the 1/2-inch top margin.
+      {"", 2550, 3300, 75, 188},
+      {kEsc + "&l26A", 2480, 3507, 71, 188},
+      {kEsc + "&l3A", 2550, 4200, 75, 188},
+      {kEsc + "&l1A", 2175, 3150, 75, 188},
+      {kEsc + "&l1O", 3300, 2550, 60, 188},
+      {kEsc + "&l26a1O", 3507, 2480, 59, 188},
+      {kEsc + "&l-180u36Z", 2550, 3300, 0, 203},
+      // A top margin above the cursor leaves it where it is.
+      {kEsc + "&l0E", 2550, 3300, 75, 188},
+      {kEsc + "&l0E" + kEsc + "*p0x0Y", 2550, 3300, 75, 0},
+      {kEsc + "&l0E" + kEsc + "*p300x600Y", 2550, 3300, 375, 600},
+      {kEsc + "&a720h720V", 2550, 3300, 375, 450},
+      {kEsc + "&a10L\r", 2550, 3300, 375, 188},
+      {kEsc + "&a10C" + kEsc + "&a2R", 2550, 3300, 375, 288},
+      {"\n\n", 2550, 3300, 75, 288},
+      {kEsc + "&l8D\n", 2550, 3300, 75, 225},
+      {kEsc + "&l4C\n", 2550, 3300, 75, 213},
+      {kEsc + "&k24H" + kEsc + "&a4C", 2550, 3300, 315, 188},
+      {kEsc + "*p300X" + kEsc + "*r0A", 2550, 3300, 75, 188},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.setup));
+    Render r = render(kEsc + "*t300R" + c.setup + kEsc + "*r1A" + raster_row("\x80") +
+                      kEsc + "*rB\x0c");
+    ASSERT_TRUE(r.result.ok()) << r.result.error;
+    ASSERT_EQ(r.pages.size(), 1u);
+    const PclPage& page = r.pages[0];
+    EXPECT_EQ(page.sheet_width, c.sheet_width);
+    EXPECT_EQ(page.sheet_height, c.sheet_height);
+    int x = -1, y = -1;
+    for (int row = 0; row < page.height && x < 0; ++row)
+      for (int column = 0; column < page.width && x < 0; ++column)
+        if (dot(page, column, row)) x = column, y = row;
+    EXPECT_EQ(page.left + x, c.x);
+    EXPECT_EQ(page.top + y, c.y);
+    EXPECT_EQ(page.printable.left, 50);
+    EXPECT_EQ(page.printable.right, c.sheet_width - 50);
+  }
+  // Points at any resolution; a sheet of dots rounds up.
+  Render a4 = render(kEsc + "&l26A" + raster_row("\x80"));
+  ASSERT_EQ(a4.pages.size(), 1u);
+  EXPECT_NEAR(a4.pages[0].sheet_width_pt, 595.276, 0.001);
+  EXPECT_NEAR(a4.pages[0].sheet_height_pt, 841.89, 0.001);
+  EXPECT_EQ(a4.pages[0].sheet_width, 620);
+  EXPECT_EQ(a4.pages[0].sheet_height, 877);
+}
+
+// A page size or orientation prints the page in hand; rows past ESC*r#T
+// are not printed.
+TEST(PclRaster, LayoutCommandsEndThePageAndRasterHeightLimitsRows) {
+  const std::string row = raster_row("\xff");
+  Render sized = render(row + kEsc + "&l26A" + row + kEsc + "&l1O");
+  ASSERT_EQ(sized.pages.size(), 2u);
+  EXPECT_EQ(sized.pages[0].sheet_width, 638);
+  EXPECT_EQ(sized.pages[1].sheet_width, 620);
+  Render limited = render(kEsc + "*r2T" + kEsc + "*r1A" + row + row + row + kEsc + "*rB");
+  ASSERT_EQ(limited.pages.size(), 1u);
+  EXPECT_EQ(limited.pages[0].height, 2);
+  // A job-language header before PCL moves nothing.
+  Render pjl = render(kEsc + "%-12345X@PJL JOB\r\n@PJL ENTER LANGUAGE=PCL\r\n" + row);
+  ASSERT_EQ(pjl.pages.size(), 1u);
+  EXPECT_EQ(pjl.pages[0].top, 47);
 }
 
 TEST(PclRaster, RasterOfAnotherResolutionIsScaledOntoThePage) {

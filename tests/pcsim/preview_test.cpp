@@ -48,7 +48,7 @@ TEST(Preview, WritesOnePngPerPage) {
   write_file(m.work_dir.path + "/job.prn",
              kEsc + "E" + kEsc + "*r1A" + row("\xf0\x0f") + row(std::string("\x00\x81", 2)) +
                  kEsc + "*rB\x0c" + kEsc + "*t150R" + row("\x80") + kEsc + "E");
-  RunResult r = m.run({"pcsim", "preview", "job.prn", "out.png"});
+  RunResult r = m.run({"pcsim", "preview", "--crop", "job.prn", "out.png"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, "out.png\nout-2.png\n");
   Picture first, second;
@@ -86,7 +86,7 @@ TEST(Preview, ShowsWhatGrafdumpPrinted) {
     RunResult printed = m.run(dump);
     ASSERT_EQ(printed.exit_code, 0) << printed.out << printed.err;
     m.pcsim({"lpt-send", "1", "\\e*rB"});
-    RunResult r = m.run({"pcsim", "preview", "lpt1", "print.png"});
+    RunResult r = m.run({"pcsim", "preview", "--crop", "lpt1", "print.png"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out, "print.png\n");
     Picture page;
@@ -142,7 +142,7 @@ TEST(Preview, RefusesWhatItCannotShow) {
   // A cut-off stream still gives the page it had begun.
   TestMachine m;
   write_file(m.work_dir.path + "/cut.prn", row("\xff") + kEsc + "*b9W\x01");
-  RunResult r = m.run({"pcsim", "preview", "cut.prn", "a.png"});
+  RunResult r = m.run({"pcsim", "preview", "--crop", "cut.prn", "a.png"});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.out, "a.png\n");
   Picture page;
@@ -154,7 +154,7 @@ TEST(Preview, HelpSaysHowToUseIt) {
   TestMachine m;
   RunResult r = m.run({"pcsim", "preview", "--help"});
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_NE(r.out.find("usage: pcsim preview SOURCE OUT\n"), std::string::npos);
+  EXPECT_NE(r.out.find("usage: pcsim preview [--crop] SOURCE OUT\n"), std::string::npos);
   EXPECT_NE(r.out.find("OUT.pdf is one PDF"), std::string::npos) << r.out;
 }
 

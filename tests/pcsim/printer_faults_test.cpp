@@ -1,6 +1,6 @@
 // Printers that fail, through the real programs: nothing hangs (a route
 // that takes no byte answers time-out within the printer time-out, a print
-// command never holds the machine or outlives its program), nothing is
+// command never holds the machine or outlives its watcher), nothing is
 // lost or mixed (prints from several machines to one target go in whole),
 // and every failure says so, the same way every time.
 #include <fcntl.h>
@@ -156,48 +156,82 @@ TEST(PrinterHangs, ARouteThatTakesNoByteTimesOut) {
   }
 }
 
-// A print command runs on after its program's work: the machine is saved
-// and free while the program waits for it, and a program that is killed,
-// during its print or while it waits, alone or with its whole job, takes
-// the command with it.
-TEST(PrinterHangs, APrintCommandNeitherHoldsTheMachineNorOutlivesItsProgram) {
-  struct Case {
-    const char* command;  // after "echo $$ > group;"
-    bool takes_print;     // the print arrives whole before the kill
-    bool whole_job;       // the kill goes to grafdump's process group
-  };
-  const Case cases[] = {
-      {"cat > printed; sleep 30", true, false},
-      {"cat > printed; sleep 30", true, true},
-      {"sleep 30; cat > printed", false, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.command) + (c.whole_job ? ", the whole job killed" : ""));
+// The processes of a print command's job: its daemon (whose id its lock
+// holds) and the watcher, the daemon's child, whose group holds the command.
+pid_t job_daemon(const TestMachine& m) {
+  const std::string text = read_file(m.machine_dir.path + "/lpt1.job.lock");
+  return text.empty() ? -1 : std::stoi(text);
+}
+
+pid_t child_of(pid_t parent) {
+  std::ifstream children("/proc/" + std::to_string(parent) + "/task/" +
+                         std::to_string(parent) + "/children");
+  pid_t child = -1;
+  children >> child;
+  return child;
+}
+
+// The process group of process `pid`.
+pid_t group_of(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  size_t close = line.rfind(')');
+  char state = 0;
+  long parent = 0, group = -1;
+  if (close != std::string::npos)
+    sscanf(line.c_str() + close + 1, " %c %ld %ld", &state, &parent, &group);
+  return pid_t(group);
+}
+
+std::string status_line(const TestMachine& m, const std::string& start) {
+  const std::string out = m.pcsim({"status"}).out;
+  size_t at = out.find("\n" + start);
+  if (at == std::string::npos) return "";
+  return out.substr(at + 1, out.find('\n', at + 1) - at - 1);
+}
+
+// A print command ends with its job, not with its program: a watcher or a
+// daemon that is killed takes the command with it, and status says why.
+TEST(PrinterHangs, AKilledWatcherLeavesNoPrintCommandRunning) {
+  const bool kill_daemon[] = {true, false};
+  for (bool daemon : kill_daemon) {
+    SCOPED_TRACE(daemon ? "the job's daemon killed" : "the watcher killed");
     TestMachine m;
     set_up(m);
-    m.pcsim({"lpt", "1", "|echo $$ > group; " + std::string(c.command)});
-    m.pcsim({"lpt", "2", m.work_dir.path + "/alone.prn"});
-    ASSERT_EQ(m.run({"grafdump", "PORT=2"}).exit_code, 0);
-    const std::string print = read_file(m.work_dir.path + "/alone.prn");
     const std::string group_file = m.work_dir.path + "/group";
-    const pid_t program = start(m, {"grafdump"});
+    m.pcsim({"lpt", "1", "|echo $$ > group; cat > printed; sleep 30"});
+    RunResult r = m.run({"grafdump"}, "", kLimitMs);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
     ASSERT_TRUE(within(kLimitMs, [&] { return !read_file(group_file).empty(); }));
-    const pid_t group = std::stoi(read_file(group_file));
-    if (c.takes_print) {
-      ASSERT_TRUE(within(kLimitMs, [&] {
-        return read_file(m.work_dir.path + "/printed") == print;
-      }));
-      RunResult way_out = m.run({"pcsim", "lpt", "1", ""}, "", 2000);
-      EXPECT_FALSE(way_out.timed_out) << "the machine is still locked";
-      EXPECT_EQ(way_out.exit_code, 0) << way_out.err;
-      EXPECT_EQ(waitpid(program, nullptr, WNOHANG), 0) << "grafdump waits";
-    }
+    const pid_t group = group_of(std::stoi(read_file(group_file)));
+    const pid_t daemon_pid = job_daemon(m);
+    ASSERT_GT(daemon_pid, 0);
     EXPECT_TRUE(group_alive(group));
-    kill(c.whole_job ? -program : program, SIGKILL);
-    wait_for(program);
+    kill(daemon ? daemon_pid : child_of(daemon_pid), SIGKILL);
     EXPECT_TRUE(within(3000, [&] { return !group_alive(group); }))
-        << "the command outlived grafdump";
+        << "the command outlived its watcher";
+    EXPECT_TRUE(within(kLimitMs, [&] {
+      return status_line(m, "printer 1 last job") ==
+             "printer 1 last job: the print command's watcher died";
+    })) << m.pcsim({"status"}).out;
   }
+}
+
+// A command that takes no byte is stopped at the printer time-out, and one
+// that ignores SIGTERM is killed a second later.
+TEST(PrinterHangs, ACommandThatIgnoresSigtermIsGoneSoonAfterItsTimeOut) {
+  TestMachine m;
+  set_up(m);
+  m.pcsim({"lpt", "1", "|trap '' TERM; echo $$ > group; sleep 30; cat"});
+  RunResult r = m.run({"grafdump"}, "", kLimitMs);
+  const auto timed_out = Clock::now();
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(shown(r), "4004");
+  EXPECT_NE(r.err.find("LPT1: time-out"), std::string::npos) << r.err;
+  const pid_t group = group_of(std::stoi(read_file(m.work_dir.path + "/group")));
+  EXPECT_TRUE(within(kLimitMs, [&] { return !group_alive(group); }));
+  EXPECT_LT(Clock::now() - timed_out, std::chrono::seconds(2));
 }
 
 // --- Mixed prints ------------------------------------------------------------

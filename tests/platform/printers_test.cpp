@@ -116,7 +116,6 @@ TEST(PrinterRoutes, RoutesDeliverOrFail) {
   const Case cases[] = {
       {"", dir.path + "/lpt1.prn", 9000, false},
       {dir.path + "/out.prn", dir.path + "/out.prn", 100, false},
-      {"|cat > " + dir.path + "/piped.prn", dir.path + "/piped.prn", 70000, false},
       {"/dev/full", "", 9000, true},
       {"/dev/no-such-printer", "", 10, true},
       {dir.path + "/no/such/dir/x.prn", "", 10, true},
@@ -141,8 +140,7 @@ TEST(PrinterRoutes, RoutesDeliverOrFail) {
       }
       EXPECT_EQ(dead, std::string::npos) << c.route;
       std::string expected = pattern(c.length, 0);
-      if (run == 1 && c.route[0] != '|') expected += bytes;  // appended
-      if (run == 1 && c.route[0] == '|') expected = bytes;
+      if (run == 1) expected += bytes;  // appended
       EXPECT_EQ(read_file(c.capture), expected) << c.route;
     }
   }

@@ -9,6 +9,8 @@ namespace {
 
 constexpr uint8_t kEscape = 0x1B;
 constexpr uint8_t kFormFeed = 0x0C;
+constexpr uint8_t kCarriageReturn = 0x0D;
+constexpr uint8_t kLineFeed = 0x0A;
 
 // Cursor positions are kept in 1/7200 inch, which every raster resolution
 // and every unit of measure in use divides.
@@ -68,6 +70,41 @@ bool carries_data(uint8_t parameterised, uint8_t group, uint8_t parameter) {
 // The resolutions a raster can have; others take the next one up.
 constexpr int kResolutions[] = {75, 100, 150, 200, 300, 600};
 
+// The page layout of a PCL 5 printer (docs/pcl-page.md): the papers, the
+// printable area's distance from every edge of the sheet, and the
+// defaults a reset brings.
+constexpr PclPaper kPapers[] = {
+    {1, "executive", 2175, 3150, 75, 60, 522, 756},
+    {2, "letter", 2550, 3300, 75, 60, 612, 792},
+    {3, "legal", 2550, 4200, 75, 60, 612, 1008},
+    {26, "a4", 2480, 3507, 71, 59, 210 * 72 / 25.4, 297 * 72 / 25.4},
+};
+constexpr int64_t kUnitsPerDot = kUnitsPerInch / 300;
+constexpr int64_t kUnprintable = 50 * kUnitsPerDot;
+constexpr int64_t kDefaultTopMargin = kUnitsPerInch / 2;
+constexpr int64_t kDefaultVmi = kUnitsPerInch / 6;   // 6 lines an inch
+constexpr int64_t kDefaultHmi = kUnitsPerInch / 10;  // 10 characters an inch
+
+const PclPaper* paper_of_code(int64_t code) {
+  for (const PclPaper& p : kPapers)
+    if (p.code == code) return &p;
+  return nullptr;
+}
+
+// Units to dots of `grid`, rounded down also below zero.
+int64_t to_dots(int64_t units, int64_t grid) {
+  int64_t scaled = units * grid;
+  return scaled >= 0 ? scaled / kUnitsPerInch
+                     : -((-scaled + kUnitsPerInch - 1) / kUnitsPerInch);
+}
+
+// Units to the nearest dot of `grid`.
+int64_t nearest_dots(int64_t units, int64_t grid) {
+  int64_t twice = units * grid * 2 + kUnitsPerInch;
+  int64_t step = 2 * kUnitsPerInch;
+  return twice >= 0 ? twice / step : -((-twice + step - 1) / step);
+}
+
 // The input as a stream: a buffer of it at a time, and the position of
 // the next byte in the whole input for messages.
 class Reader {
@@ -120,18 +157,27 @@ class Reader {
 class Interpreter {
  public:
   Interpreter(const PclSource& source,
-              const std::function<bool(const PclPage&)>& sink)
-      : in_(source), sink_(sink) {}
+              const std::function<bool(const PclPage&)>& sink,
+              const PclPaper& paper)
+      : in_(source), sink_(sink), default_paper_(paper) {
+    reset_layout();
+  }
 
   PclResult run() {
     while (running()) {
       int byte = in_.peek();
       if (byte < 0) break;
+      if (in_job_language_) {
+        job_language_line(byte);
+        continue;
+      }
       if (byte == kEscape) {
         escape();
       } else {
         in_.skip();
         if (byte == kFormFeed) form_feed();
+        if (byte == kCarriageReturn) cursor_x_ = left_margin_text_;
+        if (byte == kLineFeed) cursor_y_ = std::min(kMaxPosition, cursor_y_ + vmi_);
       }
     }
     if (marked_ && !result_.stopped) deliver_page();
@@ -140,6 +186,20 @@ class Interpreter {
 
  private:
   bool running() const { return result_.error.empty() && !result_.stopped; }
+
+  // After a universal exit (ESC%-12345X), lines of the job language
+  // ("@PJL ...") come before PCL does; ENTER LANGUAGE ends them, and so
+  // does any byte that begins no such line.
+  void job_language_line(int byte) {
+    if (byte != '@') {
+      in_job_language_ = false;
+      return;
+    }
+    std::string line;
+    for (int c = in_.get(); c >= 0 && c != '\n'; c = in_.get())
+      if (line.size() < 80) line += static_cast<char>(c);
+    if (line.find("ENTER LANGUAGE") != std::string::npos) in_job_language_ = false;
+  }
 
   void fail(size_t at, const std::string& message) {
     result_.error = "byte " + std::to_string(at) + ": " + message;
@@ -246,14 +306,30 @@ class Interpreter {
       if (parameter == 'A') start_raster(value.integer() != 0);
       if (parameter == 'C') compression_ = 0;  // ending was done above
       if (parameter == 'S') set_source_width(start, value);
+      if (parameter == 'T') source_height_ = value.negative ? 0 : value.whole;
     } else if (pc == '*' && group == 't' && parameter == 'R') {
       set_resolution(value);
-    } else if (pc == '*' && group == 'p' && (parameter == 'X' || parameter == 'Y')) {
-      move(parameter == 'X' ? &cursor_x_ : &cursor_y_, value,
-           kUnitsPerInch / pcl_units_);
-    } else if (pc == '&' && group == 'a' && (parameter == 'H' || parameter == 'V')) {
-      move(parameter == 'H' ? &cursor_x_ : &cursor_y_, value,
-           kUnitsPerInch / 720);
+    } else if (pc == '*' && group == 'p' && parameter == 'X') {
+      move(&cursor_x_, 0, value, kUnitsPerInch / pcl_units_);
+    } else if (pc == '*' && group == 'p' && parameter == 'Y') {
+      move(&cursor_y_, top_margin_, value, kUnitsPerInch / pcl_units_);
+    } else if (pc == '&' && group == 'a' && parameter == 'H') {
+      move(&cursor_x_, 0, value, kUnitsPerInch / 720);
+    } else if (pc == '&' && group == 'a' && parameter == 'V') {
+      move(&cursor_y_, top_margin_, value, kUnitsPerInch / 720);
+    } else if (pc == '&' && group == 'a' && parameter == 'C') {
+      move(&cursor_x_, 0, value, hmi_);
+    } else if (pc == '&' && group == 'a' && parameter == 'R') {
+      move(&cursor_y_, top_of_form(), value, vmi_);
+    } else if (pc == '&' && group == 'a' && parameter == 'L') {
+      left_margin_text_ = std::clamp<int64_t>(value.integer() * hmi_, 0, kMaxPosition);
+      cursor_x_ = std::max(cursor_x_, left_margin_text_);
+    } else if (pc == '&' && group == 'k' && parameter == 'H') {
+      if (!value.negative) hmi_ = value.scaled(kUnitsPerInch / 120);
+    } else if (pc == '&' && group == 'l') {
+      page_command(parameter, value);
+    } else if (pc == '%' && parameter == 'X' && value.integer() == -12345) {
+      in_job_language_ = true;
     } else if (pc == '&' && group == 'u' && parameter == 'D') {
       int64_t units = value.integer();
       if (units > 0 && units <= kUnitsPerInch && kUnitsPerInch % units == 0)
@@ -306,6 +382,7 @@ class Interpreter {
   void start_raster(bool at_cursor) {
     in_raster_ = true;
     left_margin_ = at_cursor ? cursor_x_ : 0;
+    raster_rows_ = 0;
     seed_.clear();
   }
 
@@ -333,10 +410,86 @@ class Interpreter {
     source_width_ = width > 0 ? static_cast<int>(width) : 0;
   }
 
-  void move(int64_t* coordinate, const Value& value, int64_t scale) {
+  // A move to `origin` + the value, or by the value when it is signed; the
+  // cursor stays on the logical page's left and top.
+  void move(int64_t* coordinate, int64_t origin, const Value& value, int64_t scale) {
     int64_t distance = value.scaled(scale);
-    int64_t target = value.has_sign ? *coordinate + distance : distance;
+    int64_t target = value.has_sign ? *coordinate + distance : origin + distance;
     *coordinate = std::clamp<int64_t>(target, 0, kMaxPosition);
+  }
+
+  // The first line of the text area: 3/4 of a line below the top margin.
+  int64_t top_of_form() const { return top_margin_ + vmi_ * 3 / 4; }
+
+  // The ESC&l commands of the page's layout.
+  void page_command(uint8_t parameter, const Value& value) {
+    int64_t v = value.integer();
+    switch (parameter) {
+      case 'A':
+        if (const PclPaper* paper = paper_of_code(v)) {
+          new_sheet();
+          paper_ = paper;
+          reset_margins();
+        }
+        break;
+      case 'O':
+        if (v >= 0 && v <= 3) {
+          new_sheet();
+          landscape_ = v % 2 == 1;
+          reset_margins();
+        }
+        break;
+      case 'E':
+        if (v >= 0 && vmi_ > 0 && v * vmi_ <= logical_length()) {
+          top_margin_ = v * vmi_;
+          cursor_y_ = std::max(cursor_y_, top_of_form());
+        }
+        break;
+      case 'C':
+        if (!value.negative) vmi_ = value.scaled(kUnitsPerInch / 48);
+        break;
+      case 'D':
+        if (v > 0 && kUnitsPerInch % v == 0) vmi_ = kUnitsPerInch / v;
+        break;
+      case 'U':
+        registration_left_ = value.scaled(kUnitsPerInch / 720);
+        break;
+      case 'Z':
+        registration_top_ = value.scaled(kUnitsPerInch / 720);
+        break;
+    }
+  }
+
+  // The sheet's side across and down as it is read, in units.
+  int64_t sheet_across() const {
+    return (landscape_ ? paper_->length : paper_->width) * kUnitsPerDot;
+  }
+  int64_t sheet_down() const {
+    return (landscape_ ? paper_->width : paper_->length) * kUnitsPerDot;
+  }
+  int64_t logical_length() const { return sheet_down(); }
+
+  // A page size or orientation prints the page in hand first.
+  void new_sheet() {
+    if (marked_) deliver_page();
+    end_raster();
+  }
+
+  void reset_margins() {
+    top_margin_ = kDefaultTopMargin;
+    left_margin_text_ = 0;
+    cursor_x_ = 0;
+    cursor_y_ = top_of_form();
+    page_start_y_ = cursor_y_;
+  }
+
+  void reset_layout() {
+    paper_ = &default_paper_;
+    landscape_ = false;
+    registration_left_ = registration_top_ = 0;
+    vmi_ = kDefaultVmi;
+    hmi_ = kDefaultHmi;
+    reset_margins();
   }
 
   // Reads the `count` data bytes of a row and decodes them into row_ by
@@ -430,6 +583,9 @@ class Interpreter {
       row_.resize((source_width_ + 7) / 8, 0);
     }
     seed_ = row_;
+    // Rows past the raster height (ESC*r#T) are not printed.
+    if (source_height_ > 0 && raster_rows_ >= source_height_) return;
+    ++raster_rows_;
     draw_row(start, dots);
     cursor_y_ = std::min(kMaxPosition, cursor_y_ + row_height());
   }
@@ -442,10 +598,23 @@ class Interpreter {
       marked_ = true;
       grid_ = resolution_;
     }
+    // Rows count from the cursor's place as the page began; a row above
+    // it (or the page's first row, wherever it is) moves the page's top.
     int64_t x0 = left_margin_ * grid_ / kUnitsPerInch;
-    int64_t y0 = cursor_y_ * grid_ / kUnitsPerInch;
-    int64_t y1 = std::max(y0 + 1, (cursor_y_ + row_height()) * grid_ /
-                                      kUnitsPerInch);
+    int64_t y0 = to_dots(cursor_y_ - page_start_y_, grid_);
+    int64_t y1 = std::max(y0 + 1, to_dots(cursor_y_ + row_height() - page_start_y_, grid_));
+    if (y0 < first_row_) {
+      if (y1 - y0 > kPclMaxDots || int64_t(page_.size()) + first_row_ - y0 > kPclMaxDots) {
+        fail(start, "a raster row reaches past the " + std::to_string(kPclMaxDots) +
+                        "-dot page limit");
+        return;
+      }
+      if (!page_.empty())
+        page_.insert(page_.begin(), size_t(first_row_ - y0), std::vector<uint8_t>());
+      first_row_ = y0;
+    }
+    y0 -= first_row_;
+    y1 -= first_row_;
     // Each dot covers at least one pixel of the grid.
     int64_t x1 = dots > 0 ? std::max(x0 + (dots - 1) * grid_ / resolution_ + 1,
                                      x0 + dots * grid_ / resolution_)
@@ -476,9 +645,10 @@ class Interpreter {
 
   void deliver_page() {
     PclPage page;
+    page.resolution = marked_ ? grid_ : resolution_;
     page.width = static_cast<int>(std::max<int64_t>(1, width_));
     page.height = static_cast<int>(std::max<size_t>(1, page_.size()));
-    page.resolution = marked_ ? grid_ : resolution_;
+    place_on_sheet(&page);
     size_t stride = (page.width + 7) / 8;
     page.rows.assign(stride * page.height, 0);
     for (size_t y = 0; y < page_.size(); ++y)
@@ -486,16 +656,36 @@ class Interpreter {
                 page.rows.begin() + y * stride);
     page_.clear();
     width_ = 0;
+    first_row_ = 0;
     marked_ = false;
     ++result_.pages;
     if (!sink_(page)) result_.stopped = true;
   }
 
+  // Where the page goes on its sheet: the logical page at its offset and
+  // the registration, its first row where it was printed.
+  void place_on_sheet(PclPage* page) const {
+    int64_t grid = page->resolution;
+    int64_t offset = (landscape_ ? paper_->landscape_offset : paper_->portrait_offset) *
+                     kUnitsPerDot;
+    page->sheet_width_pt = landscape_ ? paper_->length_pt : paper_->width_pt;
+    page->sheet_height_pt = landscape_ ? paper_->width_pt : paper_->length_pt;
+    page->sheet_width = int((sheet_across() * grid + kUnitsPerInch - 1) / kUnitsPerInch);
+    page->sheet_height = int((sheet_down() * grid + kUnitsPerInch - 1) / kUnitsPerInch);
+    page->left = int(nearest_dots(offset + registration_left_, grid));
+    page->top = int(nearest_dots(registration_top_ + page_start_y_, grid) + first_row_);
+    page->printable.left = int(to_dots(kUnprintable, grid));
+    page->printable.top = page->printable.left;
+    page->printable.right = int(to_dots(sheet_across() - kUnprintable, grid));
+    page->printable.bottom = int(to_dots(sheet_down() - kUnprintable, grid));
+  }
+
   void form_feed() {
     end_raster();
     deliver_page();
-    cursor_x_ = 0;
-    cursor_y_ = 0;
+    cursor_x_ = left_margin_text_;
+    cursor_y_ = top_of_form();
+    page_start_y_ = cursor_y_;
   }
 
   // ESC E: the printer's defaults again, after the page in hand.
@@ -506,10 +696,10 @@ class Interpreter {
     compression_ = 0;
     resolution_ = 75;
     source_width_ = 0;
+    source_height_ = 0;
     pcl_units_ = 300;
-    cursor_x_ = 0;
-    cursor_y_ = 0;
     left_margin_ = 0;
+    reset_layout();
   }
 
   Reader in_;
@@ -518,18 +708,34 @@ class Interpreter {
 
   // Printer state.
   bool in_raster_ = false;
+  bool in_job_language_ = false;
   int compression_ = 0;
   int resolution_ = 75;
   int source_width_ = 0;      // dots; 0 when not set
+  int64_t source_height_ = 0;  // rows; 0 when not set
+  int64_t raster_rows_ = 0;    // rows of the raster in hand so far
   int64_t pcl_units_ = 300;   // per inch, for ESC*p
-  int64_t cursor_x_ = 0;      // 1/7200 inch
+  // The cursor, in 1/7200 inch from the logical page's left and top edges.
+  int64_t cursor_x_ = 0;
   int64_t cursor_y_ = 0;
   int64_t left_margin_ = 0;   // of the raster in hand
+  // The layout.
+  const PclPaper& default_paper_;
+  const PclPaper* paper_ = nullptr;
+  bool landscape_ = false;
+  int64_t registration_left_ = 0;  // 1/7200 inch, ESC&l#U
+  int64_t registration_top_ = 0;   // ESC&l#Z
+  int64_t vmi_ = kDefaultVmi;
+  int64_t hmi_ = kDefaultHmi;
+  int64_t top_margin_ = kDefaultTopMargin;
+  int64_t left_margin_text_ = 0;   // ESC&a#L
+  int64_t page_start_y_ = 0;       // the cursor's place as the page began
   std::vector<uint8_t> seed_;  // the last row, for delta rows
   std::vector<uint8_t> row_;   // the row being decoded
 
   // The page in hand.
   bool marked_ = false;        // a row has been put on it
+  int64_t first_row_ = 0;      // of the page, in dots from the page's start
   int grid_ = 75;
   int64_t width_ = 0;
   std::vector<std::vector<uint8_t>> page_;
@@ -537,14 +743,23 @@ class Interpreter {
 
 }  // namespace
 
+const PclPaper* pcl_paper_named(const std::string& name) {
+  for (const PclPaper& p : kPapers)
+    if (name == p.name) return &p;
+  return nullptr;
+}
+
 PclResult render_pcl(const PclSource& source,
-                     const std::function<bool(const PclPage&)>& page_sink) {
-  Interpreter interpreter(source, page_sink);
+                     const std::function<bool(const PclPage&)>& page_sink,
+                     const std::string& paper) {
+  const PclPaper* chosen = pcl_paper_named(paper);
+  Interpreter interpreter(source, page_sink, chosen ? *chosen : *pcl_paper_named("letter"));
   return interpreter.run();
 }
 
 PclResult render_pcl(const uint8_t* data, size_t size,
-                     const std::function<bool(const PclPage&)>& page_sink) {
+                     const std::function<bool(const PclPage&)>& page_sink,
+                     const std::string& paper) {
   size_t at = 0;
   PclSource memory = [&](uint8_t* buffer, size_t room) {
     size_t n = std::min(room, size - at);
@@ -552,5 +767,5 @@ PclResult render_pcl(const uint8_t* data, size_t size,
     at += n;
     return n;
   };
-  return render_pcl(memory, page_sink);
+  return render_pcl(memory, page_sink, paper);
 }

@@ -5,13 +5,19 @@
 // every command it does not render (with the data bytes of those that
 // carry data) and keeps its place. It renders raster graphics: ESC E,
 // form feed, ESC*r#A, ESC*rB, ESC*rC, ESC*b#W, ESC*b#M (methods 0 to 3),
-// ESC*b#Y, ESC*t#R and ESC*r#S, and it follows the cursor moves ESC*p#X,
-// ESC*p#Y, ESC&a#H, ESC&a#V and ESC&u#D so that ESC*r1A starts where the
-// cursor is. Text and every other command draw nothing.
+// ESC*b#Y, ESC*t#R, ESC*r#S and ESC*r#T, and it follows the cursor moves
+// (ESC*p#X, ESC*p#Y, ESC&a#H, ESC&a#V, ESC&a#C, ESC&a#R, CR, LF, with
+// ESC&u#D, ESC&l#C, ESC&l#D and ESC&k#H for their units) so that ESC*r1A
+// starts where the cursor is. It lays the page out as a PCL 5 printer
+// does: the paper (ESC&l#A) and orientation (ESC&l#O), the logical page at
+// the printer's offset on the sheet moved by ESC&l#U and ESC&l#Z, the top
+// and left margins (ESC&l#E, ESC&a#L). docs/pcl-page.md gives the figures
+// and where they come from. Text and every other command draw nothing.
 //
-// A page is one pixel per dot at the raster resolution, with its origin at
-// the page's top left, and as large as the dots sent on it (there is no
-// paper size to clip to). No I/O happens here.
+// A page is one pixel per dot at the raster resolution, as large as the
+// dots sent on it from the cursor's first place on the page (its rows
+// from the first line of the text area or the first row above it), with
+// where it goes on its sheet. No I/O happens here.
 #ifndef TOOLS_PCL_PCL_RASTER_H_
 #define TOOLS_PCL_PCL_RASTER_H_
 
@@ -25,6 +31,11 @@
 // The largest page side, in dots; a stream that draws beyond it is refused.
 constexpr int kPclMaxDots = 32768;
 
+// A rectangle in dots.
+struct PclBox {
+  int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom excluded
+};
+
 struct PclPage {
   int width = 1;        // dots across, at least 1
   int height = 1;       // rows, at least 1
@@ -32,7 +43,28 @@ struct PclPage {
   // height rows of (width + 7) / 8 bytes, most significant bit leftmost;
   // a set bit is a black dot.
   std::vector<uint8_t> rows;
+  // The sheet it is printed on, as it is read (landscape: the long side
+  // across), in points and in dots of `resolution` (rounded up); where the
+  // page's top-left dot lands on it; and the printable area, outside which
+  // the printer prints nothing.
+  double sheet_width_pt = 612, sheet_height_pt = 792;
+  int sheet_width = 1, sheet_height = 1;
+  int left = 0, top = 0;
+  PclBox printable;
 };
+
+// The papers ESC&l#A selects, by that number; sizes in 300-dpi dots, the
+// logical page's offset from the sheet's left edge in portrait and in
+// landscape, and the exact size in points.
+struct PclPaper {
+  int code;
+  const char* name;
+  int width, length;
+  int portrait_offset, landscape_offset;
+  double width_pt, length_pt;
+};
+// The paper named `name` (letter, legal, a4, executive), or null.
+const PclPaper* pcl_paper_named(const std::string& name);
 
 struct PclResult {
   int pages = 0;           // pages handed to the sink
@@ -51,11 +83,14 @@ using PclSource = std::function<size_t(uint8_t* buffer, size_t room)>;
 // page, ESC E and the end of input end one when something is on it. Bad or
 // cut-off input stops the run with `error` ("byte N: ..."), after the page
 // in progress has been handed over when something is on it.
+// Pages go on `paper` (a pcl_paper_named name) until the stream selects one.
 PclResult render_pcl(const PclSource& source,
-                     const std::function<bool(const PclPage&)>& page_sink);
+                     const std::function<bool(const PclPage&)>& page_sink,
+                     const std::string& paper = "letter");
 
 // The same over `size` bytes in memory.
 PclResult render_pcl(const uint8_t* data, size_t size,
-                     const std::function<bool(const PclPage&)>& page_sink);
+                     const std::function<bool(const PclPage&)>& page_sink,
+                     const std::string& paper = "letter");
 
 #endif  // TOOLS_PCL_PCL_RASTER_H_

@@ -72,14 +72,18 @@ const Command kCommands[] = {
     {"cd", "[X:][PATH]", "show the current drive and directory, or change them as DOS does", run_cd},
     {"lpt", "N [TARGET]", "show or set where printer N goes: a file, a device or |command (\"\" for the default)", run_lpt},
     {"lpt-send", "N TEXT", "send bytes to printer N (escapes as for type)", run_lpt_send},
-    {"preview", "SOURCE OUT", "render what a PCL printer would put on paper", run_preview,
+    {"lpt-end", "N", "end printer N's open print job at once (a |command route)", run_lpt_end},
+    {"preview", "[--crop] SOURCE OUT", "render what a PCL printer would put on paper", run_preview,
      "SOURCE is a file of printer bytes, - for standard input, or lpt1, lpt2 or\n"
-     "lpt3 for what that printer of the machine has captured. One pixel per\n"
-     "dot at the raster resolution, black dots on white paper. OUT names the\n"
-     "format: OUT.pdf is one PDF, a page per printed page at its real size;\n"
-     "OUT.png (or any other name) and OUT.pbm are a file per page: OUT.png,\n"
-     "then OUT-2.png, OUT-3.png ...; - is standard output, one page as PNG.\n"},
-    {"set", "dos-version X.Y | memory KB | printer-timeout S | wait-display on|off", "set the DOS version, the memory size, the printers' time-out, or whether a program waiting for a key at its terminal shows the screen there", run_set},
+     "lpt3 for what that printer of the machine has captured. Each page is the\n"
+     "sheet it is printed on (the paper the print chooses, else the paper\n"
+     "setting) with the dots where the printer puts them; --crop gives the\n"
+     "dots alone, a page as large as they are. One pixel per dot at the raster\n"
+     "resolution, black dots on white paper. OUT names the format:\n"
+     "OUT.pdf is one PDF, a page per printed page at its real size; OUT.png\n"
+     "(or any other name) and OUT.pbm are a file per page: OUT.png, then\n"
+     "OUT-2.png, OUT-3.png ...; - is standard output, one page as PNG.\n"},
+    {"set", "dos-version X.Y | memory KB | printer-timeout S | print-job-idle S | paper letter|a4 | wait-display on|off", "set the DOS version, the memory size, the printers' time-out, the print job idle time, the paper, or whether a program waiting for a key at its terminal shows the screen there", run_set},
     {"reset", "", "switch the machine off and on: default hardware state, settings kept", run_reset},
 };
 // clang-format on

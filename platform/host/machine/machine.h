@@ -56,6 +56,11 @@ struct Settings {
   // Whether a program that waits for a key at its terminal shows the
   // screen there for the wait: 1 on, 0 off.
   uint8_t wait_display = 1;
+  // How long a command route's open job may get no byte before it ends.
+  uint16_t print_job_idle_s = 5;
+  // The sheet a page goes on when the print does not choose one: 0
+  // letter, 1 A4 (the settings table's words).
+  uint8_t paper = 0;
 
   bool operator==(const Settings&) const = default;
 };

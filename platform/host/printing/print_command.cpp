@@ -1,138 +1,148 @@
-// The print command's processes. The program forks the watcher, and the
-// watcher forks the shell as the leader of a new process group. The watcher
-// keeps nothing of the program but the read end of its lifeline: end of
-// file there, while the shell still runs, means the program is gone or
-// gave the print up, and the watcher ends the group. A lifeline rather than
-// PR_SET_PDEATHSIG on the shell, because the signal would reach the shell
-// alone and not the commands it started.
+// The print command's processes. The feeder forks the watcher; the watcher
+// makes itself a process group and forks the shell into it. The group
+// rather than the shell alone gets the signals, because a signal to the
+// shell would not reach the commands it started.
 #include "platform/host/printing/print_command.h"
 
 #include <errno.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <string.h>
-#include <sys/syscall.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr int kStopSignals[] = {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGPIPE};
+constexpr int kStopSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGPIPE};
+
+// What the watcher's parent-death handler writes; set before the handler.
+char death_path[4096];
+char death_text[512];
+size_t death_length = 0;
 
 int exit_status(int raw) {
-  return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+  if (WIFSIGNALED(raw)) return 128 + WTERMSIG(raw);
+  return WEXITSTATUS(raw);
 }
 
-int reap(pid_t pid) {
-  int raw = 0;
-  while (waitpid(pid, &raw, 0) < 0)
-    if (errno != EINTR) return 127;
-  return exit_status(raw);
+// The feeder died: say so, then end the group, the watcher with it. Only
+// async-signal-safe calls.
+void feeder_died(int) {
+  int fd = open(death_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd >= 0) {
+    ssize_t ignored = write(fd, death_text, death_length);
+    (void)ignored;
+    close(fd);
+  }
+  kill(-getpid(), SIGKILL);
 }
 
 [[noreturn]] void run_shell(const std::string& command, int input) {
-  setpgid(0, 0);
-  if (input == STDIN_FILENO)
-    fcntl(input, F_SETFD, 0);  // dup2 onto itself would keep close-on-exec
-  else
-    dup2(input, STDIN_FILENO);
+  dup2(input, STDIN_FILENO);
   for (int s : kStopSignals) signal(s, SIG_DFL);
+  signal(SIGHUP, SIG_DFL);
   close_range(3, ~0U, 0);
   execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
   _exit(127);
 }
 
-// Whether the shell has ended, leaving it to be reaped; for kernels
-// without pidfd_open.
-bool shell_ended(pid_t shell) {
-  siginfo_t info = {};
-  return waitid(P_PID, shell, &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-         info.si_pid == shell;
-}
-
-// The watcher: in a process group of its own too, so that a signal to the
-// program's group (a terminal's Ctrl-C, a kill of the whole job) leaves it
-// to end the command; it ignores the stop signals and answers only to the
-// lifeline.
-[[noreturn]] void run_watcher(const std::string& command, int input, int life) {
-  setpgid(0, 0);
+// The watcher ignores the stop signals: a time-out's SIGTERM is for the
+// command; the watcher ends when the command does.
+[[noreturn]] void run_watcher(const std::string& command, int input,
+                              int feed_end, pid_t feeder) {
+  // Nothing of the feeder's is kept: the command's input ends when the
+  // feeder's copy closes, and the feeder's other pipes end with it.
+  close(feed_end);
+  input = fcntl(input, F_DUPFD, 3);
+  close_range(3, unsigned(input - 1), 0);
+  close_range(unsigned(input + 1), ~0U, 0);  setpgid(0, 0);
+  struct sigaction on_death = {};
+  on_death.sa_handler = feeder_died;
+  sigaction(SIGHUP, &on_death, nullptr);
+  prctl(PR_SET_PDEATHSIG, SIGHUP);
+  if (getppid() != feeder) feeder_died(SIGHUP);  // it died before the prctl
+  for (int s : kStopSignals) signal(s, SIG_IGN);
   pid_t shell = fork();
   if (shell == 0) run_shell(command, input);
   if (shell < 0) _exit(127);
-  setpgid(shell, shell);  // also here, so that the group exists before a kill
-  for (int s : kStopSignals) signal(s, SIG_IGN);
-  life = fcntl(life, F_DUPFD, 3);  // the only descriptor kept, above 0 to 2
-  close_range(0, life - 1, 0);
-  close_range(life + 1, ~0U, 0);
-  int ended = int(syscall(SYS_pidfd_open, shell, 0));
-  for (;;) {
-    pollfd fds[2] = {{life, POLLIN, 0}, {ended, POLLIN, 0}};
-    int ready = poll(fds, ended >= 0 ? 2 : 1, ended >= 0 ? -1 : 50);
-    if (ready < 0 && errno != EINTR) break;
-    if (ended >= 0 ? fds[1].revents != 0 : shell_ended(shell)) break;
-    if (ready > 0 && fds[0].revents != 0) {
-      kill(-shell, SIGTERM);
-      break;
-    }
+  close(input);
+  int raw = 0;
+  while (waitpid(shell, &raw, 0) < 0)
+    if (errno != EINTR) _exit(127);
+  _exit(exit_status(raw));
+}
+
+bool reap(PrintCommand* c, int flags) {
+  if (c->watcher < 0) return true;
+  int raw = 0;
+  pid_t got;
+  while ((got = waitpid(c->watcher, &raw, flags)) < 0 && errno == EINTR) {
   }
-  _exit(reap(shell));
+  if (got == 0) return false;
+  if (got > 0 && WIFSIGNALED(raw)) {
+    kill(-c->watcher, SIGKILL);
+    c->status = kWatcherDied;
+  } else {
+    c->status = got > 0 ? exit_status(raw) : 127;
+  }
+  c->watcher = -1;
+  return true;
 }
 
 }  // namespace
 
-bool print_command_start(const std::string& command, PrintCommand* c,
+bool print_command_start(const std::string& command,
+                         const std::string& death_record,
+                         const std::string& death_line, PrintCommand* c,
                          std::string* why) {
-  int input[2], life[2];
+  snprintf(death_path, sizeof death_path, "%s", death_record.c_str());
+  death_length = size_t(snprintf(death_text, sizeof death_text, "%s\n",
+                                 death_line.c_str()));
+  if (death_length >= sizeof death_text) death_length = sizeof death_text - 1;
+  int input[2];
   if (pipe2(input, O_CLOEXEC) != 0) {
     *why = std::string("cannot make a pipe: ") + strerror(errno);
     return false;
   }
-  if (pipe2(life, O_CLOEXEC) != 0) {
-    *why = std::string("cannot make a pipe: ") + strerror(errno);
-    close(input[0]);
-    close(input[1]);
-    return false;
-  }
+  pid_t feeder = getpid();
   pid_t watcher = fork();
-  if (watcher == 0) run_watcher(command, input[0], life[0]);
+  if (watcher == 0) run_watcher(command, input[0], input[1], feeder);
   int fork_error = errno;
   close(input[0]);
-  close(life[0]);
   if (watcher < 0) {
     close(input[1]);
-    close(life[1]);
     *why = std::string("cannot start a process: ") + strerror(fork_error);
     return false;
   }
+  setpgid(watcher, watcher);  // also here, so that the group exists for a kill
   fcntl(input[1], F_SETFL, O_NONBLOCK);
   c->input = input[1];
-  c->life = life[1];
   c->watcher = watcher;
   return true;
 }
 
-bool print_command_ended(PrintCommand* c) {
-  int raw = 0;
-  if (c->watcher >= 0 && waitpid(c->watcher, &raw, WNOHANG) > 0) {
-    c->watcher = -1;
-    c->status = exit_status(raw);
-  }
-  return c->watcher < 0;
-}
+bool print_command_ended(PrintCommand* c) { return reap(c, WNOHANG); }
 
 int print_command_wait(PrintCommand* c) {
   if (c->input >= 0) close(c->input);
   c->input = -1;
-  if (c->watcher >= 0) c->status = reap(c->watcher);
-  c->watcher = -1;
-  if (c->life >= 0) close(c->life);
-  c->life = -1;
+  reap(c, 0);
   return c->status;
 }
 
-void print_command_abandon(PrintCommand* c) {
+void print_command_stop(PrintCommand* c, int grace_ms) {
   if (c->input >= 0) close(c->input);
-  if (c->life >= 0) close(c->life);
-  *c = PrintCommand{};
+  c->input = -1;
+  if (c->watcher < 0) return;
+  pid_t group = c->watcher;
+  kill(-group, SIGTERM);
+  for (int waited = 0; waited < grace_ms && !reap(c, WNOHANG); waited += 10) {
+    timespec pause = {0, 10 * 1000000L};
+    nanosleep(&pause, nullptr);
+  }
+  // Whatever of the group is left, the watcher too if it still waits.
+  kill(-group, SIGKILL);
+  reap(c, 0);
 }

@@ -48,18 +48,6 @@ std::string seconds(int timeout_ms) {
 
 std::string errno_text() { return strerror(errno); }
 
-std::string described(const PrintRoute& route) {
-  return route.is_command ? "command '" + route.target.substr(1) + "'"
-                          : route.target;
-}
-
-int output_of(const PrintRoute& route) {
-  return route.is_command ? route.command.input : route.fd;
-}
-
-bool command_gone(PrintRoute* route) {
-  return route->is_command && print_command_ended(&route->command);
-}
 
 RouteOutcome open_path(const std::string& path, int timeout_ms,
                        PrintRoute* route, std::string* why) {
@@ -97,24 +85,22 @@ RouteOutcome open_path(const std::string& path, int timeout_ms,
   return RouteOutcome::kTaken;
 }
 
-// The first bytes sent to a FIFO or a command count as taken once the
-// reader has read them; a reader that has gone fails.
+// The first bytes sent to a FIFO count as taken once the reader has read
+// them; a reader that has gone fails.
 RouteOutcome wait_until_read(PrintRoute* route, int timeout_ms, std::string* why) {
   Backoff backoff(timeout_ms);
-  int fd = output_of(*route);
+  int fd = route->fd;
   for (;;) {
     int unread = 0;
     pollfd p = {fd, POLLOUT, 0};
     if (poll(&p, 1, 0) > 0 && (p.revents & POLLERR)) break;
     if (ioctl(fd, FIONREAD, &unread) == 0 && unread == 0) return RouteOutcome::kTaken;
-    if (command_gone(route)) break;
     if (!backoff.wait()) {
-      *why = "time-out: " + described(*route) + " took no byte for " +
-             seconds(timeout_ms);
+      *why = "time-out: " + route->target + " took no byte for " + seconds(timeout_ms);
       return RouteOutcome::kTimedOut;
     }
   }
-  *why = described(*route) + " stopped taking the print";
+  *why = route->target + " stopped taking the print";
   return RouteOutcome::kFailed;
 }
 
@@ -125,23 +111,30 @@ bool route_is_device(const std::string& target) {
 }
 
 RouteOutcome route_open(const std::string& target, int timeout_ms,
-                        PrintRoute* route, std::string* why) {
+                        const PrintJobPlace& job, PrintRoute* route,
+                        std::string* why) {
   *route = PrintRoute{};
   route->target = target;
   if (target[0] != '|') return open_path(target, timeout_ms, route, why);
-  route->is_command = true;
-  route->pipe_like = true;
-  std::string problem;
-  if (!print_command_start(target.substr(1), &route->command, &problem)) {
-    *why = "cannot run " + described(*route) + ": " + problem;
+  if (job.directory.empty()) {
+    *why = "a command's print jobs need a machine directory";
     return RouteOutcome::kFailed;
   }
+  route->is_command = true;
+  route->job = job;
   return RouteOutcome::kTaken;
 }
 
 RouteOutcome route_write(PrintRoute* route, const uint8_t* bytes, size_t count,
                          int timeout_ms, std::string* why) {
-  int fd = output_of(*route);
+  if (route->is_command) {
+    switch (job_write(route->job, &route->writer, bytes, count, why)) {
+      case JobOutcome::kTaken: return RouteOutcome::kTaken;
+      case JobOutcome::kTimedOut: return RouteOutcome::kTimedOut;
+      case JobOutcome::kFailed: return RouteOutcome::kFailed;
+    }
+  }
+  int fd = route->fd;
   while (count > 0) {
     ssize_t written = write(fd, bytes, count);
     if (written > 0) {
@@ -154,16 +147,16 @@ RouteOutcome route_write(PrintRoute* route, const uint8_t* bytes, size_t count,
       pollfd p = {fd, POLLOUT, 0};
       int ready = poll(&p, 1, timeout_ms);
       if (ready == 0) {
-        *why = "time-out: " + described(*route) + " took no byte for " +
+        *why = "time-out: " + route->target + " took no byte for " +
                seconds(timeout_ms);
         return RouteOutcome::kTimedOut;
       }
       continue;
     }
     if (written < 0 && errno == EPIPE) {
-      *why = described(*route) + " stopped taking the print";
+      *why = route->target + " stopped taking the print";
     } else {
-      *why = "cannot write to " + described(*route) + ": " +
+      *why = "cannot write to " + route->target + ": " +
              (written < 0 ? errno_text() : std::string("it takes no bytes"));
     }
     return RouteOutcome::kFailed;
@@ -177,11 +170,7 @@ RouteOutcome route_write(PrintRoute* route, const uint8_t* bytes, size_t count,
 }
 
 bool route_close(PrintRoute* route, std::string* why) {
-  if (route->is_command) {
-    if (route->command.input >= 0) close(route->command.input);
-    route->command.input = -1;
-    return true;
-  }
+  job_writer_close(&route->writer);
   if (route->fd < 0) return true;
   int closed = close(route->fd);
   route->fd = -1;
@@ -190,14 +179,10 @@ bool route_close(PrintRoute* route, std::string* why) {
   return false;
 }
 
-int route_wait(PrintRoute* route) {
-  return route->is_command ? print_command_wait(&route->command) : 0;
-}
-
 void route_abandon(PrintRoute* route) {
   if (route->fd >= 0) close(route->fd);
   route->fd = -1;
-  if (route->is_command) print_command_abandon(&route->command);
+  job_writer_close(&route->writer);
 }
 
 bool route_refused(const std::string& target, std::string* why) {

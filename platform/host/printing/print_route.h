@@ -1,5 +1,5 @@
 // The host end of one printer: a file (appended to), a device, a FIFO or a
-// "|command". A route behaves as a printer with a time-out: whatever takes
+// "|command", which takes print jobs (print_job.h). A route behaves as a printer with a time-out: whatever takes
 // no byte for the time-out (a FIFO nobody opens or reads, a command that
 // does not read, a file another print holds) answers "timed out" instead of
 // blocking, and whatever refuses bytes answers "failed" at once.
@@ -18,7 +18,7 @@
 
 #include <string>
 
-#include "platform/host/printing/print_command.h"
+#include "platform/host/printing/print_job.h"
 
 enum class RouteOutcome { kTaken, kTimedOut, kFailed };
 
@@ -26,8 +26,9 @@ struct PrintRoute {
   std::string target;    // as set: a path or "|command"
   int fd = -1;           // a file, device or FIFO, locked for the print
   bool is_command = false;
-  PrintCommand command;  // when is_command
-  bool pipe_like = false;  // a FIFO or a command: bytes count as taken once read
+  PrintJobPlace job;     // when is_command: its jobs
+  PrintJobWriter writer;
+  bool pipe_like = false;  // a FIFO: bytes count as taken once read
   bool first_sent = false;
 };
 
@@ -36,27 +37,25 @@ struct PrintRoute {
 bool route_is_device(const std::string& target);
 
 // Opens `target` for a print, waiting at most `timeout_ms` for a FIFO's
-// reader or for another print's lock. `why` is one line without the
-// printer's name.
+// reader or for another print's lock; a command's jobs are kept as `job`
+// says. `why` is one line without the printer's name.
 RouteOutcome route_open(const std::string& target, int timeout_ms,
-                        PrintRoute* route, std::string* why);
+                        const PrintJobPlace& job, PrintRoute* route,
+                        std::string* why);
 
 // Writes all of `bytes`. Timed out when the route takes no byte for
 // `timeout_ms`; the first write to a FIFO or a command also waits until
-// its reader has read it, so that a reader that never reads, or a command
-// that has failed to start, shows on the first byte.
+// its reader has read it, so that a reader that never reads shows on the
+// first byte; so does a job's first byte, for the command's sake.
 RouteOutcome route_write(PrintRoute* route, const uint8_t* bytes, size_t count,
                          int timeout_ms, std::string* why);
 
-// Ends the print's output: a file or device is closed and unlocked, a
-// command's input ends. False with `why` when the close fails.
+// Ends the print's output: a file or device is closed and unlocked; a
+// command's job is left open for more. False with `why` when the close
+// fails.
 bool route_close(PrintRoute* route, std::string* why);
 
-// Waits for a command route's command to end; its exit status (0 for the
-// other routes).
-int route_wait(PrintRoute* route);
-
-// Gives the print up: the target is closed and a command is ended.
+// Gives the print up: the target is closed.
 void route_abandon(PrintRoute* route);
 
 // Why `target` can never work as a route, or false when it might: an empty

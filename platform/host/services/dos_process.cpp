@@ -45,20 +45,29 @@ void dos_terminate(uint8_t return_code) {
   console_flush();
   dos_files_close_all();
   printers_end_output();
-  const std::string& lost = host_run_state().console_error;
-  if (!lost.empty()) {
-    fprintf(stderr, "%s: %s\n", name, lost.c_str());
-    if (status == 0) status = 1;
-  }
+  // A run that failed says so in one line, its first failure: what it
+  // could not show, then a printer byte it could not deliver, then the
+  // machine it could not save. The note on the program's own error number
+  // follows, and stands alone when it tells that failure already.
+  std::string failure = host_run_state().console_error;
   std::string error;
+  bool printed = printers_finish(&error);
+  if (!printed) {
+    host_run_state().print_error = error;
+    if (failure.empty()) failure = error;
+  }
   bool saved = machine_save(machine, true, &error);
   if (saved && !host_run_state().published.empty())
     machine_unpublish(machine->directory);
   machine_unlock();
-  if (!saved) {
-    fprintf(stderr, "%s: %s\n", name, error.c_str());
+  if (!saved && failure.empty()) failure = error;
+  std::string note = return_code != 0 ? error_note() : "";
+  if (!failure.empty()) {
+    if (note.find(failure) == std::string::npos)
+      fprintf(stderr, "%s: %s\n", name, failure.c_str());
     if (status == 0) status = 1;
   }
+  if (!note.empty()) fprintf(stderr, "%s: %s\n", name, note.c_str());
   fflush(stdout);
   int left = machine->keyboard.count;
   if (saved && left > 0 && isatty(STDERR_FILENO))
@@ -66,17 +75,5 @@ void dos_terminate(uint8_t return_code) {
             "%s: %d key%s left in the keyboard buffer for the next program "
             "(pcsim keys --clear empties it)\n",
             name, left, left == 1 ? " is" : "s are");
-  // A print command is waited for only with the machine saved and free for
-  // other runs; a printer byte that could not be delivered must not pass
-  // unnoticed.
-  bool printed = printers_finish(&error);
-  if (!printed) host_run_state().print_error = error;
-  // The note on the program's error says why the print failed, when that
-  // is its error.
-  std::string note = return_code != 0 ? error_note() : "";
-  if (!printed && note.find(error) == std::string::npos)
-    fprintf(stderr, "%s: %s\n", name, error.c_str());
-  if (!note.empty()) fprintf(stderr, "%s: %s\n", name, note.c_str());
-  if (!printed && status == 0) status = 1;
   exit(status);
 }

@@ -38,8 +38,7 @@ void fail(PrinterPort& port, int printer, uint8_t status, const std::string& why
   port.error = port_name(printer) + ": " + why;
 }
 
-// A route that timed out is given up at once (its command ended); one that
-// failed is closed, and its command, which may tell why, waited for later.
+// A route that timed out is given up at once; one that failed is closed.
 void settle(PrinterPort& port, int printer, RouteOutcome outcome,
             const std::string& why) {
   if (outcome == RouteOutcome::kTaken) return;
@@ -64,7 +63,10 @@ void open_port(PrinterPort& port, int printer) {
   // A command that has gone shows as a failed write, not as a signal.
   signal(SIGPIPE, SIG_IGN);
   std::string why;
-  settle(port, printer, route_open(target, timeout_ms(), &port.route, &why), why);
+  settle(port, printer,
+         route_open(target, timeout_ms(), print_job_place(*machine, printer),
+                    &port.route, &why),
+         why);
 }
 
 void flush_port(PrinterPort& port, int printer) {
@@ -84,6 +86,17 @@ void flush_port(PrinterPort& port, int printer) {
 }
 
 }  // namespace
+
+PrintJobPlace print_job_place(const Machine& m, int printer) {
+  PrintJobPlace job;
+  job.directory = m.directory;
+  job.printer = printer;
+  std::string route = printer_route(m, printer);
+  if (!route.empty() && route[0] == '|') job.command = route.substr(1);
+  job.idle_s = m.settings.print_job_idle_s;
+  job.timeout_s = m.settings.printer_timeout_s;
+  return job;
+}
 
 uint8_t bios_print_character(uint8_t printer, uint8_t character) {
   if (printer >= kPrinterCount) return kPrinterTimeOut | kPrinterIoError;
@@ -133,14 +146,6 @@ bool printers_finish(std::string* message) {
   bool complete = true;
   for (int printer = 0; printer < kPrinterCount; ++printer) {
     PrinterPort& port = host_run_state().printers[printer];
-    int status = route_wait(&port.route);
-    // A command that failed tells best why its print failed.
-    if (status != 0 && port.failure != kTimedOut) {
-      port.failure = 0;
-      fail(port, printer, kDead,
-           "command '" + port.route.target.substr(1) + "' failed (status " +
-               std::to_string(status) + ")");
-    }
     if (port.failure) {
       if (complete) *message = port.error;
       complete = false;

@@ -4,12 +4,21 @@
 
 #include <string>
 
+#include "platform/host/machine/machine.h"
+#include "platform/host/printing/print_job.h"
+
+// Where printer `printer` of `m` keeps its print jobs and how it sends
+// them, when it is routed to a command.
+PrintJobPlace print_job_place(const Machine& m, int printer);
+
 // The end of a run's prints, in two steps, so that a run can save and
-// unlock its machine between them: printers_end_output writes every
+// unlock its machine before it reports: printers_end_output writes every
 // printer's buffered bytes and closes the routes (each wait bounded by the
-// printer time-out); printers_finish then waits for the print commands to
-// end. False, with a one-line `message`, when a printer's output could not
-// be delivered completely (during the run or now) or its command failed.
+// printer time-out; a command's job stays open for later runs);
+// printers_finish then readies the ports for another run. False, with a
+// one-line `message`, when a printer's output could not be delivered
+// completely (during the run or now) or its command failed on the job's
+// first byte.
 void printers_end_output();
 bool printers_finish(std::string* message);
 // Both steps at once.

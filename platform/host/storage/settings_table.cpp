@@ -9,6 +9,7 @@
 namespace {
 
 constexpr const char* kOffOn[] = {"off", "on"};
+constexpr const char* kPapers[] = {"letter", "a4"};
 
 }  // namespace
 
@@ -23,6 +24,13 @@ const SettingRow kSettingRows[] = {
      .number = &Settings::printer_timeout_s, .min = 1, .max = 3600,
      .unit = "seconds", .subject = "the printer time-out",
      .label = "printer time-out", .label_unit = " s"},
+    {.key = "print-job-idle", .kind = SettingKind::kNumber,
+     .number = &Settings::print_job_idle_s, .min = 1, .max = 3600,
+     .unit = "seconds", .subject = "the print job idle time",
+     .label = "print job idle", .label_unit = " s"},
+    {.key = "paper", .kind = SettingKind::kChoice,
+     .choice = &Settings::paper, .words = kPapers, .word_count = 2,
+     .subject = "paper", .label = "paper"},
     {.key = "wait-display", .kind = SettingKind::kChoice,
      .choice = &Settings::wait_display, .words = kOffOn, .word_count = 2,
      .quiet = 1, .subject = "wait-display", .label = "wait display"},

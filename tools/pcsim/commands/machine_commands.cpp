@@ -7,6 +7,8 @@
 #include <string>
 
 #include "platform/bios_video.h"
+#include "platform/host/printing/print_job.h"
+#include "platform/host/services/printers.h"
 #include "platform/host/storage/machine_storage.h"
 #include "platform/host/machine/key_inbox.h"
 #include "platform/host/machine/program_entry.h"
@@ -41,8 +43,14 @@ int run_status(const Command& c, const Args& a) {
            run_directory ? " (each run's own directory)" : "",
            m.dos.current_directory[d].c_str());
   }
-  for (int p = 0; p < kPrinterCount; ++p)
+  for (int p = 0; p < kPrinterCount; ++p) {
     printf("printer %d: %s\n", p + 1, printer_route(m, p).c_str());
+    off_t open_job = job_open_size(m.directory, p);
+    if (open_job >= 0)
+      printf("printer %d job: open, %lld bytes\n", p + 1, (long long)open_job);
+    std::string failure = job_failure(m.directory, p);
+    if (!failure.empty()) printf("printer %d last job: %s\n", p + 1, failure.c_str());
+  }
   for (int r = 0; r < kSettingRowCount; ++r) {
     const SettingRow& row = kSettingRows[r];
     if (!row.label) continue;
@@ -75,6 +83,11 @@ int run_reset(const Command& c, const Args& a) {
   if (!drop_handed_keys(&session(), &error)) return failure(c, error);
   power_on(&session());
   apply_start_rules(&session());
+  // A job a killed program left open goes out now.
+  for (int p = 0; p < kPrinterCount; ++p) {
+    PrintJobPlace job = print_job_place(session(), p);
+    if (!job.command.empty()) job_end(job);
+  }
   return save_machine(c, true);
 }
 

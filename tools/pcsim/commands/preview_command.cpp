@@ -18,6 +18,8 @@
 #include "platform/host/storage/machine_directory.h"
 #include "platform/host/storage/machine_lock.h"
 #include "platform/host/storage/machine_storage.h"
+#include "platform/host/storage/settings_file.h"
+#include "platform/host/storage/settings_table.h"
 #include "tools/pcsim/formats/host_file.h"
 #include "tools/pcsim/formats/pbm_file.h"
 #include "tools/pcl/pcl_raster.h"
@@ -96,15 +98,54 @@ bool open_capture(int printer, const std::string& source, HostFile* in,
   return opened;
 }
 
+// The page laid on its sheet, as the printer prints it: the sheet's size,
+// the page at its place, only what falls in the printable area.
+PclPage on_sheet(const PclPage& page) {
+  PclPage sheet = page;
+  sheet.width = page.sheet_width;
+  sheet.height = page.sheet_height;
+  size_t from_stride = (page.width + 7) / 8, stride = (sheet.width + 7) / 8;
+  sheet.rows.assign(stride * sheet.height, 0);
+  const PclBox& box = page.printable;
+  for (int y = 0; y < page.height; ++y) {
+    int to_y = page.top + y;
+    if (to_y < box.top || to_y >= box.bottom) continue;
+    const uint8_t* from = &page.rows[y * from_stride];
+    uint8_t* to = &sheet.rows[to_y * stride];
+    for (int x = 0; x < page.width; ++x) {
+      int to_x = page.left + x;
+      if (to_x < box.left || to_x >= box.right) continue;
+      if (from[x / 8] & (0x80 >> (x % 8))) to[to_x / 8] |= uint8_t(0x80 >> (to_x % 8));
+    }
+  }
+  return sheet;
+}
+
+// The paper setting of the machine, when there is one.
+std::string machine_paper() {
+  std::string directory, error;
+  HostFile file;
+  if (!machine_directory_path(&directory, &error) ||
+      !file.open_read(directory + "/settings", &error))
+    return "letter";
+  static char buffer[65537];  // a settings file's limit and a byte
+  size_t got = file.read(reinterpret_cast<uint8_t*>(buffer), sizeof buffer);
+  file.close(&error);
+  Settings settings;
+  if (!parse_settings(std::string(buffer, got), &settings, &error)) return "letter";
+  return setting_shown(*find_setting_key("paper")->row, settings);
+}
+
 // Where the pages go: a file per page, one PDF, or standard output, which
 // takes a single page (or one PDF of them all).
 class PageOutput {
  public:
-  explicit PageOutput(const std::string& out)
-      : out_(out), format_(format_of(out)), to_stdout_(out == "-") {}
+  PageOutput(const std::string& out, bool crop)
+      : out_(out), format_(format_of(out)), to_stdout_(out == "-"), crop_(crop) {}
 
   // Takes the next page; false with error() when it cannot.
-  bool take(const PclPage& page) {
+  bool take(const PclPage& printed) {
+    const PclPage page = crop_ ? printed : on_sheet(printed);
     ++pages_;
     if (format_ == Format::kPdf) return add_to_pdf(page);
     if (to_stdout_) {
@@ -161,13 +202,15 @@ class PageOutput {
       if (!pdf_file_.open_write(out_, &error_)) return false;
       pdf_.emplace(pdf_file_);
     }
-    return pdf_->add_page(page.width, page.height, page.resolution,
-                          page.rows, &error_);
+    return pdf_->add_page(page.width, page.height, page.resolution, page.rows, &error_,
+                          crop_ ? 0 : page.sheet_width_pt,
+                          crop_ ? 0 : page.sheet_height_pt);
   }
 
   std::string out_;
   Format format_;
   bool to_stdout_;
+  bool crop_;
   int pages_ = 0;
   std::optional<PclPage> held_;
   HostFile pdf_file_;
@@ -177,7 +220,10 @@ class PageOutput {
 
 }  // namespace
 
-int run_preview(const Command& c, const Args& a) {
+int run_preview(const Command& c, const Args& given) {
+  Args a = given;
+  bool crop = !a.empty() && a[0] == "--crop";
+  if (crop) a.erase(a.begin());
   if (a.size() != 2) return usage_error(c, "a source and an output expected");
   const std::string& source = a[0];
   std::string error;
@@ -194,14 +240,14 @@ int run_preview(const Command& c, const Args& a) {
     return failure(c, in.name() + " is a device, not a print file; save the "
                                   "print to a file and preview that");
 
-  PageOutput output(a[1]);
+  PageOutput output(a[1], crop);
   PclSource bytes = [&](uint8_t* buffer, size_t room) {
     size_t got = in.read(buffer, std::min(room, left));
     left -= got;
     return got;
   };
   PclResult result = render_pcl(
-      bytes, [&](const PclPage& page) { return output.take(page); });
+      bytes, [&](const PclPage& page) { return output.take(page); }, machine_paper());
   bool finished = !result.stopped && output.finish();
   std::string read_error;
   if (!in.close(&read_error)) return failure(c, read_error);

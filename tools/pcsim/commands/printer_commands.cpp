@@ -11,6 +11,7 @@
 #include "platform/host/services/printers.h"
 #include "platform/host/storage/machine_lock.h"
 #include "platform/host/storage/machine_storage.h"
+#include "platform/host/printing/print_job.h"
 #include "platform/host/printing/print_route.h"
 #include "platform/printers.h"
 
@@ -36,6 +37,8 @@ int run_lpt(const Command& c, const Args& a) {
   Machine& m = session();
   if (a.size() == 1) {
     printf("%s\n", printer_route(m, printer).c_str());
+    off_t open_job = job_open_size(m.directory, printer);
+    if (open_job >= 0) printf("a print job is open: %lld bytes\n", (long long)open_job);
     return kSuccess;
   }
   m.settings.printer_route[printer] = route;
@@ -52,7 +55,7 @@ int run_lpt_send(const Command& c, const Args& a) {
   uint8_t status = 0;
   for (char byte : bytes) status |= bios_print_character(uint8_t(printer), uint8_t(byte));
   printers_end_output();
-  machine_unlock();  // nothing to save; the command is waited for unlocked
+  machine_unlock();  // nothing to save
   if (!printers_finish(&error)) return failure(c, error);
   if (status & (kPrinterTimeOut | kPrinterIoError)) {
     char text[80];
@@ -60,6 +63,17 @@ int run_lpt_send(const Command& c, const Args& a) {
              status, status & kPrinterIoError ? "I/O error" : "time-out");
     return failure(c, text);
   }
+  return kSuccess;
+}
+
+int run_lpt_end(const Command& c, const Args& a) {
+  int printer = 0;
+  if (a.size() != 1) return usage_error(c, "a printer 1 to 3 expected");
+  if (!parse_printer(a[0], &printer)) return usage_error(c, "printers are 1 to 3");
+  if (!open_machine(c, false)) return kFailure;
+  PrintJobPlace job = print_job_place(session(), printer);
+  machine_unlock();  // the job's daemon needs no lock of the machine
+  if (!job.command.empty()) job_end(job);
   return kSuccess;
 }
 

@@ -10,6 +10,7 @@ namespace pcsim {
 
 int run_lpt(const Command& c, const Args& a);
 int run_lpt_send(const Command& c, const Args& a);
+int run_lpt_end(const Command& c, const Args& a);
 
 }  // namespace pcsim
 

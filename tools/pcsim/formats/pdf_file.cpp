@@ -13,6 +13,17 @@ constexpr int kPageTree = 2;
 
 // `dots` at `resolution` dots per inch in points (1/72 inch), exact to
 // four decimals: every resolution a raster has makes it exact to two.
+// A length in points as PDF writes it: up to four decimals, no trailing
+// zeros.
+std::string decimal(double value) {
+  char text[32];
+  snprintf(text, sizeof text, "%.4f", value);
+  std::string s = text;
+  while (s.back() == '0') s.pop_back();
+  if (s.back() == '.') s.pop_back();
+  return s;
+}
+
 std::string points(int64_t dots, int resolution) {
   int64_t ten_thousandths = (dots * 72 * 10000 + resolution / 2) / resolution;
   std::string text = std::to_string(ten_thousandths / 10000);
@@ -40,7 +51,8 @@ PdfWriter::PdfWriter(HostFile& out) : out_(out), offsets_(kPageTree + 1, 0) {
 
 bool PdfWriter::add_page(int width, int height, int resolution,
                          const std::vector<uint8_t>& rows,
-                         std::string* error) {
+                         std::string* error, double page_width_pt,
+                         double page_height_pt) {
   uLongf packed_size = compressBound(rows.size());
   std::vector<uint8_t> packed(packed_size);
   if (compress2(packed.data(), &packed_size, rows.data(), rows.size(),
@@ -54,13 +66,19 @@ bool PdfWriter::add_page(int width, int height, int resolution,
   offsets_.resize(offsets_.size() + 3, 0);
   pages_.push_back(page);
   std::string w = points(width, resolution), h = points(height, resolution);
+  std::string size = page_width_pt > 0
+                         ? decimal(page_width_pt) + " " + decimal(page_height_pt)
+                         : w + " " + h;
+  std::string below = page_height_pt > 0
+                          ? decimal(page_height_pt - double(height) * 72 / resolution)
+                          : "0";
 
   begin_object(page);
-  put("<< /Type /Page /Parent " + ref(kPageTree) + " /MediaBox [0 0 " + w +
-      " " + h + "] /Resources << /XObject << /Im0 " + ref(image) +
+  put("<< /Type /Page /Parent " + ref(kPageTree) + " /MediaBox [0 0 " + size +
+      "] /Resources << /XObject << /Im0 " + ref(image) +
       " >> >> /Contents " + ref(contents) + " >>\nendobj\n");
-  // The image fills the page: the unit square scaled to the page's size.
-  std::string drawing = "q " + w + " 0 0 " + h + " 0 0 cm /Im0 Do Q\n";
+  // The image at the page's top left: the unit square scaled to its size.
+  std::string drawing = "q " + w + " 0 0 " + h + " 0 " + below + " cm /Im0 Do Q\n";
   begin_object(contents);
   put("<< /Length " + std::to_string(drawing.size()) + " >>\nstream\n" +
       drawing + "endstream\nendobj\n");

@@ -23,10 +23,13 @@ class PdfWriter {
 
   // Adds a page of `rows` (height rows of (width + 7) / 8 bytes, most
   // significant bit leftmost, a set bit black) at `resolution` dots per
-  // inch. False with a message when the image cannot be compressed; write
-  // errors are reported by closing the file.
+  // inch, on a page of `page_width_pt` x `page_height_pt` points with the
+  // image at its top left (0 for the image's own size). False with a
+  // message when the image cannot be compressed; write errors are reported
+  // by closing the file.
   bool add_page(int width, int height, int resolution,
-                const std::vector<uint8_t>& rows, std::string* error);
+                const std::vector<uint8_t>& rows, std::string* error,
+                double page_width_pt = 0, double page_height_pt = 0);
 
   // Ends the document: the page tree, the cross-reference table and the
   // trailer.

@@ -1,0 +1,145 @@
+// The page on paper, checked against a foreign reference: a PostScript
+// page with a 1-inch square 1 inch from the sheet's left and top edges,
+// printed by Ghostscript's LaserJet drivers, comes back from `pcsim
+// preview` on a sheet of the paper's size with the square where HP's page
+// layout puts what the driver sent (docs/pcl-page.md), in PNG and in PDF.
+#include <stdlib.h>
+
+#include <cctype>
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/png_reading.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+bool have(const char* tool) {
+  return run_program({"/bin/sh", "-c", std::string("command -v ") + tool}).exit_code == 0;
+}
+
+RunResult shell(const TestMachine& m, const std::string& script) {
+  return run_program({"/bin/bash", "-o", "pipefail", "-c", script}, "",
+                     {"PCSIM_MACHINE=" + m.machine_dir.path,
+                      "PATH=" + std::string(BIN_DIR) + ":" + getenv("PATH")},
+                     m.work_dir.path);
+}
+
+// The square, drawn from the top of whatever page size is in use.
+constexpr const char* kSquare =
+    "%!PS\n"
+    "/top currentpagedevice /PageSize get 1 get def\n"
+    "72 top 144 sub 72 72 rectfill\n"
+    "showpage\n";
+
+// A picture's size and the box of its black dots.
+struct Sheet {
+  int width = 0, height = 0;
+  int left = -1, top = -1, right = -1, bottom = -1;  // inclusive
+  void mark(int x, int y) {
+    if (left < 0 || x < left) left = x;
+    if (top < 0 || y < top) top = y;
+    right = std::max(right, x);
+    bottom = std::max(bottom, y);
+  }
+};
+
+bool read_png_sheet(const std::string& path, Sheet* sheet) {
+  PngPicture png;
+  if (!read_png(path, &png)) return false;
+  sheet->width = png.width;
+  sheet->height = png.height;
+  for (int y = 0; y < png.height; ++y)
+    for (int x = 0; x < png.width; ++x)
+      if (png.at(x, y) < 128) sheet->mark(x, y);
+  return true;
+}
+
+// A P4 PBM, as pdftoppm -mono writes it.
+bool read_pbm_sheet(const std::string& bytes, Sheet* sheet) {
+  size_t at = 0;
+  auto field = [&]() {
+    while (at < bytes.size() && isspace(static_cast<unsigned char>(bytes[at]))) ++at;
+    size_t start = at;
+    while (at < bytes.size() && !isspace(static_cast<unsigned char>(bytes[at]))) ++at;
+    return bytes.substr(start, at - start);
+  };
+  if (field() != "P4") return false;
+  sheet->width = atoi(field().c_str());
+  sheet->height = atoi(field().c_str());
+  ++at;
+  size_t stride = (sheet->width + 7) / 8;
+  if (bytes.size() < at + stride * sheet->height) return false;
+  for (int y = 0; y < sheet->height; ++y)
+    for (int x = 0; x < sheet->width; ++x)
+      if (bytes[at + y * stride + x / 8] & (0x80 >> (x % 8))) sheet->mark(x, y);
+  return true;
+}
+
+TEST(PaperLayout, GhostscriptsLaserJetPagesComeBackWhereThePrinterPutsThem) {
+  if (!have("gs") || !have("pdftoppm"))
+    GTEST_SKIP() << "ghostscript or poppler-utils is not installed";
+  struct Device {
+    const char* name;
+    // What the driver's output does to the square, in 300-dpi dots: the
+    // offset registration it sends, and the fixed shift of its dots.
+    int registration_x, registration_y;
+    int shift_x, shift_y;  // in the output's own dots
+  };
+  const Device devices[] = {
+      {"ljet4", -75, 15, 0, 0},      // ESC&l-180u36Z
+      {"ljet2p", 0, 0, -75, 0},
+      {"laserjet", 0, 0, -16, -75},
+  };
+  struct Paper {
+    const char* name;
+    double width_in, height_in;
+    int offset;  // the logical page's left edge, 300-dpi dots
+  };
+  const Paper papers[] = {{"letter", 8.5, 11, 75}, {"a4", 210 / 25.4, 297 / 25.4, 71}};
+  for (const Device& device : devices) {
+    for (int dpi : {150, 300}) {
+      for (const Paper& paper : papers) {
+        SCOPED_TRACE(std::string(device.name) + " " + std::to_string(dpi) + " dpi " +
+                     paper.name);
+        TestMachine m;
+        // The oldest driver sends no paper size: the machine's setting gives it.
+        m.pcsim({"set", "paper", paper.name});
+        write_file(m.work_dir.path + "/square.ps", kSquare);
+        RunResult gs = shell(m, std::string("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=") +
+                                    device.name + " -r" + std::to_string(dpi) +
+                                    " -sPAPERSIZE=" + paper.name +
+                                    " -sOutputFile=square.prn square.ps");
+        ASSERT_EQ(gs.exit_code, 0) << gs.err;
+        RunResult png = shell(m, "pcsim preview square.prn square.png");
+        ASSERT_EQ(png.exit_code, 0) << png.err;
+        RunResult pdf = shell(m, "pcsim preview square.prn square.pdf >/dev/null && pdftoppm -mono -r " +
+                                     std::to_string(dpi) + " square.pdf");
+        ASSERT_EQ(pdf.exit_code, 0) << pdf.err;
+        Sheet from_png, from_pdf;
+        ASSERT_TRUE(read_png_sheet(m.work_dir.path + "/square.png", &from_png));
+        ASSERT_TRUE(read_pbm_sheet(pdf.out, &from_pdf));
+
+        const double scale = dpi / 300.0;
+        const int x = int(std::lround((paper.offset + device.registration_x) * scale)) +
+                      dpi + device.shift_x;
+        const int y = int(std::lround(device.registration_y * scale)) + dpi + device.shift_y;
+        const int width = int(std::ceil(paper.width_in * dpi - 0.01));
+        const int height = int(std::ceil(paper.height_in * dpi - 0.01));
+        for (const Sheet* sheet : {&from_png, &from_pdf}) {
+          SCOPED_TRACE(sheet == &from_png ? "PNG" : "PDF");
+          EXPECT_NEAR(sheet->width, width, 1);
+          EXPECT_NEAR(sheet->height, height, 1);
+          EXPECT_NEAR(sheet->left, x, 2);
+          EXPECT_NEAR(sheet->top, y, 2);
+          EXPECT_NEAR(sheet->right - sheet->left + 1, dpi, 2);
+          EXPECT_NEAR(sheet->bottom - sheet->top + 1, dpi, 2);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
