@@ -23,6 +23,7 @@ MAY_INCLUDE = {
     "programs/viewer": ["display/", SEAM],
     "programs/rasterprint": ["display/", SEAM],
     "tools/pcsim": ["tools/pcl/", SEAM, "platform/host/"],
+    "tools/monitor": [SEAM, "platform/host/"],
     "tools/pcl": [],
     "display": [SEAM],
     # The one exception: on the host a seam header takes the hardware

@@ -14,11 +14,10 @@ void put(std::vector<uint8_t>* rgb, size_t pixel, RgbColour colour) {
   (*rgb)[pixel * 3 + 2] = colour.b;
 }
 
-// A text cell's colours through the palette: the attribute's low nibble on
-// its high three bits (the high bit blinks); mode 7 shows normal, bright,
-// reverse and hidden with colours 0, 7 and 15.
-void text_colours(const Machine& m, uint8_t attribute, RgbColour* fore,
-                  RgbColour* back) {
+}  // namespace
+
+void text_cell_colours(const Machine& m, uint8_t attribute, RgbColour* fore,
+                       RgbColour* back) {
   uint8_t mode = m.video.mode;
   auto colour = [&](uint8_t value) {
     return palette_colour(m.palette, mode, value);
@@ -38,8 +37,6 @@ void text_colours(const Machine& m, uint8_t attribute, RgbColour* fore,
   *fore = colour(attribute & 0x0F);
   *back = colour((attribute >> 4) & 0x07);
 }
-
-}  // namespace
 
 bool screen_pixel_size(const Machine& m, int* width, int* height) {
   const VideoLayout* layout = video_layout(m.video.mode);
@@ -97,7 +94,7 @@ bool render_screen_rgb(const Machine& m, std::vector<uint8_t>* rgb,
     for (int column = 0; column < layout->columns; ++column) {
       const uint8_t* cell = cells + (row * layout->columns + column) * 2;
       RgbColour fore, back;
-      text_colours(m, cell[1], &fore, &back);
+      text_cell_colours(m, cell[1], &fore, &back);
       for (int line = 0; line < cell_height; ++line) {
         uint8_t bits = glyph_row(cell[0], cell_height, line);
         for (int x = 0; x < 8; ++x) {
