@@ -4,7 +4,8 @@
 // kind of change another process makes, with two monitors watching one
 // machine; the text cursor blinking at its place and shape; keys typed in
 // the window (xdotool) ending a WAIT KEY in another terminal and reaching
-// the buffer with a PC keyboard's scan codes; Ctrl-Q ending the monitor.
+// the buffer with a PC keyboard's scan codes; Ctrl-Q ending the monitor;
+// --smooth blending.
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -394,6 +395,33 @@ TEST_F(Window, TheTextCursorBlinksAtItsPlaceAndShape) {
   }
   EXPECT_TRUE(seen_on) << "the cursor never showed";
   EXPECT_TRUE(seen_off) << "the cursor never blinked";
+}
+
+// With --smooth the stripes keep their colours inside and blend at their
+// edges, where the nearest pixels would jump from one to the other.
+TEST_F(Window, SmoothBlendsNeighbouringPixels) {
+  m_.pcsim({"mode", "19"});
+  std::vector<uint8_t> stripes;  // 10 pixels of blue, 10 of white, ...
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) stripes.push_back(x / 10 % 2 ? 15 : 1);
+  m_.draw(stripes, 320, 200);
+  std::unique_ptr<Monitor> monitor = watch({"--smooth", "--scale", "2", "--square"});
+  ASSERT_FALSE(monitor->window().empty());
+  auto is = [](const PngPicture& p, int x, int y, uint8_t r, uint8_t g, uint8_t b) {
+    return p.at(x, y, 0) == r && p.at(x, y, 1) == g && p.at(x, y, 2) == b;
+  };
+  PngPicture window;
+  bool inside = false;
+  for (auto deadline = std::chrono::steady_clock::now() + kLimit;
+       !inside && before(deadline); pause_a_little())
+    inside = monitor->grab(m_.work_dir.path + "/window.png", &window) &&
+             window.width == 640 && window.height == 400 &&
+             is(window, 10, 200, 0, 0, 0xAA) && is(window, 30, 200, 0xFF, 0xFF, 0xFF);
+  ASSERT_TRUE(inside) << "the stripes' colours do not show";
+  int blended = 0;
+  for (int x = 16; x < 24; ++x)
+    if (!is(window, x, 200, 0, 0, 0xAA) && !is(window, x, 200, 0xFF, 0xFF, 0xFF)) ++blended;
+  EXPECT_GT(blended, 0) << "no blend at the stripes' edge";
 }
 
 TEST_F(Window, KeysTypedInTheWindowEndAWaitKeyAndReachTheBuffer) {

@@ -3,6 +3,7 @@
 #include "tools/monitor/monitor_window.h"
 
 #include <stdio.h>
+#include <string.h>
 
 #include <vector>
 
@@ -31,17 +32,6 @@ struct Screen {
   std::vector<uint8_t> rgb;
   bool has_cursor = false;
   TextCursor cursor = {};
-
-  bool same_as(const Screen& o) const {
-    if (mode != o.mode || !(size == o.size) || rgb != o.rgb ||
-        has_cursor != o.has_cursor)
-      return false;
-    const TextCursor &a = cursor, &b = o.cursor;
-    return !has_cursor ||
-           (a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height &&
-            a.colour.r == b.colour.r && a.colour.g == b.colour.g &&
-            a.colour.b == b.colour.b);
-  }
 };
 
 struct Window {
@@ -62,11 +52,31 @@ void report(const std::string& message) {
   fprintf(stderr, "pcsim monitor: %s\n", message.c_str());
 }
 
-// Looks at the machine into `screen`. False with `error` when it cannot be
-// read.
-bool look(Screen* screen, std::string* error) {
-  static Machine m;  // large: kept, not on the stack
+// What the screen is made of, as last drawn: a look that finds the same
+// draws nothing, without the cost of making the picture again.
+struct ScreenSource {
+  AdapterState adapter;
+  BiosVideoState video;
+  PaletteState palette;
+};
+
+bool same_source(const ScreenSource& a, const Machine& m) {
+  return memcmp(&a.adapter, &m.adapter, sizeof a.adapter) == 0 &&
+         memcmp(&a.video, &m.video, sizeof a.video) == 0 &&
+         memcmp(&a.palette, &m.palette, sizeof a.palette) == 0;
+}
+
+// Looks at the machine into `screen`; `*changed` tells whether anything it
+// is made of changed since the last look. False with `error` when it
+// cannot be read.
+bool look(Screen* screen, bool* changed, std::string* error) {
+  // Large: kept, not on the stack.
+  static Machine m;
+  static ScreenSource last;
+  static bool looked = false;
   if (!machine_peek(w.directory, &m, error)) return false;
+  *changed = !looked || !same_source(last, m);
+  if (!*changed) return true;
   int width = 0, height = 0;
   if (!render_screen_rgb(m, &screen->rgb, &width, &height)) {
     *error = "the machine is in mode " + std::to_string(m.video.mode) +
@@ -76,6 +86,8 @@ bool look(Screen* screen, std::string* error) {
   screen->mode = m.video.mode;
   screen->size = {width, height};
   screen->has_cursor = text_cursor(m, &screen->cursor);
+  last = {m.adapter, m.video, m.palette};
+  looked = true;
   return true;
 }
 
@@ -142,13 +154,14 @@ void draw() {
 bool poll_machine() {
   Screen next;
   std::string error;
-  if (!look(&next, &error)) {
+  bool changed = false;
+  if (!look(&next, &changed, &error)) {
     if (error != w.last_error) report(error);
     w.last_error = error;
     return false;
   }
   w.last_error.clear();
-  if (next.same_as(w.screen)) return false;
+  if (!changed) return false;
   bool new_frame = !(frame_size(next.size, w.options.square) == frame());
   bool new_mode = next.mode != w.screen.mode;
   w.screen = std::move(next);
@@ -204,7 +217,8 @@ int run_monitor_window(const std::string& directory, const MonitorOptions& optio
   w.directory = directory;
   w.options = options;
   std::string error;
-  if (!look(&w.screen, &error)) {
+  bool changed;
+  if (!look(&w.screen, &changed, &error)) {
     report(error);
     return 1;
   }
