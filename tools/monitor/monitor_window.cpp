@@ -86,7 +86,9 @@ bool look(Screen* screen, bool* changed, std::string* error) {
   screen->mode = m.video.mode;
   screen->size = {width, height};
   screen->has_cursor = text_cursor(m, &screen->cursor);
-  last = {m.adapter, m.video, m.palette};
+  last.adapter = m.adapter;
+  last.video = m.video;
+  last.palette = m.palette;
   looked = true;
   return true;
 }
