@@ -225,6 +225,9 @@ int run_monitor_window(const std::string& directory, const MonitorOptions& optio
     return 1;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, options.smooth ? "1" : "0");
+  // The software renderer's picture goes to the window as it is (shared
+  // memory on X11), not through a GL texture: no GL driver is loaded.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0 || !open_window()) {
     report(std::string("cannot open a window: ") + SDL_GetError());
     SDL_Quit();
