@@ -17,7 +17,7 @@ _pcsim_commands=(
   "palette load|set|reset file"
   "view --crop|file file file"
   "show"
-  "monitor --terminal|--square|--scale"
+  "monitor --terminal|--square|--scale|--smooth"
   "memory save|load B800|B000|A000|A000:0|A000:1|A000:2|A000:3 file"
   "adapter map-mask|read-map"
   "type"

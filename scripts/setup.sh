@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 need=()
 for pair in cmake:cmake g++:g++ pcxtoppm:netpbm identify:imagemagick dosbox:dosbox pdftoppm:poppler-utils \
-            zsh:zsh man:man-db pkg-config:pkg-config tmux:tmux Xvfb:xvfb xterm:xterm xwd:x11-apps clang-format:clang-format gs:ghostscript; do
+            zsh:zsh man:man-db pkg-config:pkg-config tmux:tmux Xvfb:xvfb xterm:xterm xwd:x11-apps clang-format:clang-format gs:ghostscript xdotool:xdotool; do
   command -v "${pair%%:*}" >/dev/null || need+=("${pair#*:}")
 done
 /usr/bin/python3 -c 'import PIL' 2>/dev/null || need+=(python3-pil)
@@ -14,6 +14,7 @@ done
 [ -f /usr/include/png.h ] || need+=(libpng-dev)
 [ -f /usr/include/zlib.h ] || need+=(zlib1g-dev)
 [ -f /usr/include/chafa/chafa.h ] || need+=(libchafa-dev)
+[ -f /usr/include/SDL2/SDL.h ] || need+=(libsdl2-dev)  # the monitor's window
 if [ ${#need[@]} -gt 0 ]; then
   echo "installing: ${need[*]}"
   if [ "$(id -u)" -eq 0 ]; then SUDO=; else SUDO=sudo; fi

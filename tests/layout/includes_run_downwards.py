@@ -26,6 +26,7 @@ MAY_INCLUDE = {
     # from their one header, which holds constants only.
     "tools/pcsim": ["tools/pcl/", SEAM, "platform/host/",
                     "programs/viewer/viewer_limits.h"],
+    "tools/monitor": [SEAM, "platform/host/"],
     "tools/pcl": [],
     "display": [SEAM],
     # The one exception: on the host a seam header takes the hardware

@@ -1,4 +1,5 @@
-// The install through the real cmake: the programs, their manual pages
+// The install through the real cmake: the programs (and the window
+// monitor beside pcsim where it is built), their manual pages
 // (rendered by man without a warning) and pcsim's completion, which bash
 // and zsh load and which completes commands, files and the words of each
 // command; all of them name every command pcsim has.
@@ -74,6 +75,9 @@ std::vector<std::string> pcsim_commands() {
 TEST_F(Install, PutsTheProgramsManualPagesCompletionAndDosPrograms) {
   for (const char* program : {"viewpict", "grafdump", "pcsim"})
     EXPECT_EQ(access(at(std::string("bin/") + program).c_str(), X_OK), 0) << program;
+  // The window monitor beside pcsim, where it is built.
+  EXPECT_EQ(access(at("bin/pcsim-monitor").c_str(), X_OK) == 0,
+            exists(BIN_DIR "/pcsim-monitor"));
   RunResult version = run_program({at("bin/pcsim"), "--version"});
   EXPECT_EQ(version.exit_code, 0);
   EXPECT_EQ(version.out.rfind("pcsim ", 0), 0u) << version.out;

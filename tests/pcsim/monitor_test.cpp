@@ -295,10 +295,14 @@ TEST(Monitor, OptionsAndTheSettingAreChecked) {
   // With a display named but no window monitor beside pcsim, the terminal.
   RunResult r = run_program({"pcsim", "monitor"}, "",
                             {"PCSIM_MACHINE=" + m.machine_dir.path, "DISPLAY=:999"});
+  // With one, the window monitor says it cannot reach the display.
   if (access(BIN_DIR "/pcsim-monitor", X_OK) != 0) {
     EXPECT_NE(r.err.find("pcsim-monitor cannot be started); drawing in the terminal\n"),
               std::string::npos)
         << r.err;
+  } else {
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("pcsim monitor: cannot open a window: "), std::string::npos) << r.err;
   }
 }
 

@@ -49,7 +49,7 @@ const Command kCommands[] = {
      "mode of its packing",
      run_view},
     {"show", "", "draw the screen in this terminal: a graphics mode in its colours, scaled down to fit, a text mode as text (for a pipe or file: COLUMNS x LINES, else 80 x 24)", run_show},
-    {"monitor", "[--terminal] [--square] [--scale N]",
+    {"monitor", "[--terminal] [--square] [--scale N] [--smooth]",
      "watch the screen live and type into the machine: in a window where a "
      "display is at hand, else (or with --terminal) in this terminal; "
      "Ctrl-] ends it there",

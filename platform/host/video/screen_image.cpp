@@ -14,14 +14,6 @@ void put(std::vector<uint8_t>* rgb, size_t pixel, RgbColour colour) {
   (*rgb)[pixel * 3 + 2] = colour.b;
 }
 
-// A text cell's colours through the palette: the attribute's low nibble on
-// its high three bits (the high bit blinks).
-void text_colours(const Machine& m, uint8_t attribute, RgbColour* fore,
-                  RgbColour* back) {
-  *fore = palette_colour(m.palette, m.video.mode, attribute & 0x0F);
-  *back = palette_colour(m.palette, m.video.mode, (attribute >> 4) & 0x07);
-}
-
 // Whether the CRT controller underlines line `line` of a cell: on the
 // mode's underline line, where the attribute's low three bits are 001.
 bool underlined(const VideoLayout& layout, uint8_t attribute, int line) {
@@ -29,6 +21,12 @@ bool underlined(const VideoLayout& layout, uint8_t attribute, int line) {
 }
 
 }  // namespace
+
+void text_cell_colours(const Machine& m, uint8_t attribute, RgbColour* fore,
+                       RgbColour* back) {
+  *fore = palette_colour(m.palette, m.video.mode, attribute & 0x0F);
+  *back = palette_colour(m.palette, m.video.mode, (attribute >> 4) & 0x07);
+}
 
 bool screen_pixel_size(const Machine& m, int* width, int* height) {
   const VideoLayout* layout = video_layout(m.video.mode);
@@ -86,7 +84,7 @@ bool render_screen_rgb(const Machine& m, std::vector<uint8_t>* rgb,
     for (int column = 0; column < layout->columns; ++column) {
       const uint8_t* cell = cells + (row * layout->columns + column) * 2;
       RgbColour fore, back;
-      text_colours(m, cell[1], &fore, &back);
+      text_cell_colours(m, cell[1], &fore, &back);
       for (int line = 0; line < cell_height; ++line) {
         uint8_t bits = underlined(*layout, cell[1], line)
                            ? 0xFF

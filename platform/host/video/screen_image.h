@@ -34,4 +34,11 @@ bool write_screen_pixels(Machine& m, const std::vector<uint8_t>& values,
 bool render_screen_rgb(const Machine& m, std::vector<uint8_t>* rgb,
                        int* width, int* height);
 
+// The colours of a text cell with `attribute` in the current mode, through
+// the palette: the low nibble on the high three bits (the high bit blinks).
+// Mode 7's monochrome palette registers make its normal, bright and hidden
+// cells.
+void text_cell_colours(const Machine& m, uint8_t attribute, RgbColour* fore,
+                       RgbColour* back);
+
 #endif  // PLATFORM_HOST_VIDEO_SCREEN_IMAGE_H_

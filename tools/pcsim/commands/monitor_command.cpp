@@ -37,6 +37,8 @@ int run_monitor(const Command& c, const Args& a) {
     } else if (a[i] == "--square") {
       options.square = true;
       passed.push_back(a[i]);
+    } else if (a[i] == "--smooth") {
+      passed.push_back(a[i]);  // the window's; a terminal draws cells
     } else if (a[i] == "--scale" && i + 1 < a.size()) {
       long scale = 0;
       if (!parse_number(a[i + 1], 1, 16, &scale))
