@@ -58,14 +58,16 @@ bool read_screen(const char* path) {
   if (!f) return false;
   int width = 0, height = 0, top = 0;
   bool ok = fscanf(f, "P5 %d %d %d", &width, &height, &top) == 3 &&
-            width == kWidth && height == kHeight && top < 256 && fgetc(f) != EOF;
+            width == kWidth && height == kHeight && top < 256 &&
+            fgetc(f) != EOF;
   static uint8_t pixels[kHeight][kWidth];
   ok = ok && fread(pixels, 1, sizeof pixels, f) == sizeof pixels;
   fclose(f);
   for (int y = 0; ok && y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x)
       for (int p = 0; p < 4; ++p)
-        if (pixels[y][x] >> p & 1) planes[p][y][x / 8] |= uint8_t(0x80 >> (x % 8));
+        if (pixels[y][x] >> p & 1)
+          planes[p][y][x / 8] |= uint8_t(0x80 >> (x % 8));
   return ok;
 }
 
@@ -73,7 +75,8 @@ bool read_screen(const char* path) {
 
 int main(int argc, char** argv) {
   if (argc != 3 || !read_screen(argv[1])) {
-    fprintf(stderr, "usage: row_reuse_limit SCREEN.PGM OUT.PRN (640 x 480 PGM)\n");
+    fprintf(stderr,
+            "usage: row_reuse_limit SCREEN.PGM OUT.PRN (640 x 480 PGM)\n");
     return 2;
   }
   out_fd = open(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -86,7 +89,8 @@ int main(int argc, char** argv) {
     // Colour selection 0: a dot wherever any plane is set.
     uint8_t dots[kRowBytes];
     for (int i = 0; i < kRowBytes; ++i)
-      dots[i] = planes[0][y][i] | planes[1][y][i] | planes[2][y][i] | planes[3][y][i];
+      dots[i] =
+          planes[0][y][i] | planes[1][y][i] | planes[2][y][i] | planes[3][y][i];
     uint8_t* data = row + 8;
     size_t whole = 0;
     for (int column = 0; column < kWidth && whole < kRowLimit; ++column) {

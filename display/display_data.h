@@ -27,17 +27,17 @@ struct DisplayData {
   uint8_t restore_checks_mode = 'y';  // 'y': restore sets a changed mode again
 
   // Console and error reports (console.h).
-  uint16_t error_code = 0;            // 0 at load; never set back
-  uint8_t error_shown = 'n';          // 'y' after report_error
+  uint16_t error_code = 0;    // 0 at load; never set back
+  uint8_t error_shown = 'n';  // 'y' after report_error
   char number_field[7] = {' ', ' ', ' ', ' ', ' ', ' ', '$'};
-  uint8_t quiet_format = 'n';         // 'y': format_number only fills the field
+  uint8_t quiet_format = 'n';  // 'y': format_number only fills the field
   uint16_t help_line_count = 0;
 
   // The mode in force (modes.h): mode 4 until the first set-up.
   DisplayGeometry display_geometry = kLoadGeometry;
   uint16_t gc_port = 0x3CE;
   uint16_t video_segment = 0xB800;
-  uint8_t planar = 'n';               // 'y' or 'n'
+  uint8_t planar = 'n';  // 'y' or 'n'
   uint16_t plane_count = 1;
   const ModeEntry* current_entry = nullptr;
   uint16_t scanline_table[scanline_capacity] = {};
@@ -48,7 +48,7 @@ struct DisplayData {
 
   // The video state captured at start-up (screen_state.h).
   ScreenState screen_state = {};
-  uint8_t current_mode = 0;           // the mode as captured
+  uint8_t current_mode = 0;  // the mode as captured
 };
 
 extern constinit DisplayData state;

@@ -58,7 +58,8 @@ static void build_scanline_table() {
       const uint16_t pairs = row.row_layout == 1 ? rows / 2 : rows;
       for (uint16_t k = 0; k < pairs; ++k, offset += stride) {
         scanline_table[2 * k] = offset;
-        scanline_table[2 * k + 1] = static_cast<uint16_t>(row.bank_offset + offset);
+        scanline_table[2 * k + 1] =
+            static_cast<uint16_t>(row.bank_offset + offset);
       }
       break;
     }

@@ -21,9 +21,10 @@ struct ModeEntry {
   uint16_t max_text_col;
   uint16_t bottom_line_pos;  // first cell of the bottom text row
   uint16_t max_cursor_pos;
-  uint16_t bank_offset;      // distance between interleaved banks
+  uint16_t bank_offset;  // distance between interleaved banks
   uint16_t video_segment;
-  uint16_t row_layout;       // 1 two banks, 2 linear, 3 four banks, 9 two banks continued
+  uint16_t
+      row_layout;  // 1 two banks, 2 linear, 3 four banks, 9 two banks continued
 };
 
 struct DisplayGeometry {
@@ -39,7 +40,7 @@ struct DisplayGeometry {
   uint16_t x_byte_shift;
   uint16_t pixel_index_mask;
   uint16_t bpp_shift;
-  uint16_t sample_shifts;    // x_byte_shift low, bpp_shift high
+  uint16_t sample_shifts;  // x_byte_shift low, bpp_shift high
   uint8_t pixel_value_mask;
 };
 

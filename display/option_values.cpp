@@ -85,9 +85,7 @@ int16_t scan_number(const uint8_t** position) {
   }
 
   at += digit_count;
-  if (*at == kTab ||
-      (*at >= kBlank && *at != ';' && *at != '\\'))
-    ++at;
+  if (*at == kTab || (*at >= kBlank && *at != ';' && *at != '\\')) ++at;
   *position = at;
   return value;
 }

@@ -43,12 +43,12 @@ class FuzzInput {
 
 // A property that must hold for every input; a failure is a finding, so
 // it stops the fuzzer with the input saved.
-#define FUZZ_CHECK(condition, what)                                  \
-  do {                                                               \
-    if (!(condition)) {                                              \
+#define FUZZ_CHECK(condition, what)                                      \
+  do {                                                                   \
+    if (!(condition)) {                                                  \
       fprintf(stderr, "fuzz check failed: %s (%s)\n", what, #condition); \
-      abort();                                                       \
-    }                                                                \
+      abort();                                                           \
+    }                                                                    \
   } while (0)
 
 #endif  // FUZZ_FUZZ_INPUT_H_

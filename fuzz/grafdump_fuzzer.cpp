@@ -18,10 +18,10 @@
 
 #include "fuzz/fuzz_input.h"
 #include "platform/bios_video.h"
-#include "tests/support/memory_machine.h"
-#include "tests/support/raster_rows.h"
 #include "platform/host/machine/program_entry.h"
 #include "programs/rasterprint/start_up.h"
+#include "tests/support/memory_machine.h"
+#include "tests/support/raster_rows.h"
 
 namespace {
 
@@ -107,11 +107,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(code == 0 || code == 1, "the run ends through DOS with 0 or 1");
   FUZZ_CHECK(m.video.mode == mode_before, "the video mode is never set");
   if (pc.console_text.empty())
-    FUZZ_CHECK(memcmp(before.text_memory, m.adapter.text_memory,
-                      sizeof before.text_memory) == 0 &&
-                   memcmp(before.planes, m.adapter.planes,
-                          sizeof before.planes) == 0,
-               "a run that shows nothing leaves video memory as it was");
+    FUZZ_CHECK(
+        memcmp(before.text_memory, m.adapter.text_memory,
+               sizeof before.text_memory) == 0 &&
+            memcmp(before.planes, m.adapter.planes, sizeof before.planes) == 0,
+        "a run that shows nothing leaves video memory as it was");
   int printers_used = 0;
   for (int p = 0; p < kPrinterCount; ++p) {
     printers_used += !printed[p].empty() || refused[p];

@@ -65,8 +65,8 @@ std::string state_around(const std::string& payload) {
   const uint32_t size = uint32_t(payload.size());
   for (int i = 0; i < 4; ++i) bytes += char((size >> (8 * i)) & 0xFF);
   bytes += payload;
-  const uint32_t crc = uint32_t(
-      crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size())));
+  const uint32_t crc = uint32_t(crc32(
+      0L, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size())));
   for (int i = 0; i < 4; ++i) bytes += char((crc >> (8 * i)) & 0xFF);
   return bytes;
 }

@@ -75,7 +75,8 @@ void viewer_seeds() {
   seed("viewpict", "wait-key-directory",
        viewer_input(4, 0, 0, " WAIT KEY \\PICS\\PIC", "k", tiny));
   seed("viewpict", "drive-prefix",
-       viewer_input(19, 0x08, 0, " d:\\pics\\pic", "", pcx(0, 0, 0, 320, rows(4, 320))));
+       viewer_input(19, 0x08, 0, " d:\\pics\\pic", "",
+                    pcx(0, 0, 0, 320, rows(4, 320))));
   seed("viewpict", "planar-mode", viewer_input(18, 0, 0, " PIC.PCX", "", tiny));
   seed("viewpict", "text-mode", viewer_input(3, 0, 0, " PIC", "", tiny));
   seed("viewpict", "help", viewer_input(4, 0, 0, " /?", "", ""));
@@ -83,18 +84,26 @@ void viewer_seeds() {
   seed("viewpict", "at-limit", viewer_input(6, 0x40, 0, " PIC", "", tiny));
   seed("viewpict", "dot-steps",
        viewer_input(4, 0x18, 0x03, " C:\\PICS\\..\\PICS\\.\\PIC", "", tiny));
-  seed("viewpict", "wildcard", viewer_input(14, 0, 0, " WAIT k P*", "", pcx(0, 0, 3, 0, "\xC5\x12\x01\xC0")));
+  seed("viewpict", "wildcard",
+       viewer_input(14, 0, 0, " WAIT k P*", "",
+                    pcx(0, 0, 3, 0, "\xC5\x12\x01\xC0")));
   seed("viewpict", "old-dos", viewer_input(4, 0x02, 0, " PIC", "", tiny));
   seed("viewpict", "small-memory", viewer_input(4, 0x04, 0, " PIC", "", tiny));
-  seed("viewpict", "high-rows", viewer_input(17, 0, 0x06, " C:PIC", "", pcx(0, 479, 300, 80, rows(2, 80))));
+  seed("viewpict", "high-rows",
+       viewer_input(17, 0, 0x06, " C:PIC", "",
+                    pcx(0, 479, 300, 80, rows(2, 80))));
   seed("viewpict", "header-ffff",
-       viewer_input(13, 0, 0, " PIC", "", std::string(128, '\xFF') + "\x01\x02"));
+       viewer_input(13, 0, 0, " PIC", "",
+                    std::string(128, '\xFF') + "\x01\x02"));
   seed("viewpict", "link-out", viewer_input(4, 0, 0, " LINK", "", tiny));
-  seed("viewpict", "directory-link-out", viewer_input(4, 0, 0, " \\AWAY\\PIC", "", tiny));
+  seed("viewpict", "directory-link-out",
+       viewer_input(4, 0, 0, " \\AWAY\\PIC", "", tiny));
   seed("viewpict", "up-and-out",
        viewer_input(4, 0x10, 0, " WAIT KEY D:\\UP\\OUTSIDE\\PIC", "", tiny));
-  seed("viewpict", "deep-start", viewer_input(4, 0, 0x08, " WAIT KEY PIC", "k", tiny));
-  seed("viewpict", "missing", viewer_input(16, 0x10, 0x01, " F:NOSUCH", "", ""));
+  seed("viewpict", "deep-start",
+       viewer_input(4, 0, 0x08, " WAIT KEY PIC", "k", tiny));
+  seed("viewpict", "missing",
+       viewer_input(16, 0x10, 0x01, " F:NOSUCH", "", ""));
 }
 
 void dump_seeds() {
@@ -103,10 +112,12 @@ void dump_seeds() {
   seed("grafdump", "help", dump_input(4, 0, " /?", pattern));
   seed("grafdump", "whole-doubled",
        dump_input(6, 0, " WINDOW=0,0,0,0 ASPECT=1,1,2,2", pattern));
-  seed("grafdump", "colour-port", dump_input(13, 0, " COLOR=-3 PORT=2", pattern));
+  seed("grafdump", "colour-port",
+       dump_input(13, 0, " COLOR=-3 PORT=2", pattern));
   seed("grafdump", "widest-row",
        dump_input(18, 0x20, " W=0,0,639,3 ASPECT=1,1,1024,1", pattern));
-  seed("grafdump", "flips", dump_input(19, 0, " w=10,20,30,40 c=200 a=2,3,-5,-7 p=3", pattern));
+  seed("grafdump", "flips",
+       dump_input(19, 0, " w=10,20,30,40 c=200 a=2,3,-5,-7 p=3", pattern));
   seed("grafdump", "bad-number", dump_input(14, 0, " WINDOW=123456", pattern));
   seed("grafdump", "no-equals", dump_input(10, 0, " X=1,2", pattern));
   seed("grafdump", "text-mode", dump_input(3, 0, "", pattern));
@@ -123,10 +134,12 @@ void storage_seeds() {
   settings.mount[3] = "/tmp/pictures";
   settings.printer_route[0] = "/dev/null";
   settings.printer_route[1] = "|cat >/dev/null";
-  seed("machine_storage", "settings", std::string(1, 0) + format_settings(settings));
+  seed("machine_storage", "settings",
+       std::string(1, 0) + format_settings(settings));
   seed("machine_storage", "settings-by-hand",
        std::string(1, 0) +
-           "# comment\n\n  dos-version = 3.3\r\nmemory=640\nmount C = /tmp\nlpt3 = out.prn\n");
+           "# comment\n\n  dos-version = 3.3\r\nmemory=640\nmount C = "
+           "/tmp\nlpt3 = out.prn\n");
 
   Machine m;
   m.video.mode = 18;
@@ -142,33 +155,43 @@ void storage_seeds() {
   const std::string state = format_state(m);
   seed("machine_storage", "state-payload",
        std::string(1, 2) + state.substr(16, state.size() - 16 - 4));
-  seed("machine_storage", "state-header", std::string(1, 1) + state.substr(0, 64));
+  seed("machine_storage", "state-header",
+       std::string(1, 1) + state.substr(0, 64));
 }
 
 void pcl_seeds() {
   seed("pcl_raster", "raster-page",
-       "\x1B" "E\x1B*t75R\x1B*r1A\x1B*b2W\xFF\x81\x1B*b1W\x18\x1B*rB\x0C");
+       "\x1B"
+       "E\x1B*t75R\x1B*r1A\x1B*b2W\xFF\x81\x1B*b1W\x18\x1B*rB\x0C");
   seed("pcl_raster", "compressed",
-       "\x1B*t150R\x1B*r0A\x1B*b1M\x1B*b4W\x02\xAA\x00\x0F\x1B*b2M\x1B*b3W\xFE\x55\x01"
+       "\x1B*t150R\x1B*r0A\x1B*b1M\x1B*b4W\x02\xAA\x00\x0F\x1B*b2M\x1B*"
+       "b3W\xFE\x55\x01"
        "\x1B*b3M\x1B*b2W\x20\x7E\x1B*b2Y\x1B*rC");
   seed("pcl_raster", "cursor-moves",
        "\x1B*p300X\x1B*p200Y\x1B&a10H\x1B&a5V\x1B&u600D\x1B*r1A\x1B*r40S"
        "\x1B*b1W\x80Hello\x1B(s3B\x1B*rB");
   seed("pcl_raster", "cut-off", std::string("\x1B*r1A\x1B*b5W\x01", 9));
   std::string rows;
-  for (int r = 0; r < 4; ++r) rows += std::string("\x1B*b41W") + std::string(41, char(0x3C + r));
+  for (int r = 0; r < 4; ++r)
+    rows += std::string("\x1B*b41W") + std::string(41, char(0x3C + r));
   seed("pcl_raster", "grafdump-rows", "\x1B*r0A" + rows + "\x1B*rB");
 }
 
 void pcsim_reader_seeds() {
-  const std::string pgm = "P5\n# values 0 to 3\n4 2\n3\n" + std::string("\0\1\2\3\3\2\1\0", 8);
+  const std::string pgm =
+      "P5\n# values 0 to 3\n4 2\n3\n" + std::string("\0\1\2\3\3\2\1\0", 8);
   seed("pcsim_readers", "pgm", std::string(1, 0) + pgm);
-  seed("pcsim_readers", "pgm-huge", std::string(1, 0) + "P5 99999999999 -2 255 ");
-  seed("pcsim_readers", "pgm-16-bit", std::string(1, 0) + "P5 1 1 65535 \xff\xff");
-  seed("pcsim_readers", "escapes", std::string(1, 1) + "\\e*r1A\\x41\\101\\r\\n\\\\ plain");
+  seed("pcsim_readers", "pgm-huge",
+       std::string(1, 0) + "P5 99999999999 -2 255 ");
+  seed("pcsim_readers", "pgm-16-bit",
+       std::string(1, 0) + "P5 1 1 65535 \xff\xff");
+  seed("pcsim_readers", "escapes",
+       std::string(1, 1) + "\\e*r1A\\x41\\101\\r\\n\\\\ plain");
   seed("pcsim_readers", "escapes-bad", std::string(1, 1) + "\\x\\400\\");
   seed("pcsim_readers", "settings",
-       std::string(1, 2) + "# mine\ndos-version = 5.0\nmemory = 512\nmount D = /tmp\nlpt2 = |lp\n");
+       std::string(1, 2) +
+           "# mine\ndos-version = 5.0\nmemory = 512\nmount D = /tmp\nlpt2 = "
+           "|lp\n");
 }
 
 // A 1-bit PCX of 8 × 1 with the 16 colours of `header` (48 bytes).
@@ -198,9 +221,12 @@ void palette_seeds() {
   eight[3] = 8;
   seed("palette_files", "pcx-end", eight + end);
   seed("palette_files", "ppm-plain", "P3\n# two\n2 1\n15\n0 0 0 15 7 3\n");
-  seed("palette_files", "ppm-raw-16-bit", "P6 1 1 65535 \xff\xff\x00\x10\x80\x00");
-  seed("palette_files", "ppm-overflow", "P3 4611686018427387905 4\n255\n0 0 0 1 1 1 2 2 2 3 3 3\n");
-  seed("palette_files", "gimp", "GIMP Palette\nName: two\nColumns: 2\n# c\n0 0 0 black\n255 128 0\n");
+  seed("palette_files", "ppm-raw-16-bit",
+       "P6 1 1 65535 \xff\xff\x00\x10\x80\x00");
+  seed("palette_files", "ppm-overflow",
+       "P3 4611686018427387905 4\n255\n0 0 0 1 1 1 2 2 2 3 3 3\n");
+  seed("palette_files", "gimp",
+       "GIMP Palette\nName: two\nColumns: 2\n# c\n0 0 0 black\n255 128 0\n");
 }
 
 }  // namespace

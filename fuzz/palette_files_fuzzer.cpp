@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<RgbColour> again;
   FUZZ_CHECK(parse_palette_file(as_ppm(colours), &again, &error),
              "colours written as a PPM read again");
-  FUZZ_CHECK(again.size() == colours.size(), "a PPM of the colours holds them all");
+  FUZZ_CHECK(again.size() == colours.size(),
+             "a PPM of the colours holds them all");
   for (size_t i = 0; i < colours.size(); ++i)
     FUZZ_CHECK(again[i].r == colours[i].r && again[i].g == colours[i].g &&
                    again[i].b == colours[i].b,

@@ -21,7 +21,8 @@ namespace {
 // A page as a short fingerprint, to compare two runs without holding all
 // of their pages.
 size_t fingerprint(const PclPage& page) {
-  std::string_view rows(reinterpret_cast<const char*>(page.rows.data()), page.rows.size());
+  std::string_view rows(reinterpret_cast<const char*>(page.rows.data()),
+                        page.rows.size());
   return std::hash<std::string_view>()(rows) ^ size_t(page.width) << 1 ^
          size_t(page.height) << 17 ^ size_t(page.resolution) << 33;
 }
@@ -37,9 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(page.width >= 1 && page.width <= kPclMaxDots &&
                    page.height >= 1 && page.height <= kPclMaxDots,
                "a page is within the page limit");
-    FUZZ_CHECK(page.rows.size() ==
-                   size_t(page.height) * size_t((page.width + 7) / 8),
-               "a page holds its rows of bytes");
+    FUZZ_CHECK(
+        page.rows.size() == size_t(page.height) * size_t((page.width + 7) / 8),
+        "a page holds its rows of bytes");
     FUZZ_CHECK(page.resolution > 0, "a page has a resolution");
     return true;
   });

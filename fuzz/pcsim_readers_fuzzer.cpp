@@ -43,15 +43,18 @@ void pgm(const std::string& bytes) {
     FUZZ_CHECK(!error.empty(), "a refused PGM says why");
     return;
   }
-  FUZZ_CHECK(image.width >= 1 && image.width <= kMaxWidth && image.height >= 1 &&
-                 image.height <= kMaxHeight,
+  FUZZ_CHECK(image.width >= 1 && image.width <= kMaxWidth &&
+                 image.height >= 1 && image.height <= kMaxHeight,
              "a PGM read is within the size limit");
-  FUZZ_CHECK(image.maxval >= 1 && image.maxval <= 255, "a PGM read has an 8-bit maxval");
+  FUZZ_CHECK(image.maxval >= 1 && image.maxval <= 255,
+             "a PGM read has an 8-bit maxval");
   FUZZ_CHECK(image.values.size() == size_t(image.width) * size_t(image.height),
              "a PGM read holds its values");
-  for (uint8_t v : image.values) FUZZ_CHECK(v <= image.maxval, "no value above the maxval");
+  for (uint8_t v : image.values)
+    FUZZ_CHECK(v <= image.maxval, "no value above the maxval");
   PgmImage again;
-  FUZZ_CHECK(read_pgm(format_pgm_image(image), &again, &error), "a written PGM reads again");
+  FUZZ_CHECK(read_pgm(format_pgm_image(image), &again, &error),
+             "a written PGM reads again");
   FUZZ_CHECK(again.width == image.width && again.height == image.height &&
                  again.maxval == image.maxval && again.values == image.values,
              "a PGM survives a write and a read");
@@ -79,8 +82,10 @@ void settings_lines(const std::string& text) {
   }
   const std::string saved = format_settings(settings);
   Settings again;
-  FUZZ_CHECK(parse_settings(saved, &again, &error), "saved settings load again");
-  FUZZ_CHECK(format_settings(again) == saved, "settings survive a save and a load");
+  FUZZ_CHECK(parse_settings(saved, &again, &error),
+             "saved settings load again");
+  FUZZ_CHECK(format_settings(again) == saved,
+             "settings survive a save and a load");
   // A change made to the user's own text reads back as the change.
   Settings changed = settings;
   changed.memory_kb = settings.memory_kb == 640 ? 320 : 640;
@@ -96,15 +101,9 @@ void settings_lines(const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput input(data, size);
   switch (input.byte() % 3) {
-    case 0:
-      pgm(input.rest());
-      break;
-    case 1:
-      escapes(input.rest());
-      break;
-    case 2:
-      settings_lines(input.rest());
-      break;
+    case 0: pgm(input.rest()); break;
+    case 1: escapes(input.rest()); break;
+    case 2: settings_lines(input.rest()); break;
   }
   return 0;
 }

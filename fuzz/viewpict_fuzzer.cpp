@@ -22,14 +22,15 @@
 
 #include "fuzz/fuzz_input.h"
 #include "platform/bios_video.h"
-#include "tests/support/memory_machine.h"
 #include "platform/host/machine/program_entry.h"
 #include "programs/viewer/start_up.h"
 #include "programs/viewer/viewer_data.h"
+#include "tests/support/memory_machine.h"
 
 namespace {
 
-constexpr int kDriveD = 3, kDriveF = 5, kDriveJ = 9;  // C: is machine.h's kDriveC
+constexpr int kDriveD = 3, kDriveF = 5,
+              kDriveJ = 9;  // C: is machine.h's kDriveC
 constexpr size_t kBufferSize = viewpict::image_buffer_size;
 
 // flags
@@ -40,20 +41,21 @@ constexpr uint8_t kOnDriveD = 0x10;        // D: is current
 constexpr uint8_t kKeyBuffered = 0x20;     // a key waits in the buffer
 constexpr int kSizeShift = 6;              // file cut or padded near the limit
 // drives
-constexpr uint8_t kBrokenF = 0x01;         // F: mounted on a missing directory
-constexpr uint8_t kTenDrives = 0x02;       // J: mounted too
-constexpr uint8_t kOnDriveJ = 0x04;        // and current
-constexpr uint8_t kDeepStart = 0x08;       // C: in a directory of 63 characters
+constexpr uint8_t kBrokenF = 0x01;    // F: mounted on a missing directory
+constexpr uint8_t kTenDrives = 0x02;  // J: mounted too
+constexpr uint8_t kOnDriveJ = 0x04;   // and current
+constexpr uint8_t kDeepStart = 0x08;  // C: in a directory of 63 characters
 
 // The longest current directory DOS keeps.
-constexpr const char* kDeepDirectory = "AAAAAAAA.AAA\\BBBBBBBB.BBB\\CCCCCCCC.CCC\\DDDDDDDD.DDD\\EEEEEEEE.EE";
+constexpr const char* kDeepDirectory =
+    "AAAAAAAA.AAA\\BBBBBBBB.BBB\\CCCCCCCC.CCC\\DDDDDDDD.DDD\\EEEEEEEE.EE";
 
 struct Drives {
   std::string root, c, d, file;
   Drives() {
     const char* base = getenv("TMPDIR");
-    std::string name = std::string(base && *base ? base : "/tmp") +
-                       "/viewpict-fuzz-XXXXXX";
+    std::string name =
+        std::string(base && *base ? base : "/tmp") + "/viewpict-fuzz-XXXXXX";
     char real[PATH_MAX];
     root = realpath(mkdtemp(name.data()), real);
     c = root + "/c";
@@ -140,8 +142,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string file = in.rest();
   const int size_choice = flags >> kSizeShift;
   if (size_choice != 0)
-    file.resize(size_choice == 1 ? kBufferSize
-                : size_choice == 2 ? kBufferSize + 1 : kBufferSize - 1);
+    file.resize(size_choice == 1   ? kBufferSize
+                : size_choice == 2 ? kBufferSize + 1
+                                   : kBufferSize - 1);
 
   Drives& d = drives();
   write_image(d.file, file);
@@ -178,7 +181,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   FUZZ_CHECK(code == 0 || code == 1, "the run ends through DOS with 0 or 1");
   FUZZ_CHECK(m.video.mode == mode_before, "the video mode is never set");
-  FUZZ_CHECK(m.dos.current_drive == drive_before, "the start drive is put back");
+  FUZZ_CHECK(m.dos.current_drive == drive_before,
+             "the start drive is put back");
   FUZZ_CHECK(m.dos.current_directory[drive_before] == directory_before,
              "the start directory is put back");
   return 0;

@@ -42,7 +42,8 @@ Pixel scene(int x, int y) {
     if (dx * dx + dy * dy <= sun_r * sun_r) {
       // Gaps across the lower half of the sun, wider towards the horizon.
       const double down = (y - (sun_y - sun_r)) / (kHorizon - (sun_y - sun_r));
-      if (down > 0.5 && fmod(y, 8.0) < (down - 0.5) * 12) return {Part::kSky, 1.0 * y / kHorizon};
+      if (down > 0.5 && fmod(y, 8.0) < (down - 0.5) * 12)
+        return {Part::kSky, 1.0 * y / kHorizon};
       return {Part::kSun, down};
     }
     return {Part::kSky, 1.0 * y / kHorizon};
@@ -53,13 +54,15 @@ Pixel scene(int x, int y) {
   const double ripple = sin(x / (3 + 6 * depth) + y * 1.7);
   if (fabs(x - sun_x) < half * (0.6 + 0.4 * sin(y * 0.9)) && ripple > 0.2)
     return {Part::kGlitter, depth};
-  if (sin(x / 9.0 + y * y / 40.0) > 0.93 - 0.1 * depth) return {Part::kWave, depth};
+  if (sin(x / 9.0 + y * y / 40.0) > 0.93 - 0.1 * depth)
+    return {Part::kWave, depth};
   return {Part::kSea, depth};
 }
 
 // Ordered dithering: whether shade `t` (0 to 1) lights the pixel.
 bool dither(double t, int x, int y) {
-  static const int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+  static const int bayer[4][4] = {
+      {0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
   return t * 16 > bayer[y % 4][x % 4] + 0.5;
 }
 
@@ -81,7 +84,8 @@ uint8_t four_colour_value(const Pixel& p, int x, int y) {
 uint8_t many_colour_value(const Pixel& p) {
   switch (p.part) {
     case Part::kSky: return 32 + static_cast<int>(p.shade * 10.99);
-    case Part::kSun: return p.shade < 0.5 ? 14 : 44 - static_cast<int>((p.shade - 0.5) * 6);
+    case Part::kSun:
+      return p.shade < 0.5 ? 14 : 44 - static_cast<int>((p.shade - 0.5) * 6);
     case Part::kHill: return 0;
     case Part::kSea: return p.shade < 0.5 ? 1 : 17;
     case Part::kWave: return 9;
@@ -99,13 +103,17 @@ std::vector<uint8_t> header(int bits, int bytes_per_line) {
   return pcx_header(h);
 }
 
-uint8_t eight_bits(int six_bit_level) { return (six_bit_level * 255 + 31) / 63; }
+uint8_t eight_bits(int six_bit_level) {
+  return (six_bit_level * 255 + 31) / 63;
+}
 
 std::vector<uint8_t> four_colour() {
   std::vector<uint8_t> file = header(2, kWidth / 4);
   // The header palette: the mode's black, cyan, magenta and white.
-  const uint8_t palette[4][3] = {
-      {0x00, 0x00, 0x00}, {0x55, 0xFF, 0xFF}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0xFF}};
+  const uint8_t palette[4][3] = {{0x00, 0x00, 0x00},
+                                 {0x55, 0xFF, 0xFF},
+                                 {0xFF, 0x55, 0xFF},
+                                 {0xFF, 0xFF, 0xFF}};
   for (int i = 0; i < 4; ++i)
     for (int c = 0; c < 3; ++c) file[16 + 3 * i + c] = palette[i][c];
   for (int y = 0; y < kHeight; ++y) {
@@ -121,11 +129,14 @@ std::vector<uint8_t> four_colour() {
 // for the others.
 void append_palette(std::vector<uint8_t>& file) {
   static const uint8_t standard[16][3] = {
-      {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-      {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-      {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-      {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF}};
-  static const int greys[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
+      {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00},
+      {0x00, 0xAA, 0xAA}, {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA},
+      {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA}, {0x55, 0x55, 0x55},
+      {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+      {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55},
+      {0xFF, 0xFF, 0xFF}};
+  static const int greys[16] = {0,  5,  8,  11, 14, 17, 20, 24,
+                                28, 32, 36, 40, 45, 50, 56, 63};
   file.push_back(12);
   for (int i = 0; i < 256; ++i) {
     uint8_t rgb[3] = {0, 0, 0};
@@ -175,12 +186,15 @@ int main(int argc, char** argv) {
   const struct {
     const char* name;
     std::vector<uint8_t> bytes;
-  } pictures[] = {{"SUNSET.PCX", four_colour()}, {"SUNSET19.PCX", many_colour()}};
+  } pictures[] = {{"SUNSET.PCX", four_colour()},
+                  {"SUNSET19.PCX", many_colour()}};
   for (const auto& p : pictures) {
     const std::string path = std::string(argv[1]) + "/" + p.name;
     if (p.bytes.size() > kViewerLimit) {
-      fprintf(stderr, "make_sample: %s would be %zu bytes, more than the viewer reads\n",
-              p.name, p.bytes.size());
+      fprintf(
+          stderr,
+          "make_sample: %s would be %zu bytes, more than the viewer reads\n",
+          p.name, p.bytes.size());
       return 1;
     }
     if (!write(path, p.bytes)) {

@@ -28,14 +28,16 @@ const HostRunState& run() { return host_run_state(); }
 std::string drive_directory(int drive) {
   if (drive < 0 || drive >= kDriveCount) return "";
   if (!machine->run_mount[drive].empty()) return machine->run_mount[drive];
-  if (!machine->settings.mount[drive].empty()) return machine->settings.mount[drive];
+  if (!machine->settings.mount[drive].empty())
+    return machine->settings.mount[drive];
   return drive == kDriveC ? machine->host_cwd : "";
 }
 
 std::string drive_said(int drive) {
   std::string letter = std::string(1, char('A' + drive)) + ":";
   std::string directory = drive_directory(drive);
-  return directory.empty() ? letter + " is not mounted; pcsim mount " + letter + " DIR mounts it"
+  return directory.empty() ? letter + " is not mounted; pcsim mount " + letter +
+                                 " DIR mounts it"
                            : letter + " is " + directory;
 }
 
@@ -64,7 +66,8 @@ std::string shortened() {
     size_t from = word.find_last_of("\\:");
     std::string name = word.substr(from == std::string::npos ? 0 : from + 1);
     name = name.substr(0, name.find('.'));
-    if (name.size() > 8 && name.compare(0, base.size(), base) == 0 && base.size() == 8)
+    if (name.size() > 8 && name.compare(0, base.size(), base) == 0 &&
+        base.size() == 8)
       return "; names are 8.3, so " + name + " became " + base;
   }
   return "";
@@ -76,15 +79,15 @@ std::string file_asked() {
 
 std::string no_file() { return "no file " + file_asked() + shortened() + ")"; }
 std::string no_drive() {
-  return "no drive " + run().dos_request + " (" + drive_said(run().dos_request_drive) + ")";
+  return "no drive " + run().dos_request + " (" +
+         drive_said(run().dos_request_drive) + ")";
 }
-std::string no_directory() {
-  return "no directory " + file_asked() + ")";
-}
+std::string no_directory() { return "no directory " + file_asked() + ")"; }
 std::string read_failed() { return "reading " + file_asked() + ") failed"; }
 std::string empty_file() { return file_asked() + ") is empty"; }
 std::string long_file() {
-  return file_asked() + ") is longer than 55,815 bytes, the most the viewer holds";
+  return file_asked() +
+         ") is longer than 55,815 bytes, the most the viewer holds";
 }
 std::string dos_too_old() {
   const Settings& s = machine->settings;
@@ -94,10 +97,12 @@ std::string dos_too_old() {
 }
 std::string memory_refused() {
   return "DOS cannot give the program the memory it needs in " +
-         std::to_string(machine->settings.memory_kb) + " KB (pcsim set memory 640)";
+         std::to_string(machine->settings.memory_kb) +
+         " KB (pcsim set memory 640)";
 }
 std::string no_equals() {
-  return "an option without '=' (the options are ASPECT=, COLOR=, WINDOW= and PORT=)";
+  return "an option without '=' (the options are ASPECT=, COLOR=, WINDOW= and "
+         "PORT=)";
 }
 std::string value_too_large() {
   return "a number above 32767 or below -32767, or of more than five digits";
@@ -114,7 +119,8 @@ std::string printer_failed() {
 }
 std::string mode_unknown() {
   return "video mode " + std::to_string(machine->video.mode) +
-         " is no graphics mode grafdump prints (pcsim mode N: 4, 5, 6, 9, 10, 13, "
+         " is no graphics mode grafdump prints (pcsim mode N: 4, 5, 6, 9, 10, "
+         "13, "
          "14, 16, 17, 18 or 19)";
 }
 
@@ -143,7 +149,8 @@ std::string note(const ErrorMeaning (&table)[N]) {
   uint16_t code = display::state.error_code;
   if (code == 0) return "";
   for (const ErrorMeaning& row : table)
-    if (row.code == code) return "error " + std::to_string(code) + ": " + row.says();
+    if (row.code == code)
+      return "error " + std::to_string(code) + ": " + row.says();
   return "error " + std::to_string(code);
 }
 

@@ -29,16 +29,14 @@ bool dos_get_current_directory(uint8_t drive, char* buffer) {
 bool dos_change_directory(const char* path) {
   bool failed;
   uint16_t ax = 0x3B00;
-  asm volatile("int $0x21"
-               : "=@ccc"(failed), "+a"(ax) : "d"(path) : "memory");
+  asm volatile("int $0x21" : "=@ccc"(failed), "+a"(ax) : "d"(path) : "memory");
   return !failed;
 }
 
 bool dos_open_file(const char* path, uint8_t access, uint16_t* handle) {
   bool failed;
   uint16_t ax = uint16_t(0x3D00 | access);
-  asm volatile("int $0x21"
-               : "=@ccc"(failed), "+a"(ax) : "d"(path) : "memory");
+  asm volatile("int $0x21" : "=@ccc"(failed), "+a"(ax) : "d"(path) : "memory");
   if (failed) return false;
   *handle = ax;
   return true;

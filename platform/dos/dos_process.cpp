@@ -17,7 +17,9 @@ extern char __image_paragraphs[];
 
 uint16_t dos_get_version() {
   uint16_t version;
-  asm volatile("int $0x21" : "=a"(version) : "a"(uint16_t{0x3000})
+  asm volatile("int $0x21"
+               : "=a"(version)
+               : "a"(uint16_t{0x3000})
                : "bx", "cx", "cc");
   return version;
 }

@@ -7,8 +7,7 @@ extern "C" {
 
 void* memcpy(void* destination, const void* source, size_t count) {
   void* d = destination;
-  asm volatile("rep movsb"
-               : "+D"(d), "+S"(source), "+c"(count) : : "memory");
+  asm volatile("rep movsb" : "+D"(d), "+S"(source), "+c"(count) : : "memory");
   return destination;
 }
 
@@ -17,14 +16,15 @@ void* memmove(void* destination, const void* source, size_t count) {
   char* d = static_cast<char*>(destination) + count - 1;
   const char* s = static_cast<const char*>(source) + count - 1;
   asm volatile("std\n\trep movsb\n\tcld"
-               : "+D"(d), "+S"(s), "+c"(count) : : "memory");
+               : "+D"(d), "+S"(s), "+c"(count)
+               :
+               : "memory");
   return destination;
 }
 
 void* memset(void* destination, int value, size_t count) {
   void* d = destination;
-  asm volatile("rep stosb"
-               : "+D"(d), "+c"(count) : "a"(value) : "memory");
+  asm volatile("rep stosb" : "+D"(d), "+c"(count) : "a"(value) : "memory");
   return destination;
 }
 

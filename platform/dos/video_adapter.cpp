@@ -8,7 +8,8 @@
 uint8_t video_read(uint16_t segment, uint16_t offset) {
   uint8_t value;
   asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%2), %0"
-               : "=q"(value) : "r"(segment), "r"(uint32_t{offset}));
+               : "=q"(value)
+               : "r"(segment), "r"(uint32_t{offset}));
   return value;
 }
 
@@ -20,7 +21,8 @@ void video_read_bytes(uint16_t segment, uint16_t offset, uint8_t* bytes,
 
 void video_write(uint16_t segment, uint16_t offset, uint8_t value) {
   asm volatile("movw %w0, %%fs\n\tmovb %2, %%fs:(%1)"
-               : : "r"(segment), "r"(uint32_t{offset}), "q"(value)
+               :
+               : "r"(segment), "r"(uint32_t{offset}), "q"(value)
                : "memory");
 }
 

@@ -14,8 +14,7 @@ void set_axis_ratio(AxisScale* scale, uint16_t old_units, uint16_t new_units) {
   if (scale->remainder == 0) return;
   uint16_t period = old_units / scale->remainder + 1;
   uint16_t half_period = period / 2;
-  uint32_t last_place =
-      half_period + uint32_t{scale->remainder - 1u} * period;
+  uint32_t last_place = half_period + uint32_t{scale->remainder - 1u} * period;
   if (last_place > old_units) {
     period = old_units / scale->remainder;
     half_period = period / 2;

@@ -38,9 +38,9 @@ void set_window(int16_t first_value) {
 }
 
 void set_color(int16_t value) {
-  state.dump_settings.color_select =
-      display::state.number_missing == 'n' ? static_cast<int8_t>(value & 0xFF)
-                                           : 0;
+  state.dump_settings.color_select = display::state.number_missing == 'n'
+                                         ? static_cast<int8_t>(value & 0xFF)
+                                         : 0;
 }
 
 void set_port(int16_t value) {

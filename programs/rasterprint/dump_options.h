@@ -12,14 +12,14 @@
 namespace grafdump {
 
 struct DumpSettings {
-  int16_t x_low;             // window corners in screen pixels, inclusive
+  int16_t x_low;  // window corners in screen pixels, inclusive
   int16_t y_low;
   int16_t x_high;
   int16_t y_high;
-  uint16_t printer_number;   // BIOS printer 0..2
-  int8_t color_select;       // c > 0: colour c; 0: not colour 0; -c: not colour c
-  uint8_t flip_vertical;     // 'y': rows from the bottom of the window up
-  uint8_t flip_horizontal;   // 'y': columns from the right edge leftwards
+  uint16_t printer_number;  // BIOS printer 0..2
+  int8_t color_select;    // c > 0: colour c; 0: not colour 0; -c: not colour c
+  uint8_t flip_vertical;  // 'y': rows from the bottom of the window up
+  uint8_t flip_horizontal;  // 'y': columns from the right edge leftwards
   AxisScale x_scale;
   AxisScale y_scale;
 };

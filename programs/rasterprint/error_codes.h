@@ -7,9 +7,9 @@
 
 namespace grafdump {
 
-constexpr uint16_t kNoEqualsSign = 443;   // an option keyword without '='
-constexpr uint16_t kPrinterFailed = 4004; // a time-out or an I/O error
-constexpr uint16_t kModeUnknown = 7719;   // the video mode has no table row
+constexpr uint16_t kNoEqualsSign = 443;    // an option keyword without '='
+constexpr uint16_t kPrinterFailed = 4004;  // a time-out or an I/O error
+constexpr uint16_t kModeUnknown = 7719;    // the video mode has no table row
 
 }  // namespace grafdump
 

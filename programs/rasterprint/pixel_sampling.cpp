@@ -36,13 +36,15 @@ void prepare_pixel_dots() {
       for (uint8_t place = 0; place < pixels; ++place) {
         uint8_t shift = static_cast<uint8_t>((geometry.pixel_index_mask - place)
                                              << geometry.bpp_shift);
-        uint8_t value = static_cast<uint8_t>(byte >> shift & geometry.pixel_value_mask);
+        uint8_t value =
+            static_cast<uint8_t>(byte >> shift & geometry.pixel_value_mask);
         dots = static_cast<uint8_t>(dots << 1 | dot_for_pixel(value, select));
       }
     }
     // Mirrored, a byte's pixels come right to left; packed, its dots stand
     // in the low `pixels` bits.
-    if (mirrored) dots = static_cast<uint8_t>(reversed_bits(dots) >> (8 - pixels));
+    if (mirrored)
+      dots = static_cast<uint8_t>(reversed_bits(dots) >> (8 - pixels));
     pixel_dots[byte] = dots;
   }
 }
@@ -66,13 +68,16 @@ void read_planar_row(uint16_t segment, uint16_t offset, uint16_t bytes) {
     video_read_bytes(segment, offset, plane_bytes, bytes);
     const uint8_t wanted = colour >> plane & 1 ? 0xFF : 0;
     for (uint16_t i = 0; i < bytes; ++i)
-      window_dots[i] = static_cast<uint8_t>(window_dots[i] | (plane_bytes[i] ^ wanted));
+      window_dots[i] =
+          static_cast<uint8_t>(window_dots[i] | (plane_bytes[i] ^ wanted));
   }
   for (uint16_t i = 0; i < bytes; ++i)
-    window_dots[i] = static_cast<uint8_t>((static_cast<uint8_t>(~window_dots[i]) & none) ^ invert);
+    window_dots[i] = static_cast<uint8_t>(
+        (static_cast<uint8_t>(~window_dots[i]) & none) ^ invert);
   if (state.dump_settings.flip_horizontal != 'y') return;
   for (uint16_t i = 0; i < bytes; ++i) plane_bytes[i] = window_dots[i];
-  for (uint16_t i = 0; i < bytes; ++i) window_dots[bytes - 1 - i] = pixel_dots[plane_bytes[i]];
+  for (uint16_t i = 0; i < bytes; ++i)
+    window_dots[bytes - 1 - i] = pixel_dots[plane_bytes[i]];
 }
 
 }  // namespace
@@ -86,8 +91,8 @@ void read_pixel_row(int16_t row) {
   const uint16_t start = display::state.scanline_table[row];
   const uint16_t shift = geometry.x_byte_shift;
   const uint16_t first = static_cast<uint16_t>(settings.x_low) >> shift;
-  const uint16_t bytes =
-      static_cast<uint16_t>((static_cast<uint16_t>(settings.x_high) >> shift) - first + 1);
+  const uint16_t bytes = static_cast<uint16_t>(
+      (static_cast<uint16_t>(settings.x_high) >> shift) - first + 1);
   if (display::state.planar == 'y') {
     read_planar_row(segment, static_cast<uint16_t>(start + first), bytes);
     window_dots[bytes] = 0;
@@ -101,7 +106,8 @@ void read_pixel_row(int16_t row) {
   uint16_t dots = 0;
   uint8_t count = 0;
   for (uint16_t i = 0; i < bytes; ++i) {
-    uint16_t column = static_cast<uint16_t>(first + (mirrored ? bytes - 1 - i : i));
+    uint16_t column =
+        static_cast<uint16_t>(first + (mirrored ? bytes - 1 - i : i));
     uint8_t byte = video_read(segment, static_cast<uint16_t>(start + column));
     dots = static_cast<uint16_t>(dots << pixels | pixel_dots[byte]);
     count = static_cast<uint8_t>(count + pixels);

@@ -59,7 +59,8 @@ inline void put_dots(uint8_t dot, uint16_t copies, DotCursor* cursor) {
     cursor->count = static_cast<uint8_t>(cursor->count + copies);
     while (cursor->count >= 8) {
       cursor->count = static_cast<uint8_t>(cursor->count - 8);
-      row_buffer[cursor->position++] = static_cast<uint8_t>(cursor->bits >> cursor->count);
+      row_buffer[cursor->position++] =
+          static_cast<uint8_t>(cursor->bits >> cursor->count);
     }
     return;
   }
@@ -114,8 +115,10 @@ void make_row_header() {
   uint8_t first = kFirstCountDigit;
   while (number_field[first] == ' ') ++first;
   uint8_t length = 0;
-  for (uint8_t i = 0; i < sizeof kRowStart; ++i) row_header[length++] = kRowStart[i];
-  while (first < kFieldWidth) row_header[length++] = static_cast<uint8_t>(number_field[first++]);
+  for (uint8_t i = 0; i < sizeof kRowStart; ++i)
+    row_header[length++] = kRowStart[i];
+  while (first < kFieldWidth)
+    row_header[length++] = static_cast<uint8_t>(number_field[first++]);
   row_header[length++] = kDataFollows;
   state.row_header_length = length;
 }
@@ -142,7 +145,8 @@ void fill_row_dots() {
   state.current_column = x_low;
   DotCursor cursor = {0, 0, 0};
   scale_columns(&cursor);
-  row_buffer[cursor.position] = static_cast<uint8_t>(cursor.bits << (8 - cursor.count));
+  row_buffer[cursor.position] =
+      static_cast<uint8_t>(cursor.bits << (8 - cursor.count));
   state.row_position = cursor.position;
   state.dot_mask = static_cast<uint8_t>(0x80 >> cursor.count);
 }

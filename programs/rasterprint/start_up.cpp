@@ -80,11 +80,11 @@ void print_window() {
 }  // namespace
 
 void reset_program() {
-  new (&display::state, display::in_place) display::DisplayData{
-      .help_text = kHelpText,
-      .help_page_lines = kHelpLines,
-      .help_clears_window = 'y',
-      .restore_checks_mode = 'n'};
+  new (&display::state, display::in_place)
+      display::DisplayData{.help_text = kHelpText,
+                           .help_page_lines = kHelpLines,
+                           .help_clears_window = 'y',
+                           .restore_checks_mode = 'n'};
   new (&state, display::in_place) DumpData{};
 }
 
@@ -108,8 +108,10 @@ void dump_start_up() {
   // even when the prefix's own is missing.
   const uint8_t* prefix = dos_program_prefix();
   uint16_t count = prefix[kTailLength] + 1u;
-  if (count > kPrefixSize - kTailLength - 1) count = kPrefixSize - kTailLength - 1;
-  for (uint16_t i = 0; i < count; ++i) command_tail[i] = prefix[kTailLength + 1 + i];
+  if (count > kPrefixSize - kTailLength - 1)
+    count = kPrefixSize - kTailLength - 1;
+  for (uint16_t i = 0; i < count; ++i)
+    command_tail[i] = prefix[kTailLength + 1 + i];
   command_tail[count] = kCarriageReturn;
 }
 

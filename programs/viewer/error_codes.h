@@ -8,9 +8,9 @@
 
 namespace viewpict {
 
-constexpr uint16_t kImageNotOpened = 11;      // DOS cannot open the file
-constexpr uint16_t kDriveNotSelected = 500;   // the prefix's drive; silent
-constexpr uint16_t kImageReadFailed = 885;    // the DOS read failed
+constexpr uint16_t kImageNotOpened = 11;     // DOS cannot open the file
+constexpr uint16_t kDriveNotSelected = 500;  // the prefix's drive; silent
+constexpr uint16_t kImageReadFailed = 885;   // the DOS read failed
 constexpr uint16_t kImageEmpty = 892;
 constexpr uint16_t kImageTooLong = 896;       // longer than image_buffer
 constexpr uint16_t kDirectoryRefused = 3609;  // the directory part; silent

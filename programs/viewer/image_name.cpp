@@ -87,7 +87,8 @@ uint16_t take_directory_part(uint16_t position) {
     return position;
   }
   directory[0] = '\\';
-  for (uint16_t i = 1; i < length; ++i) directory[i] = command_tail[from + i - 1];
+  for (uint16_t i = 1; i < length; ++i)
+    directory[i] = command_tail[from + i - 1];
   directory[length] = 0;
   if (!dos_change_directory(directory)) {
     display::state.error_code = kDirectoryRefused;

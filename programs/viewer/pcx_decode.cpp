@@ -16,8 +16,8 @@ namespace viewpict {
 static constexpr uint16_t header_size = 128;
 
 static uint16_t header_word(uint16_t offset) {
-  return static_cast<uint16_t>(image_buffer[offset] |
-                               image_buffer[offset + 1] << 8);
+  return static_cast<uint16_t>(image_buffer[offset] | image_buffer[offset + 1]
+                                                          << 8);
 }
 
 void select_display() {

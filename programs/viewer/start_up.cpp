@@ -45,11 +45,11 @@ static const char viewer_help_text[] =
     "* HELP SCREEN--PRESS ANY KEY TO EXIT *$";
 
 void reset_program() {
-  new (&display::state, display::in_place) display::DisplayData{
-      .help_text = viewer_help_text,
-      .help_page_lines = 23,
-      .help_clears_window = 'n',
-      .restore_checks_mode = 'y'};
+  new (&display::state, display::in_place)
+      display::DisplayData{.help_text = viewer_help_text,
+                           .help_page_lines = 23,
+                           .help_clears_window = 'n',
+                           .restore_checks_mode = 'y'};
   new (&state, display::in_place) ViewerData{};
 }
 
@@ -140,7 +140,8 @@ void parse_viewer_command_line() {
       to_upper_letter(command_tail[position + 1]) == 'A' &&
       to_upper_letter(command_tail[position + 2]) == 'I' &&
       to_upper_letter(command_tail[position + 3]) == 'T' &&
-      (command_tail[position + 4] == ' ' || command_tail[position + 4] == '\t')) {
+      (command_tail[position + 4] == ' ' ||
+       command_tail[position + 4] == '\t')) {
     position = skip_word(position);
     if (to_upper_letter(command_tail[position]) == 'K') state.key_wait = 'y';
     position = skip_word(position);

@@ -26,12 +26,12 @@ struct DriveDirectory {
 
 struct ViewerData {
   // Start-up, command line and exit (start_up.h).
-  uint8_t exit_code = 0;             // 1 when error_code is set at the end
-  uint8_t key_wait = 'n';            // 'y': wait for a key after the image
-  uint8_t start_drive = 0;           // 0 = A
-  char start_directory[65] = "/";    // '/' and the start drive's directory
-  uint8_t drive_number = 0;          // 1 = A: the drive the image name names
-  uint8_t highest_drive = 0;         // highest drive a prefix may name
+  uint8_t exit_code = 0;           // 1 when error_code is set at the end
+  uint8_t key_wait = 'n';          // 'y': wait for a key after the image
+  uint8_t start_drive = 0;         // 0 = A
+  char start_directory[65] = "/";  // '/' and the start drive's directory
+  uint8_t drive_number = 0;        // 1 = A: the drive the image name names
+  uint8_t highest_drive = 0;       // highest drive a prefix may name
 
   // Image name resolution (image_name.h).
   DriveDirectory drive_directories[9] = {};  // drives 1 to 9, A: to I:

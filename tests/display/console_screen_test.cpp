@@ -13,8 +13,8 @@
 #include "display/screen_state.h"
 #include "platform/bios_video.h"
 #include "platform/host/machine/machine.h"
-#include "tests/support/memory_machine.h"
 #include "platform/host/video/video_layout.h"
+#include "tests/support/memory_machine.h"
 
 namespace {
 
@@ -54,11 +54,11 @@ TEST(SetCursorTest, ClampsToTheTextLimits) {
     uint8_t mode;  // 0: the load geometry
     uint16_t asked, placed;
   } cases[] = {
-      {0, 0x0000, 0x0000}, {0, 0x1726, 0x1726}, {0, 0x1727, 0x1727},
-      {0, 0x1827, 0x1826}, {0, 0x1826, 0x1826}, {0, 0x1800, 0x1800},
-      {0, 0x3000, 0x1800}, {0, 0x0550, 0x0527}, {0, 0xFFFF, 0x1826},
+      {0, 0x0000, 0x0000},  {0, 0x1726, 0x1726},  {0, 0x1727, 0x1727},
+      {0, 0x1827, 0x1826},  {0, 0x1826, 0x1826},  {0, 0x1800, 0x1800},
+      {0, 0x3000, 0x1800},  {0, 0x0550, 0x0527},  {0, 0xFFFF, 0x1826},
       {17, 0x1D4F, 0x1D4E}, {17, 0x1C4F, 0x1C4F}, {17, 0x2050, 0x1D4E},
-      {6, 0x1A00, 0x1800}, {16, 0x1950, 0x184E},
+      {6, 0x1A00, 0x1800},  {16, 0x1950, 0x184E},
   };
   for (const auto& c : cases) {
     display::state = {};
@@ -74,15 +74,15 @@ TEST(HelpLineTest, BlanksFillTheRestOfTheRow) {
     uint8_t text_mode;
     const char* line;
   } cases[] = {
-      {3, "SHORT LINE$"},                               // 80 columns
+      {3, "SHORT LINE$"},                                // 80 columns
       {3, "0123456789012345678901234567890123456789$"},  // 40 blanks after
-      {1, "SHORT LINE$"},                               // 40 columns
+      {1, "SHORT LINE$"},                                // 40 columns
       {1, "0123456789012345678901234567890123456789$"},  // fills the row
       {1, "$"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "mode " << int(c.text_mode) << " "
-                                    << c.line);
+    SCOPED_TRACE(testing::Message()
+                 << "mode " << int(c.text_mode) << " " << c.line);
     MemoryMachine pc;
     bios_set_video_mode(c.text_mode);
     display::state = {};
@@ -134,9 +134,8 @@ TEST(ShowHelpTest, WritesTheLinesFromTheTopAndTakesOneKey) {
   MemoryMachine pc;
   bios_set_video_mode(3);
   static const char text[] = "ONE$TWO$THREE$NOT SHOWN$";
-  display::state = {.help_text = text,
-                    .help_page_lines = 3,
-                    .help_clears_window = 'n'};
+  display::state = {
+      .help_text = text, .help_page_lines = 3, .help_clears_window = 'n'};
   fill_screen_with('#');
   const uint16_t keys[] = {0x1E61, 0x3062};
   pc.buffer_keys(keys, 2);
@@ -206,8 +205,7 @@ TEST(ScreenStateTest, TheModeIsSetAgainOnlyWhenChangedAndChecked) {
     uint8_t mode_at_exit;
     bool screen_kept;  // the mark in video memory survives
     uint8_t mode_after;
-  } cases[] = {
-      {'y', 4, true, 4}, {'y', 6, false, 4}, {'n', 6, true, 6}};
+  } cases[] = {{'y', 4, true, 4}, {'y', 6, false, 4}, {'n', 6, true, 6}};
   for (const auto& c : cases) {
     MemoryMachine pc;
     bios_set_video_mode(4);

@@ -134,7 +134,7 @@ TEST(ModesTest, CheckModeOffersModeFourForUnlistedModes) {
   const struct {
     uint8_t mode;
     bool listed;
-  } cases[] = {{4, true},  {19, true}, {13, true}, {3, false},
+  } cases[] = {{4, true},  {19, true}, {13, true},  {3, false},
                {7, false}, {0, false}, {20, false}, {255, false}};
   for (const auto& c : cases) {
     uint8_t to_use = 0xAA;
@@ -187,10 +187,10 @@ TEST(ModesTest, ScanlineTableOfEveryMode) {
     setup_display(14);
     setup_display(c.mode);
     for (uint16_t r = 0; r < scanline_capacity; ++r) {
-      const uint16_t expected =
-          r < c.entries_written
-              ? uint16_t((r / c.banks) * c.stride + (r % c.banks) * c.bank_distance)
-              : 0;
+      const uint16_t expected = r < c.entries_written
+                                    ? uint16_t((r / c.banks) * c.stride +
+                                               (r % c.banks) * c.bank_distance)
+                                    : 0;
       ASSERT_EQ(display::state.scanline_table[r], expected) << "row " << r;
     }
   }
@@ -200,10 +200,10 @@ TEST(ModesTest, ScanlineEntriesGivenAsExamples) {
   const struct {
     uint8_t mode;
     uint16_t row, offset;
-  } cases[] = {{4, 1, 0x2000},   {4, 4, 0x00A0},   {9, 3, 0x6000},
-               {9, 4, 0x00A0},   {14, 399, 0x78C0}, {14, 400, 0},
-               {14, 401, 0},     {19, 4, 1280},    {18, 479, 479 * 80},
-               {18, 480, 0},     {13, 3, 120},     {6, 199, 0x2000 + 99 * 80}};
+  } cases[] = {{4, 1, 0x2000}, {4, 4, 0x00A0},    {9, 3, 0x6000},
+               {9, 4, 0x00A0}, {14, 399, 0x78C0}, {14, 400, 0},
+               {14, 401, 0},   {19, 4, 1280},     {18, 479, 479 * 80},
+               {18, 480, 0},   {13, 3, 120},      {6, 199, 0x2000 + 99 * 80}};
   for (const auto& c : cases) {
     setup_display(c.mode);
     EXPECT_EQ(display::state.scanline_table[c.row], c.offset)

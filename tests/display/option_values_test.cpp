@@ -15,9 +15,9 @@ namespace {
 struct ValueCase {
   const char* text;  // followed by the carriage return that ends the text
   int16_t value;
-  char missing;      // number_missing afterwards
-  size_t position;   // offset into the text afterwards
-  bool reported;     // error 1616 shown
+  char missing;     // number_missing afterwards
+  size_t position;  // offset into the text afterwards
+  bool reported;    // error 1616 shown
 };
 
 // A text whose number is read, the position after it.

@@ -66,8 +66,8 @@ class DosCrossCheck : public testing::Test {
     if (run_dosbox(drive_c_.path, commands, &log)) {
       return testing::AssertionSuccess();
     }
-    return testing::AssertionFailure()
-           << "DOSBox did not finish the session:\n" << log;
+    return testing::AssertionFailure() << "DOSBox did not finish the session:\n"
+                                       << log;
   }
 
   std::string on_drive_c(const std::string& name) const {
@@ -104,8 +104,8 @@ struct ViewerCase {
 
 TEST_F(DosCrossCheck, ViewerDrawsTheSamePixelsAsTheHostBuild) {
   const ViewerCase cases[] = {
-      {4, {0, 0, 200, 80}},    {4, {21, 10, 111, 40}}, {6, {0, 0, 200, 80}},
-      {13, {0, 0, 200, 40}},   {18, {0, 0, 480, 80}},  {19, {0, 0, 200, 320}},
+      {4, {0, 0, 200, 80}},      {4, {21, 10, 111, 40}}, {6, {0, 0, 200, 80}},
+      {13, {0, 0, 200, 40}},     {18, {0, 0, 480, 80}},  {19, {0, 0, 200, 320}},
       {19, {100, 50, 100, 100}},
   };
   std::vector<std::string> commands;
@@ -113,7 +113,8 @@ TEST_F(DosCrossCheck, ViewerDrawsTheSamePixelsAsTheHostBuild) {
     const std::string n = std::to_string(i);
     write_file(on_drive_c("P" + n + ".PCX"), make_pcx(cases[i].picture));
     commands.push_back("SETMODE " + std::to_string(cases[i].mode));
-    add(&commands, command_with_return_code("VIEWPICT P" + n, "R" + n + ".TXT"));
+    add(&commands,
+        command_with_return_code("VIEWPICT P" + n, "R" + n + ".TXT"));
     commands.push_back("VIDSAVE S" + n + ".BIN");
   }
   ASSERT_TRUE(run_session(commands));
@@ -132,9 +133,8 @@ TEST_F(DosCrossCheck, ViewerDrawsTheSamePixelsAsTheHostBuild) {
         host.pixels(&host_width, &host_height);
 
     int dos_width = 0, dos_height = 0;
-    const std::vector<uint8_t> dos_pixels =
-        saved_screen_pixels(on_drive_c("S" + n + ".BIN"), &dos_width,
-                            &dos_height);
+    const std::vector<uint8_t> dos_pixels = saved_screen_pixels(
+        on_drive_c("S" + n + ".BIN"), &dos_width, &dos_height);
     EXPECT_EQ(read_return_code(on_drive_c("R" + n + ".TXT")), run.exit_code);
     ASSERT_EQ(dos_width, host_width);
     ASSERT_EQ(dos_height, host_height);
@@ -181,9 +181,8 @@ TEST_F(DosCrossCheck, ViewerEndsWithTheSameReturnCodesAsTheHostBuild) {
     }
     commands.push_back("SETMODE 4");
     commands.push_back("PUTKEYS xx");
-    add(&commands,
-        command_with_return_code("VIEWPICT " + cases[i].command_line,
-                                 "R" + n + ".TXT"));
+    add(&commands, command_with_return_code("VIEWPICT " + cases[i].command_line,
+                                            "R" + n + ".TXT"));
   }
   ASSERT_TRUE(run_session(commands));
 
@@ -231,12 +230,11 @@ TEST_F(DosCrossCheck, PrinterDumpSendsTheSameBytesAsTheHostBuild) {
     commands.push_back("SETMODE " + std::to_string(cases[i].mode));
     commands.push_back("VIEWPICT P" + n);
     commands.push_back("PUTKEYS xx");
-    add(&commands,
-        command_with_return_code("GRAFDUMP " + cases[i].options, "R" + n + ".TXT"));
+    add(&commands, command_with_return_code("GRAFDUMP " + cases[i].options,
+                                            "R" + n + ".TXT"));
     commands.push_back("LPTCAP");
     for (int printer = 1; printer <= 3; ++printer) {
-      const std::string capture =
-          "PRINTER" + std::to_string(printer) + ".CAP";
+      const std::string capture = "PRINTER" + std::to_string(printer) + ".CAP";
       commands.push_back("IF EXIST " + capture + " REN " + capture + " G" + n +
                          "P" + std::to_string(printer) + ".CAP");
     }
@@ -255,8 +253,8 @@ TEST_F(DosCrossCheck, PrinterDumpSendsTheSameBytesAsTheHostBuild) {
     const RunResult run = host.run(words("grafdump", cases[i].options));
     EXPECT_EQ(read_return_code(on_drive_c("R" + n + ".TXT")), run.exit_code);
     for (int printer = 1; printer <= 3; ++printer) {
-      const std::string host_file = host.machine_dir.path + "/lpt" +
-                                    std::to_string(printer) + ".prn";
+      const std::string host_file =
+          host.machine_dir.path + "/lpt" + std::to_string(printer) + ".prn";
       const std::string dos_file =
           on_drive_c("G" + n + "P" + std::to_string(printer) + ".CAP");
       const std::string host_bytes =
@@ -264,8 +262,8 @@ TEST_F(DosCrossCheck, PrinterDumpSendsTheSameBytesAsTheHostBuild) {
       const std::string dos_bytes =
           std::filesystem::exists(dos_file) ? read_file(dos_file) : "";
       EXPECT_EQ(dos_bytes.size(), host_bytes.size()) << "printer " << printer;
-      EXPECT_TRUE(dos_bytes == host_bytes) << "printer " << printer
-                                           << " received other bytes";
+      EXPECT_TRUE(dos_bytes == host_bytes)
+          << "printer " << printer << " received other bytes";
     }
   }
 }

@@ -38,7 +38,9 @@ std::string configuration(const std::string& drive_c,
       "[midi]\nmpu401=none\nmididevice=none\n"
       "[autoexec]\n"
       "@echo off\n"
-      "mount c \"" + drive_c + "\"\n"
+      "mount c \"" +
+      drive_c +
+      "\"\n"
       "c:\n";
   for (const std::string& command : commands) text += command + "\n";
   text += std::string("echo end> ") + kEndMarker + "\nexit\n";

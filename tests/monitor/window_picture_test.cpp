@@ -21,7 +21,8 @@ TEST(WindowPicture, FramesEachScreenAsAMonitorShowedIt) {
       {{320, 400}, {640, 480}},  // 40-column text
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(frame_size(c.screen, false), c.four_by_three) << c.screen.width << "x" << c.screen.height;
+    EXPECT_EQ(frame_size(c.screen, false), c.four_by_three)
+        << c.screen.width << "x" << c.screen.height;
     EXPECT_EQ(frame_size(c.screen, true), c.screen);
   }
 }
@@ -35,12 +36,32 @@ TEST(WindowPicture, PlacesThePictureCentredAtAScaleOrFitted) {
   };
   const Case cases[] = {
       {"scale 2, exact", {320, 240}, {640, 480}, 2, {0, 0, 640, 480}},
-      {"scale 2 in a larger window", {320, 200}, {700, 500}, 2, {30, 50, 640, 400}},
+      {"scale 2 in a larger window",
+       {320, 200},
+       {700, 500},
+       2,
+       {30, 50, 640, 400}},
       {"scale 3 lowered to 2", {320, 240}, {700, 500}, 3, {30, 10, 640, 480}},
-      {"scale 1 over the edge", {640, 480}, {600, 400}, 1, {-20, -40, 640, 480}},
-      {"fitted to a wide window", {320, 240}, {1000, 480}, 0, {180, 0, 640, 480}},
-      {"fitted to a tall window", {320, 240}, {641, 1000}, 0, {0, 260, 641, 480}},
-      {"fitted, square 320 x 200", {320, 200}, {800, 800}, 0, {0, 150, 800, 500}},
+      {"scale 1 over the edge",
+       {640, 480},
+       {600, 400},
+       1,
+       {-20, -40, 640, 480}},
+      {"fitted to a wide window",
+       {320, 240},
+       {1000, 480},
+       0,
+       {180, 0, 640, 480}},
+      {"fitted to a tall window",
+       {320, 240},
+       {641, 1000},
+       0,
+       {0, 260, 641, 480}},
+      {"fitted, square 320 x 200",
+       {320, 200},
+       {800, 800},
+       0,
+       {0, 150, 800, 500}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(place_picture(c.frame, c.window, c.scale), c.place) << c.name;
@@ -65,12 +86,14 @@ TEST(WindowPicture, DrawsTheScreenPixelUnderEachWindowPixelsCentre) {
   for (int y = 0; y < 5; ++y)
     for (int x = 0; x < 6; ++x) {
       uint32_t expected = 0;
-      if (x >= 1 && x < 5) expected = uint32_t(rows[y] * 2 + (x - 1) / 2) << 16 | 0x1020;
+      if (x >= 1 && x < 5)
+        expected = uint32_t(rows[y] * 2 + (x - 1) / 2) << 16 | 0x1020;
       EXPECT_EQ(window[y * 6 + x], expected) << x << "," << y;
     }
   // A place over the edges is cut to the window.
   draw_window_nearest(rgb, {2, 3}, {-2, -3, 4, 6}, {2, 2}, &window);
-  EXPECT_EQ(window, (std::vector<uint32_t>{0x031020, 0x031020, 0x051020, 0x051020}));
+  EXPECT_EQ(window,
+            (std::vector<uint32_t>{0x031020, 0x031020, 0x051020, 0x051020}));
 }
 
 }  // namespace

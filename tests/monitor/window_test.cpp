@@ -41,7 +41,9 @@ bool before(std::chrono::steady_clock::time_point deadline) {
   return std::chrono::steady_clock::now() < deadline;
 }
 
-void pause_a_little() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
+void pause_a_little() {
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
 
 // An executable on the PATH, or "" when there is none.
 std::string find_program(const std::string& name) {
@@ -110,24 +112,29 @@ RunResult x_client(const XServer& x, std::vector<std::string> args) {
 // moved to the top of the screen at `left`.
 class Monitor {
  public:
-  Monitor(const TestMachine& m, const XServer& x, const std::vector<std::string>& options,
-          int left)
+  Monitor(const TestMachine& m, const XServer& x,
+          const std::vector<std::string>& options, int left)
       : x_(x) {
     std::vector<std::string> args = {kMonitor};
     args.insert(args.end(), options.begin(), options.end());
     pid_ = fork();
     if (pid_ == 0)
-      exec_program(args, {"DISPLAY=" + x.display(), "PCSIM_MACHINE=" + m.machine_dir.path},
-                   m.work_dir.path);
+      exec_program(
+          args,
+          {"DISPLAY=" + x.display(), "PCSIM_MACHINE=" + m.machine_dir.path},
+          m.work_dir.path);
     for (auto deadline = std::chrono::steady_clock::now() + kLimit;
          window_.empty() && running() && before(deadline); pause_a_little()) {
-      RunResult r = x_client(x, {"xdotool", "search", "--all", "--onlyvisible", "--pid",
-                                 std::to_string(pid_), "--name", "pcsim monitor"});
+      RunResult r =
+          x_client(x, {"xdotool", "search", "--all", "--onlyvisible", "--pid",
+                       std::to_string(pid_), "--name", "pcsim monitor"});
       if (r.exit_code == 0) window_ = r.out.substr(0, r.out.find('\n'));
     }
     if (!window_.empty()) {
       EXPECT_EQ(x_client(x, {"xdotool", "windowmove", "--sync", window_,
-                             std::to_string(left), "0"}).exit_code, 0);
+                             std::to_string(left), "0"})
+                    .exit_code,
+                0);
     }
   }
   ~Monitor() {
@@ -142,18 +149,20 @@ class Monitor {
 
   // Waits for the monitor to end: its exit status, or -1 after the limit.
   int wait_for_end() {
-    for (auto deadline = std::chrono::steady_clock::now() + kLimit; before(deadline);
-         pause_a_little())
+    for (auto deadline = std::chrono::steady_clock::now() + kLimit;
+         before(deadline); pause_a_little())
       if (!running()) {
         pid_ = -1;
-        return WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
+        return WIFEXITED(status_) ? WEXITSTATUS(status_)
+                                  : 128 + WTERMSIG(status_);
       }
     return -1;
   }
 
   // The window's pixels; false when they cannot be grabbed.
   bool grab(const std::string& file, PngPicture* picture) const {
-    return x_client(x_, {"import", "-window", window_, "PNG24:" + file}).exit_code == 0 &&
+    return x_client(x_, {"import", "-window", window_, "PNG24:" + file})
+                   .exit_code == 0 &&
            read_png(file, picture) && picture->channels == 3;
   }
 
@@ -190,8 +199,8 @@ struct Box {
 // (i, j) the screen pixel under its centre. The number of window pixels
 // that differ, outside `skip` (in screen pixels), or -1 for a window of
 // the wrong size.
-long differences(const PngPicture& window, const PngPicture& shot, int scale, bool square,
-                 Box skip = {0, 0, 0, 0}) {
+long differences(const PngPicture& window, const PngPicture& shot, int scale,
+                 bool square, Box skip = {0, 0, 0, 0}) {
   int frame_width = shot.width, frame_height = shot.height;
   if (!square) {
     while (frame_width * 3 < shot.height * 4) frame_width += shot.width;
@@ -223,7 +232,8 @@ struct Watcher {
 // Waits for every watcher's window to show `m`'s screenshot; the
 // differences each window had at its last look, 0 for every window that
 // came to show it.
-std::vector<long> wait_for_screen(const TestMachine& m, const std::vector<Watcher>& watchers,
+std::vector<long> wait_for_screen(const TestMachine& m,
+                                  const std::vector<Watcher>& watchers,
                                   Box skip = {0, 0, 0, 0}) {
   const std::string shot_file = m.work_dir.path + "/shot.png";
   m.pcsim({"screenshot", shot_file});
@@ -271,7 +281,8 @@ bool program_waits(const TestMachine& m, PtyProcess& program) {
   for (auto deadline = std::chrono::steady_clock::now() + kLimit;
        program.running() && before(deadline); pause_a_little()) {
     int fd = open((m.machine_dir.path + "/waiting").c_str(), O_RDONLY);
-    bool waits = fd >= 0 && flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    bool waits =
+        fd >= 0 && flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     if (fd >= 0) close(fd);
     if (waits) return true;
   }
@@ -282,14 +293,16 @@ class Window : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* tool : {"Xvfb", "xdotool", "import"})
-      if (find_program(tool).empty()) GTEST_SKIP() << tool << " is not installed";
+      if (find_program(tool).empty())
+        GTEST_SKIP() << tool << " is not installed";
     x_ = std::make_unique<XServer>();
     ASSERT_FALSE(x_->display().empty()) << "Xvfb did not start";
   }
 
   // A monitor on the test's machine, its window shown.
   std::unique_ptr<Monitor> watch(const std::vector<std::string>& options) {
-    auto monitor = std::make_unique<Monitor>(m_, *x_, options, kWindowSpacing * watching_++);
+    auto monitor = std::make_unique<Monitor>(m_, *x_, options,
+                                             kWindowSpacing * watching_++);
     EXPECT_FALSE(monitor->window().empty()) << "no window";
     return monitor;
   }
@@ -304,7 +317,8 @@ TEST_F(Window, ShowsEveryKindOfChangePixelForPixel) {
   std::vector<Watcher> watchers;
   watchers.push_back({watch({"--scale", "2", "--square"}), 2, true});
   watchers.push_back({watch({"--scale", "2"}), 2, false});
-  ASSERT_FALSE(watchers[0].monitor->window().empty() || watchers[1].monitor->window().empty());
+  ASSERT_FALSE(watchers[0].monitor->window().empty() ||
+               watchers[1].monitor->window().empty());
   EXPECT_EQ(watchers[0].monitor->title(),
             "pcsim monitor \u2014 " + m_.machine_dir.path + " (mode 19)");
 
@@ -321,22 +335,51 @@ TEST_F(Window, ShowsEveryKindOfChangePixelForPixel) {
   };
   const Step steps[] = {
       {"a draw in mode 19", [&] { draw(19); }},
-      {"a palette change", [&] { m_.pcsim({"palette", "set", "7", "250", "128", "3"}); }},
-      {"a mode set", [&] { m_.pcsim({"mode", "13"}); }},
+      {"a palette change",
+       [&] {
+         m_.pcsim({"palette", "set", "7", "250", "128", "3"});
+       }},
+      {"a mode set",
+       [&] {
+         m_.pcsim({"mode", "13"});
+       }},
       {"a draw in mode 13", [&] { draw(13); }},
-      {"a palette change in mode 13", [&] { m_.pcsim({"palette", "set", "4", "0", "255", "0"}); }},
-      {"mode 4, drawn", [&] { m_.pcsim({"mode", "4"}); draw(4); }},
-      {"mode 6, drawn", [&] { m_.pcsim({"mode", "6"}); draw(6); }},
-      {"mode 16 (640 x 350), drawn", [&] { m_.pcsim({"mode", "16"}); draw(16); }},
-      {"mode 18 (640 x 480), drawn", [&] { m_.pcsim({"mode", "18"}); draw(18); }},
-      {"80-column text", [&] {
+      {"a palette change in mode 13",
+       [&] {
+         m_.pcsim({"palette", "set", "4", "0", "255", "0"});
+       }},
+      {"mode 4, drawn",
+       [&] {
+         m_.pcsim({"mode", "4"});
+         draw(4);
+       }},
+      {"mode 6, drawn",
+       [&] {
+         m_.pcsim({"mode", "6"});
+         draw(6);
+       }},
+      {"mode 16 (640 x 350), drawn",
+       [&] {
+         m_.pcsim({"mode", "16"});
+         draw(16);
+       }},
+      {"mode 18 (640 x 480), drawn",
+       [&] {
+         m_.pcsim({"mode", "18"});
+         draw(18);
+       }},
+      {"80-column text",
+       [&] {
          m_.pcsim({"mode", "3"});
          m_.pcsim({"memory", "load", "B800", cells});
-       }, true},
-      {"40-column text", [&] {
+       },
+       true},
+      {"40-column text",
+       [&] {
          m_.pcsim({"mode", "1"});
          m_.pcsim({"memory", "load", "B800", cells});
-       }, true},
+       },
+       true},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.change);
@@ -369,7 +412,8 @@ TEST_F(Window, TheTextCursorBlinksAtItsPlaceAndShape) {
   std::vector<Watcher> watchers;
   watchers.push_back({std::move(monitor), 1, true});
   const Box cell = {80, 80, 8, 16};
-  ASSERT_EQ(wait_for_screen(m_, watchers, cell)[0], 0) << "the rest of the screen";
+  ASSERT_EQ(wait_for_screen(m_, watchers, cell)[0], 0)
+      << "the rest of the screen";
 
   // Over a few blinks the cell shows both ways: as the screenshot, and
   // with rows 4 to 7 in yellow; never anything else.
@@ -377,12 +421,13 @@ TEST_F(Window, TheTextCursorBlinksAtItsPlaceAndShape) {
   for (auto deadline = std::chrono::steady_clock::now() + kLimit;
        !(seen_on && seen_off) && before(deadline); pause_a_little()) {
     PngPicture window;
-    if (!watchers[0].monitor->grab(m_.work_dir.path + "/window.png", &window)) continue;
+    if (!watchers[0].monitor->grab(m_.work_dir.path + "/window.png", &window))
+      continue;
     bool on = true, off = true;
     for (int y = cell.y; y < cell.y + cell.height; ++y)
       for (int x = cell.x; x < cell.x + cell.width; ++x) {
-        bool yellow = window.at(x, y, 0) == 0xFF && window.at(x, y, 1) == 0xFF &&
-                      window.at(x, y, 2) == 0x55;
+        bool yellow = window.at(x, y, 0) == 0xFF &&
+                      window.at(x, y, 1) == 0xFF && window.at(x, y, 2) == 0x55;
         bool blue = window.at(x, y, 0) == 0 && window.at(x, y, 1) == 0 &&
                     window.at(x, y, 2) == 0xAA;
         bool cursor_row = y >= cell.y + 4 && y < cell.y + 8;
@@ -405,9 +450,11 @@ TEST_F(Window, SmoothBlendsNeighbouringPixels) {
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 320; ++x) stripes.push_back(x / 10 % 2 ? 15 : 1);
   m_.draw(stripes, 320, 200);
-  std::unique_ptr<Monitor> monitor = watch({"--smooth", "--scale", "2", "--square"});
+  std::unique_ptr<Monitor> monitor =
+      watch({"--smooth", "--scale", "2", "--square"});
   ASSERT_FALSE(monitor->window().empty());
-  auto is = [](const PngPicture& p, int x, int y, uint8_t r, uint8_t g, uint8_t b) {
+  auto is = [](const PngPicture& p, int x, int y, uint8_t r, uint8_t g,
+               uint8_t b) {
     return p.at(x, y, 0) == r && p.at(x, y, 1) == g && p.at(x, y, 2) == b;
   };
   PngPicture window;
@@ -416,11 +463,14 @@ TEST_F(Window, SmoothBlendsNeighbouringPixels) {
        !inside && before(deadline); pause_a_little())
     inside = monitor->grab(m_.work_dir.path + "/window.png", &window) &&
              window.width == 640 && window.height == 400 &&
-             is(window, 10, 200, 0, 0, 0xAA) && is(window, 30, 200, 0xFF, 0xFF, 0xFF);
+             is(window, 10, 200, 0, 0, 0xAA) &&
+             is(window, 30, 200, 0xFF, 0xFF, 0xFF);
   ASSERT_TRUE(inside) << "the stripes' colours do not show";
   int blended = 0;
   for (int x = 16; x < 24; ++x)
-    if (!is(window, x, 200, 0, 0, 0xAA) && !is(window, x, 200, 0xFF, 0xFF, 0xFF)) ++blended;
+    if (!is(window, x, 200, 0, 0, 0xAA) &&
+        !is(window, x, 200, 0xFF, 0xFF, 0xFF))
+      ++blended;
   EXPECT_GT(blended, 0) << "no blend at the stripes' edge";
 }
 
@@ -433,8 +483,8 @@ TEST_F(Window, KeysTypedInTheWindowEndAWaitKeyAndReachTheBuffer) {
 
   // viewpict waits in a terminal of its own for the key typed in the window.
   PtyProcess viewpict({"viewpict", "WAIT", "KEY", "SUNSET19"},
-                      {"PCSIM_MACHINE=" + m_.machine_dir.path}, m_.work_dir.path, 24, 80,
-                      false, 30);
+                      {"PCSIM_MACHINE=" + m_.machine_dir.path},
+                      m_.work_dir.path, 24, 80, false, 30);
   ASSERT_TRUE(program_waits(m_, viewpict)) << viewpict.finish().output;
 
   EXPECT_TRUE(monitor->type({"q"}));
@@ -444,11 +494,12 @@ TEST_F(Window, KeysTypedInTheWindowEndAWaitKeyAndReachTheBuffer) {
 
   // With no program waiting the keys go into the buffer, after the q that
   // WAIT KEY left there, with the words of a PC's keyboard.
-  EXPECT_TRUE(monitor->type({"Up", "Down", "Left", "Right", "F1", "F10", "F11", "F12", "shift+a", "7",
-                 "Return", "Escape", "BackSpace", "Tab"}));
-  const std::vector<std::string> expected = {"1071", "4800", "5000", "4B00", "4D00", "3B00",
-                                             "4400", "8500", "8600", "1E41", "0837", "1C0D",
-                                             "011B", "0E08", "0F09"};
+  EXPECT_TRUE(
+      monitor->type({"Up", "Down", "Left", "Right", "F1", "F10", "F11", "F12",
+                     "shift+a", "7", "Return", "Escape", "BackSpace", "Tab"}));
+  const std::vector<std::string> expected = {
+      "1071", "4800", "5000", "4B00", "4D00", "3B00", "4400", "8500",
+      "8600", "1E41", "0837", "1C0D", "011B", "0E08", "0F09"};
   std::vector<std::string> words;
   for (auto deadline = std::chrono::steady_clock::now() + kLimit;
        words.size() < expected.size() && before(deadline); pause_a_little()) {

@@ -27,8 +27,8 @@ TEST(Memory, EachSegmentAndPlaneRoundTripsOnItsOwn) {
     size_t size;
   };
   const Case cases[] = {
-      {"3", "B800", 0x8000},    {"7", "B000", 0x8000},
-      {"4", "b800h", 0x8000},   {"19", "A000", 0x10000},
+      {"3", "B800", 0x8000},     {"7", "B000", 0x8000},
+      {"4", "b800h", 0x8000},    {"19", "A000", 0x10000},
       {"19", "A000:0", 0x10000},
   };
   const std::string in = m.work_dir.path + "/in.bin";
@@ -79,8 +79,16 @@ TEST(Memory, RefusesAWrongSizeAndMemoryTheModeHasNot) {
     const char* message;
   };
   const Case cases[] = {
-      {"3", {"load", "B800", file}, 0x7FFF, 1, "is 32767 bytes; B800h holds 32768"},
-      {"3", {"load", "B800", file}, 0x8001, 1, "is 32769 bytes; B800h holds 32768"},
+      {"3",
+       {"load", "B800", file},
+       0x7FFF,
+       1,
+       "is 32767 bytes; B800h holds 32768"},
+      {"3",
+       {"load", "B800", file},
+       0x8001,
+       1,
+       "is 32769 bytes; B800h holds 32768"},
       {"18", {"load", "A000:3", file}, 0x8000, 1, "A000h plane 3 holds 65536"},
       {"3", {"save", "B000", file}, 0, 1, "B000h holds no memory in mode 3"},
       {"7", {"save", "B800", file}, 0, 1, "B800h holds no memory in mode 7"},
@@ -93,7 +101,8 @@ TEST(Memory, RefusesAWrongSizeAndMemoryTheModeHasNot) {
       {"3", {"save", "B800"}, 0, 2, "save or load"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string("mode ") + c.mode + ": " + c.args[0] + " " + c.args[1]);
+    SCOPED_TRACE(std::string("mode ") + c.mode + ": " + c.args[0] + " " +
+                 c.args[1]);
     m.pcsim({"mode", c.mode});
     write_file(file, std::string(c.file_size, '\x55'));
     const std::string before = read_file(m.machine_dir.path + "/state");
@@ -110,12 +119,14 @@ TEST(Memory, RefusesAWrongSizeAndMemoryTheModeHasNot) {
 TEST(Adapter, ShowsAndSetsTheMapMaskAndReadMap) {
   TestMachine m;
   m.pcsim({"mode", "16"});
-  EXPECT_EQ(m.pcsim({"adapter"}).out, "map mask: 0xF (planes 0 1 2 3)\nread map: 0\n");
+  EXPECT_EQ(m.pcsim({"adapter"}).out,
+            "map mask: 0xF (planes 0 1 2 3)\nread map: 0\n");
   m.pcsim({"adapter", "map-mask", "0"});
   m.pcsim({"adapter", "read-map", "3"});
   EXPECT_EQ(m.pcsim({"adapter"}).out, "map mask: 0x0 (none)\nread map: 3\n");
   m.pcsim({"adapter", "map-mask", "9"});
-  EXPECT_EQ(m.pcsim({"adapter"}).out, "map mask: 0x9 (planes 0 3)\nread map: 3\n");
+  EXPECT_EQ(m.pcsim({"adapter"}).out,
+            "map mask: 0x9 (planes 0 3)\nread map: 3\n");
   for (const std::vector<std::string>& args :
        std::vector<std::vector<std::string>>{{"map-mask", "16"},
                                              {"read-map", "4"},
@@ -128,10 +139,12 @@ TEST(Adapter, ShowsAndSetsTheMapMaskAndReadMap) {
     EXPECT_EQ(r.exit_code, 2) << args[0];
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
   }
-  EXPECT_EQ(m.pcsim({"adapter"}).out, "map mask: 0x9 (planes 0 3)\nread map: 3\n");
+  EXPECT_EQ(m.pcsim({"adapter"}).out,
+            "map mask: 0x9 (planes 0 3)\nread map: 3\n");
   // A mode set puts both back, as the BIOS does.
   m.pcsim({"mode", "18"});
-  EXPECT_EQ(m.pcsim({"adapter"}).out, "map mask: 0xF (planes 0 1 2 3)\nread map: 0\n");
+  EXPECT_EQ(m.pcsim({"adapter"}).out,
+            "map mask: 0xF (planes 0 1 2 3)\nread map: 0\n");
 }
 
 }  // namespace

@@ -22,20 +22,26 @@ TEST(Escapes, DecodeAsInC) {
       {"\\e*r1A", "\x1b*r1A"},
       {"\\r\\n\\t\\\\", "\r\n\t\\"},
       {"\\x41\\x4a\\x7", "AJ\x07"},
-      {"\\x1B9", "\x1b" "9"},
-      {"\\0\\101\\3770", std::string("\0A\xff" "0", 4)},
+      {"\\x1B9",
+       "\x1b"
+       "9"},
+      {"\\0\\101\\3770", std::string("\0A\xff"
+                                     "0",
+                                     4)},
       {"\\a\\b\\f\\v\\'\\\"\\?", "\a\b\f\v'\"?"},
       {"", ""},
   };
   for (const Case& c : cases) {
     std::string bytes, error;
-    ASSERT_TRUE(decode_escapes(c.text, &bytes, &error)) << c.text << ": " << error;
+    ASSERT_TRUE(decode_escapes(c.text, &bytes, &error))
+        << c.text << ": " << error;
     EXPECT_EQ(bytes, c.bytes) << c.text;
   }
 }
 
 TEST(Escapes, RefuseWhatNamesNoByte) {
-  for (const char* text : {"\\", "ab\\", "\\q", "\\xg", "\\x", "\\400", "\\E"}) {
+  for (const char* text :
+       {"\\", "ab\\", "\\q", "\\xg", "\\x", "\\400", "\\E"}) {
     std::string bytes, error;
     EXPECT_FALSE(decode_escapes(text, &bytes, &error)) << text;
     EXPECT_FALSE(error.empty()) << text;
@@ -103,12 +109,16 @@ TEST(Pgm, RefusesOtherFilesSayingWhy) {
       {"", "not a binary PGM"},
       {"P5\n3 2\n255\n" + data.substr(1), "ends after 5 of its 6 bytes"},
       {"P5\n3 2\n255\n" + data + "x", "goes on past its 3 x 2 values"},
-      {"P5\n3 2\n6\n" + data, "value 7 at x 0, y 0 is above the PGM's maxval 6"},
+      {"P5\n3 2\n6\n" + data,
+       "value 7 at x 0, y 0 is above the PGM's maxval 6"},
       {"P5\n3 2\n0\n" + data, "maxval 0 is not 1 to 255"},
-      {"P5\n3 2\n65535\n" + data + data, "maxval 65535 is not 1 to 255 (pcsim reads 8-bit PGM only)"},
-      {"P5\n9999999 2\n255\n" + data, "size 9999999 x 2 is larger than any screen (640 x 480 at most)"},
+      {"P5\n3 2\n65535\n" + data + data,
+       "maxval 65535 is not 1 to 255 (pcsim reads 8-bit PGM only)"},
+      {"P5\n9999999 2\n255\n" + data,
+       "size 9999999 x 2 is larger than any screen (640 x 480 at most)"},
       {"P5\n3 481\n255\n" + data, "size 3 x 481 is larger"},
-      {"P5\n99999999999999999999999 2\n255\n", "size 99999999999999999999999 x 2 is larger"},
+      {"P5\n99999999999999999999999 2\n255\n",
+       "size 99999999999999999999999 x 2 is larger"},
       {"P5\n-3 2\n255\n" + data, "size -3 x 2 is not a picture's size"},
       {"P5\n3 0\n255\n", "size 3 x 0 is not a picture's size"},
   };
@@ -116,7 +126,8 @@ TEST(Pgm, RefusesOtherFilesSayingWhy) {
     PgmImage image;
     std::string error;
     EXPECT_FALSE(read_pgm(c.file, &image, &error)) << c.file;
-    EXPECT_NE(error.find(c.message), std::string::npos) << c.file << ": " << error;
+    EXPECT_NE(error.find(c.message), std::string::npos)
+        << c.file << ": " << error;
   }
 }
 

@@ -26,7 +26,8 @@ std::vector<std::string> lines(const std::string& text) {
 // The characters of the keys waiting, as `pcsim keys` shows them.
 std::vector<std::string> waiting_keys(const TestMachine& m) {
   std::vector<std::string> keys;
-  for (const std::string& line : lines(m.pcsim({"keys"}).out)) keys.push_back(line.substr(5));
+  for (const std::string& line : lines(m.pcsim({"keys"}).out))
+    keys.push_back(line.substr(5));
   return keys;
 }
 
@@ -37,7 +38,8 @@ bool one_line(const std::string& text) {
 TEST(Keyboard, TypedKeysWaitBetweenRunsUpToFifteen) {
   TestMachine m;
   m.pcsim({"type", "a\\x42\\r\\e"});
-  EXPECT_EQ(waiting_keys(m), (std::vector<std::string>{"a", "B", "\\r", "\\e"}));
+  EXPECT_EQ(waiting_keys(m),
+            (std::vector<std::string>{"a", "B", "\\r", "\\e"}));
   m.pcsim({"type", "0123456789\\t"});
   EXPECT_EQ(waiting_keys(m).size(), 15u);
   RunResult full = m.run({"pcsim", "type", "x"});
@@ -89,7 +91,8 @@ TEST(Printers, OutputArrivesCompleteAtEveryKindOfRoute) {
     // A command gets the job once it has ended.
     m.pcsim({"lpt-end", "1"});
     const std::string expected = "\x1b*r1A" + long_bytes;
-    for (int waited = 0; waited < 10000 && read_file(c.target) != expected; waited += 20)
+    for (int waited = 0; waited < 10000 && read_file(c.target) != expected;
+         waited += 20)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(read_file(c.target), expected);
   }
@@ -99,7 +102,8 @@ TEST(Printers, AFailingRouteIsAnError) {
   TestMachine m;
   // The directory of the file goes after the route is set.
   const std::string gone = m.work_dir.path + "/gone";
-  const std::vector<std::string> routes = {"/dev/full", gone + "/file", "|exit 3"};
+  const std::vector<std::string> routes = {"/dev/full", gone + "/file",
+                                           "|exit 3"};
   for (const std::string& route : routes) {
     std::filesystem::create_directory(gone);
     m.pcsim({"lpt", "2", route});
@@ -132,8 +136,12 @@ TEST(Drives, MountedDrivesKeepTheirDirectoryAndCannotBeLeft) {
   m.pcsim({"cd", "D:\\PICS"});
   EXPECT_EQ(m.pcsim({"cd"}).out, "D:\\PICS\n");
   EXPECT_EQ(m.pcsim({"cd"}).out, "D:\\PICS\n");
-  const std::vector<std::string> escapes = {"D:\\..",       "D:\\PICS\\..\\..", "D:../..",
-                                            "D:/../disk",   "D:\\AWAY",         "D:\\NOWHERE",
+  const std::vector<std::string> escapes = {"D:\\..",
+                                            "D:\\PICS\\..\\..",
+                                            "D:../..",
+                                            "D:/../disk",
+                                            "D:\\AWAY",
+                                            "D:\\NOWHERE",
                                             "D:\\PICS\\OLD\\..\\..\\.."};
   for (const std::string& path : escapes) {
     RunResult r = m.run({"pcsim", "cd", path});
@@ -158,8 +166,8 @@ TEST(Drives, CIsEachRunsOwnDirectoryAtItsRoot) {
     int code;
   };
   const Case refused[] = {
-      {{"cd", "F:"}, 1},      // not mounted
-      {{"cd", "C:\\SUB"}, 1}, // C: starts at its root in every run
+      {{"cd", "F:"}, 1},       // not mounted
+      {{"cd", "C:\\SUB"}, 1},  // C: starts at its root in every run
       {{"unmount", "F:"}, 1},
   };
   for (const Case& c : refused) {

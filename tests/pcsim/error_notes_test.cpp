@@ -15,7 +15,8 @@ namespace {
 // six columns, a line each.
 std::string shown(const std::vector<const char*>& numbers) {
   std::string out;
-  for (const std::string n : numbers) out += std::string(6 - n.size(), ' ') + n + "\n";
+  for (const std::string n : numbers)
+    out += std::string(6 - n.size(), ' ') + n + "\n";
   return out;
 }
 
@@ -26,41 +27,78 @@ TEST(ErrorNotes, EachNumberIsExplainedOnStandardError) {
     std::vector<const char*> numbers;  // on standard output
     std::string note;                  // {W} stands for the work directory
   } cases[] = {
-      {{}, {"viewpict", "MY_SUNSET_PICTURE"}, {"11"},
-       "viewpict: error 11: no file C:\\MY_SUNSE.PCX (C: is {W}; names are 8.3, so "
+      {{},
+       {"viewpict", "MY_SUNSET_PICTURE"},
+       {"11"},
+       "viewpict: error 11: no file C:\\MY_SUNSE.PCX (C: is {W}; names are "
+       "8.3, so "
        "MY_SUNSET_PICTURE became MY_SUNSE)"},
-      {{}, {"viewpict", "D:SUNSET"}, {},
-       "viewpict: error 500: no drive D: (D: is not mounted; pcsim mount D: DIR mounts it)"},
-      {{}, {"viewpict", "EMPTY"}, {"892"},
+      {{},
+       {"viewpict", "D:SUNSET"},
+       {},
+       "viewpict: error 500: no drive D: (D: is not mounted; pcsim mount D: "
+       "DIR mounts it)"},
+      {{},
+       {"viewpict", "EMPTY"},
+       {"892"},
        "viewpict: error 892: C:\\EMPTY.PCX (C: is {W}) is empty"},
-      {{}, {"viewpict", "\\SUB\\LARGE"}, {"896"},
-       "viewpict: error 896: C:\\SUB\\LARGE.PCX (C: is {W}) is longer than 55,815 bytes, "
+      {{},
+       {"viewpict", "\\SUB\\LARGE"},
+       {"896"},
+       "viewpict: error 896: C:\\SUB\\LARGE.PCX (C: is {W}) is longer than "
+       "55,815 bytes, "
        "the most the viewer holds"},
-      {{}, {"viewpict", "\\NONE\\SUNSET"}, {},
+      {{},
+       {"viewpict", "\\NONE\\SUNSET"},
+       {},
        "viewpict: error 3609: no directory C:\\NONE (C: is {W})"},
-      {{{"set", "dos-version", "1.10"}}, {"viewpict", "SUNSET"}, {"32765"},
-       "viewpict: error 32765: DOS 1.10 is older than 2.0 (pcsim set dos-version 3.30)"},
-      {{{"set", "memory", "64"}}, {"viewpict", "SUNSET"}, {"32767"},
-       "viewpict: error 32767: DOS cannot give the program the memory it needs in 64 KB "
+      {{{"set", "dos-version", "1.10"}},
+       {"viewpict", "SUNSET"},
+       {"32765"},
+       "viewpict: error 32765: DOS 1.10 is older than 2.0 (pcsim set "
+       "dos-version 3.30)"},
+      {{{"set", "memory", "64"}},
+       {"viewpict", "SUNSET"},
+       {"32767"},
+       "viewpict: error 32767: DOS cannot give the program the memory it needs "
+       "in 64 KB "
        "(pcsim set memory 640)"},
-      {{}, {"grafdump", "COLOR"}, {"443"},
-       "grafdump: error 443: an option without '=' (the options are ASPECT=, COLOR=, "
+      {{},
+       {"grafdump", "COLOR"},
+       {"443"},
+       "grafdump: error 443: an option without '=' (the options are ASPECT=, "
+       "COLOR=, "
        "WINDOW= and PORT=)"},
       // 1616 never ends a run: the option's digits are then taken as one
       // without '='.
-      {{}, {"grafdump", "PORT=999999"}, {"1616", "443"},
-       "grafdump: error 443: an option without '=' (the options are ASPECT=, COLOR=, "
+      {{},
+       {"grafdump", "PORT=999999"},
+       {"1616", "443"},
+       "grafdump: error 443: an option without '=' (the options are ASPECT=, "
+       "COLOR=, "
        "WINDOW= and PORT=)"},
-      {{{"lpt", "1", "/dev/full"}}, {"grafdump"}, {"4004"},
-       "grafdump: error 4004: the printer did not take the print: LPT1: cannot write to "
+      {{{"lpt", "1", "/dev/full"}},
+       {"grafdump"},
+       {"4004"},
+       "grafdump: error 4004: the printer did not take the print: LPT1: cannot "
+       "write to "
        "/dev/full: No space left on device"},
-      {{{"mode", "3"}}, {"grafdump"}, {"7719"},
-       "grafdump: error 7719: video mode 3 is no graphics mode grafdump prints (pcsim "
+      {{{"mode", "3"}},
+       {"grafdump"},
+       {"7719"},
+       "grafdump: error 7719: video mode 3 is no graphics mode grafdump prints "
+       "(pcsim "
        "mode N: 4, 5, 6, 9, 10, 13, 14, 16, 17, 18 or 19)"},
-      {{{"set", "dos-version", "1.10"}}, {"grafdump"}, {"32765"},
-       "grafdump: error 32765: DOS 1.10 is older than 2.0 (pcsim set dos-version 3.30)"},
-      {{{"set", "memory", "16"}}, {"grafdump"}, {"32767"},
-       "grafdump: error 32767: DOS cannot give the program the memory it needs in 16 KB "
+      {{{"set", "dos-version", "1.10"}},
+       {"grafdump"},
+       {"32765"},
+       "grafdump: error 32765: DOS 1.10 is older than 2.0 (pcsim set "
+       "dos-version 3.30)"},
+      {{{"set", "memory", "16"}},
+       {"grafdump"},
+       {"32767"},
+       "grafdump: error 32767: DOS cannot give the program the memory it needs "
+       "in 16 KB "
        "(pcsim set memory 640)"},
   };
   for (const auto& c : cases) {

@@ -136,7 +136,8 @@ TEST(Faults, ManyRunsAtOnceAllCompleteAndLeaveAValidState) {
   std::string keys = m.pcsim({"keys"}).out;
   for (char letter : letters)
     EXPECT_NE(keys.find(std::string(" ") + letter + "\n"), std::string::npos)
-        << letter << " in\n" << keys;
+        << letter << " in\n"
+        << keys;
   // Every print whole and none mixed into another: the printer file is
   // four copies of one more print made alone.
   const std::string printer = m.machine_dir.path + "/lpt1.prn";
@@ -177,7 +178,8 @@ struct SmallDisk {
   bool mounted = false;
   explicit SmallDisk(const char* size) {
     const std::string options = std::string("size=") + size;
-    mounted = mount("tmpfs", place.path.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    mounted =
+        mount("tmpfs", place.path.c_str(), "tmpfs", 0, options.c_str()) == 0;
   }
   ~SmallDisk() {
     if (mounted) umount2(place.path.c_str(), MNT_DETACH);
@@ -200,15 +202,18 @@ TEST(Faults, ADiskThatFillsWhileSavingKeepsThePreviousState) {
   // Fill what is left of the disk, so the new state finds no room.
   {
     std::vector<char> block(64 * 1024, 'x');
-    int fd = open((disk.place.path + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
+    int fd =
+        open((disk.place.path + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
     ASSERT_GE(fd, 0);
-    while (write(fd, block.data(), block.size()) > 0) {}
+    while (write(fd, block.data(), block.size()) > 0) {
+    }
     close(fd);
   }
   RunResult full = run({"viewpict", "PIC"});
   EXPECT_EQ(full.exit_code, 1);
   EXPECT_TRUE(one_line(full.err)) << full.err;
-  EXPECT_NE(full.err.find("previous file is kept"), std::string::npos) << full.err;
+  EXPECT_NE(full.err.find("previous file is kept"), std::string::npos)
+      << full.err;
   // A print to the full disk fails as well as the save: one line tells it.
   RunResult dump = run({"grafdump"});
   EXPECT_EQ(dump.exit_code, 1);

@@ -24,7 +24,8 @@ RunResult shell(const TestMachine& m, const std::string& script) {
 
 // A white picture with a black square at its top left, as a PBM.
 std::string square_pbm() {
-  std::string pbm = "P4\n" + std::to_string(kWidth) + " " + std::to_string(kHeight) + "\n";
+  std::string pbm =
+      "P4\n" + std::to_string(kWidth) + " " + std::to_string(kHeight) + "\n";
   for (int y = 0; y < kHeight; ++y)
     for (int byte = 0; byte < kWidth / 8; ++byte)
       pbm += char(y < 16 && byte < 2 ? 0xFF : 0x00);
@@ -45,7 +46,8 @@ TEST(HeaderPalette, OneBitFilesShowAsPcxtoppmShowsThem) {
        false},
       {"ImageMagick", "convert square.pbm gif:- | convert gif:- w.pcx", true},
       {"Ghostscript",
-       "gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=pcxmono -g64x32 -sOutputFile=w.pcx "
+       "gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=pcxmono -g64x32 "
+       "-sOutputFile=w.pcx "
        "-c '0 16 16 16 rectfill showpage'",
        true},
   };
@@ -81,7 +83,8 @@ TEST(HeaderPalette, OneBitFilesShowAsPcxtoppmShowsThem) {
     EXPECT_EQ(load.exit_code, c.carries_palette ? 0 : 1) << load.err;
     if (!c.carries_palette) {
       EXPECT_EQ(load.err,
-                "pcsim palette: w.pcx: a PCX file without a palette: the 2 colours its "
+                "pcsim palette: w.pcx: a PCX file without a palette: the 2 "
+                "colours its "
                 "header gives its pixel values are all one colour\n");
     }
   }

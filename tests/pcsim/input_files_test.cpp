@@ -20,7 +20,8 @@ TEST(InputFiles, APipeIsReadToItsEnd) {
   m.pcsim({"mode", "19"});
   std::vector<uint8_t> values(320 * 200);
   for (size_t i = 0; i < values.size(); ++i) values[i] = uint8_t(i * 7);
-  RunResult draw = m.run({"pcsim", "draw", "/dev/stdin"}, make_pgm(values, 320, 200));
+  RunResult draw =
+      m.run({"pcsim", "draw", "/dev/stdin"}, make_pgm(values, 320, 200));
   ASSERT_EQ(draw.exit_code, 0) << draw.err;
   EXPECT_EQ(m.pixels(), values);
   RunResult preview = m.run({"pcsim", "preview", "/dev/stdin", "a.png"}, kJob);
@@ -37,7 +38,8 @@ TEST(InputFiles, ADirectoryIsRefusedInOneLine) {
         std::vector<std::string>{"pcsim", "preview", directory, "a.png"}}) {
     RunResult r = m.run(args);
     EXPECT_EQ(r.exit_code, 1) << args[1];
-    EXPECT_EQ(r.err, "pcsim " + args[1] + ": " + directory + " is a directory\n");
+    EXPECT_EQ(r.err,
+              "pcsim " + args[1] + ": " + directory + " is a directory\n");
   }
 }
 
@@ -62,7 +64,8 @@ TEST(InputFiles, EndlessAndSilentInputsEndInOneLine) {
   for (const auto& c : cases) {
     std::vector<std::string> args = {"pcsim"};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    SCOPED_TRACE(args[1] + " " + args[args.size() - (args[1] == "preview" ? 2 : 1)]);
+    SCOPED_TRACE(args[1] + " " +
+                 args[args.size() - (args[1] == "preview" ? 2 : 1)]);
     // The old readers ran until memory or the time ran out.
     RunResult r = m.run(args, "", 20000);
     EXPECT_FALSE(r.timed_out);

@@ -33,8 +33,8 @@ class Install : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     prefix_ = new TempDir;
-    installed_ = run_program({CMAKE_COMMAND, "--install", BUILD_DIR,
-                              "--prefix", prefix_->path});
+    installed_ = run_program(
+        {CMAKE_COMMAND, "--install", BUILD_DIR, "--prefix", prefix_->path});
   }
   static void TearDownTestSuite() {
     delete prefix_;
@@ -43,7 +43,9 @@ class Install : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(installed_.exit_code, 0) << installed_.out << installed_.err;
   }
-  static std::string at(const std::string& path) { return prefix_->path + "/" + path; }
+  static std::string at(const std::string& path) {
+    return prefix_->path + "/" + path;
+  }
 
   // The test's files to complete: two PGM files and a directory.
   void make_files() {
@@ -74,7 +76,8 @@ std::vector<std::string> pcsim_commands() {
 
 TEST_F(Install, PutsTheProgramsManualPagesCompletionAndDosPrograms) {
   for (const char* program : {"viewpict", "grafdump", "pcsim"})
-    EXPECT_EQ(access(at(std::string("bin/") + program).c_str(), X_OK), 0) << program;
+    EXPECT_EQ(access(at(std::string("bin/") + program).c_str(), X_OK), 0)
+        << program;
   // The window monitor beside pcsim, where it is built.
   EXPECT_EQ(access(at("bin/pcsim-monitor").c_str(), X_OK) == 0,
             exists(BIN_DIR "/pcsim-monitor"));
@@ -83,13 +86,16 @@ TEST_F(Install, PutsTheProgramsManualPagesCompletionAndDosPrograms) {
   EXPECT_EQ(version.out.rfind("pcsim ", 0), 0u) << version.out;
   std::string number = version.out.substr(6, version.out.size() - 7);
   for (const char* page : {"viewpict", "grafdump", "pcsim"}) {
-    std::string text = read_file(at(std::string("share/man/man1/") + page + ".1"));
+    std::string text =
+        read_file(at(std::string("share/man/man1/") + page + ".1"));
     // The pages carry the version the programs have.
-    EXPECT_NE(text.find("\"pcgraphics " + number + "\""), std::string::npos) << page;
+    EXPECT_NE(text.find("\"pcgraphics " + number + "\""), std::string::npos)
+        << page;
   }
   EXPECT_TRUE(exists(at("share/bash-completion/completions/pcsim")));
   EXPECT_TRUE(exists(at("share/zsh/site-functions/_pcsim")));
-  for (const char* dos : {"VIEWPICT.EXE", "GRAFDUMP.COM", "SETMODE.COM", "LPTCAP.COM"}) {
+  for (const char* dos :
+       {"VIEWPICT.EXE", "GRAFDUMP.COM", "SETMODE.COM", "LPTCAP.COM"}) {
     bool built = exists(std::string(BUILD_DIR) + "/dos/" + dos);
     EXPECT_EQ(exists(at(std::string("share/pcgraphics/") + dos)), built) << dos;
   }
@@ -117,7 +123,8 @@ TEST_F(Install, EveryCommandIsInTheManualPageAndBothCompletions) {
   std::string zsh = read_file(at("share/zsh/site-functions/_pcsim"));
   for (std::string name : names) {
     std::string roff = name;
-    for (size_t dash = 0; (dash = roff.find('-', dash)) != std::string::npos; dash += 2)
+    for (size_t dash = 0; (dash = roff.find('-', dash)) != std::string::npos;
+         dash += 2)
       roff.replace(dash, 1, "\\-");
     EXPECT_NE(page.find("\n.CMD " + roff + " "), std::string::npos) << name;
     EXPECT_TRUE(bash.find("\n  \"" + name + " ") != std::string::npos ||
@@ -136,7 +143,8 @@ std::string settable_keys() {
     if (kSettingRows[r].subject) keys.push_back(kSettingRows[r].key);
   std::sort(keys.begin(), keys.end());
   std::string joined;
-  for (const std::string& key : keys) joined += (joined.empty() ? "" : " ") + key;
+  for (const std::string& key : keys)
+    joined += (joined.empty() ? "" : " ") + key;
   return joined;
 }
 
@@ -169,15 +177,17 @@ TEST_F(Install, BashCompletesCommandsFilesAndWords) {
   for (const Completion& c : cases) {
     // bash splits words at a colon as an interactive shell does.
     std::string script =
-        "source '" + at("share/bash-completion/completions/pcsim") + "'\n"
+        "source '" + at("share/bash-completion/completions/pcsim") +
+        "'\n"
         "COMP_LINE=$1 COMP_POINT=${#1}\n"
         "read -r -a COMP_WORDS <<<\"${1//:/ : }\"\n"
         "[[ $1 == *' ' ]] && COMP_WORDS+=('')\n"
         "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
         "_pcsim\n"
         "echo $(printf '%s\\n' \"${COMPREPLY[@]}\" | LC_ALL=C sort)\n";
-    RunResult r = run_program({"/bin/bash", "--norc", "-c", script, "bash", c.line},
-                              "", {}, files_.path);
+    RunResult r =
+        run_program({"/bin/bash", "--norc", "-c", script, "bash", c.line}, "",
+                    {}, files_.path);
     EXPECT_EQ(r.err, "") << c.line;
     EXPECT_EQ(r.out, c.expected + "\n") << c.line;
   }
@@ -213,26 +223,31 @@ TEST_F(Install, ZshLoadsTheCompletionAndCompletes) {
   const Completion cases[] = {
       {"pcsim dr", "pcsim draw "},
       {"pcsim draw " + d + "sc", "pcsim draw " + d + "screen.pgm "},
-      {"pcsim preview lpt1 " + d + "pi", "pcsim preview lpt1 " + d + "pictures/"},
+      {"pcsim preview lpt1 " + d + "pi",
+       "pcsim preview lpt1 " + d + "pictures/"},
       {"pcsim mount d", "pcsim mount D:"},
       {"pcsim set dos", "pcsim set dos-version "},
       {"pcsim keys -", "pcsim keys --clear "},
       {"pcsim view --c", "pcsim view --crop "},
-      {"pcsim view --crop " + d + "sc", "pcsim view --crop " + d + "screen.pgm "},
+      {"pcsim view --crop " + d + "sc",
+       "pcsim view --crop " + d + "screen.pgm "},
       {"pcsim help prev", "pcsim help preview "},
       // A plane, then a file.
       {"pcsim memory save A000:2", "pcsim memory save A000:2 "},
-      {"pcsim memory save A000:2 " + d + "sc", "pcsim memory save A000:2 " + d + "screen.pgm "},
+      {"pcsim memory save A000:2 " + d + "sc",
+       "pcsim memory save A000:2 " + d + "screen.pgm "},
   };
   std::string site = at("share/zsh/site-functions");
-  RunResult loaded = run_program(
-      {zsh, "-f", "-c",
-       "fpath=(" + site + " $fpath); autoload -Uz compinit; compinit -u -D; "
-       "autoload -Uz +X _pcsim && print -r -- $_comps[pcsim]"});
+  RunResult loaded =
+      run_program({zsh, "-f", "-c",
+                   "fpath=(" + site +
+                       " $fpath); autoload -Uz compinit; compinit -u -D; "
+                       "autoload -Uz +X _pcsim && print -r -- $_comps[pcsim]"});
   EXPECT_EQ(loaded.exit_code, 0) << loaded.err;
   EXPECT_EQ(loaded.out, "_pcsim\n") << loaded.err;
 
-  std::string driver = files_.path + "/driver.zsh", out = files_.path + "/completed";
+  std::string driver = files_.path + "/driver.zsh",
+              out = files_.path + "/completed";
   write_file(driver, kZshDriver);
   std::vector<std::string> args = {zsh, "-f", driver, site, out};
   for (const Completion& c : cases) args.push_back(c.line);
@@ -242,7 +257,8 @@ TEST_F(Install, ZshLoadsTheCompletionAndCompletes) {
   for (const Completion& c : cases) {
     size_t line_end = completed.find('\n');
     std::string line = completed.substr(0, line_end);
-    completed.erase(0, line_end == std::string::npos ? completed.size() : line_end + 1);
+    completed.erase(
+        0, line_end == std::string::npos ? completed.size() : line_end + 1);
     EXPECT_EQ(line, c.expected) << c.line;
   }
 }

@@ -41,10 +41,12 @@ void put_picture(const TestMachine& m) {
 // the machine directory's `waiting` file); false when it ended first or
 // after the time limit.
 bool program_waits(const TestMachine& m, PtyProcess& program) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kLimitSeconds);
+  auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(kLimitSeconds);
   while (program.running() && std::chrono::steady_clock::now() < deadline) {
     int fd = open((m.machine_dir.path + "/waiting").c_str(), O_RDONLY);
-    bool waits = fd >= 0 && flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    bool waits =
+        fd >= 0 && flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     if (fd >= 0) close(fd);
     if (waits) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -53,10 +55,11 @@ bool program_waits(const TestMachine& m, PtyProcess& program) {
 }
 
 // `pcsim ARGS` on machine `m`, ended by `timeout` if it hangs.
-RunResult pcsim_in_time(const TestMachine& m, const std::vector<std::string>& args) {
+RunResult pcsim_in_time(const TestMachine& m,
+                        const std::vector<std::string>& args) {
   const std::string pcsim = BIN_DIR "/pcsim";
-  std::vector<std::string> full = {"/usr/bin/timeout", std::to_string(kLimitSeconds),
-                                   pcsim};
+  std::vector<std::string> full = {"/usr/bin/timeout",
+                                   std::to_string(kLimitSeconds), pcsim};
   full.insert(full.end(), args.begin(), args.end());
   return m.run(full);
 }
@@ -64,11 +67,13 @@ RunResult pcsim_in_time(const TestMachine& m, const std::vector<std::string>& ar
 std::unique_ptr<PtyProcess> start_in_pty(const TestMachine& m,
                                          const std::vector<std::string>& args,
                                          bool background) {
-  return std::make_unique<PtyProcess>(args, std::vector<std::string>{"PCSIM_MACHINE=" + m.machine_dir.path},
-                                      m.work_dir.path, 24, 80, background, kLimitSeconds);
+  return std::make_unique<PtyProcess>(
+      args, std::vector<std::string>{"PCSIM_MACHINE=" + m.machine_dir.path},
+      m.work_dir.path, 24, 80, background, kLimitSeconds);
 }
 
-std::unique_ptr<PtyProcess> start_viewpict(const TestMachine& m, bool background) {
+std::unique_ptr<PtyProcess> start_viewpict(const TestMachine& m,
+                                           bool background) {
   return start_in_pty(m, {"viewpict", "WAIT", "KEY", "SUNSET"}, background);
 }
 
@@ -78,8 +83,8 @@ TEST(KeyHandover, TypedKeysReachAProgramWaitingInItsTerminal) {
   std::unique_ptr<PtyProcess> viewpict = start_viewpict(m, false);
   if (!program_waits(m, *viewpict)) {
     PtyResult r = viewpict->finish();
-    FAIL() << "viewpict does not wait: stop signal " << r.stop_signal << ", exit code "
-           << r.exit_code << ", output " << r.output;
+    FAIL() << "viewpict does not wait: stop signal " << r.stop_signal
+           << ", exit code " << r.exit_code << ", output " << r.output;
   }
   termios raw = {};
   ASSERT_EQ(tcgetattr(viewpict->master(), &raw), 0);
@@ -90,14 +95,17 @@ TEST(KeyHandover, TypedKeysReachAProgramWaitingInItsTerminal) {
   if (keys == 0) {
     // It lists what viewpict left, so it ran after viewpict.
     RunResult r = pcsim_in_time(m, {"keys"});
-    _exit(r.exit_code == 0 && std::count(r.out.begin(), r.out.end(), '\n') == 15 ? 0 : 1);
+    _exit(r.exit_code == 0 && std::count(r.out.begin(), r.out.end(), '\n') == 15
+              ? 0
+              : 1);
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(waitpid(keys, nullptr, WNOHANG), 0) << "pcsim keys did not wait";
 
   RunResult too_many = pcsim_in_time(m, {"type", "abcdefghijklmnop"});
   EXPECT_EQ(too_many.exit_code, 1);
-  EXPECT_NE(too_many.err.find("16 more do not fit, none typed"), std::string::npos)
+  EXPECT_NE(too_many.err.find("16 more do not fit, none typed"),
+            std::string::npos)
       << too_many.err;
   RunResult typed = pcsim_in_time(m, {"type", "q\\rabcdefghijklm"});
   EXPECT_EQ(typed.exit_code, 0) << typed.err;
@@ -116,7 +124,8 @@ TEST(KeyHandover, TypedKeysReachAProgramWaitingInItsTerminal) {
   std::string listed = m.pcsim({"keys"}).out;
   EXPECT_EQ(listed.substr(0, 7), "1071 q\n");
   EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 15) << listed;
-  EXPECT_NE(r.output.find("15 keys are left in the keyboard buffer"), std::string::npos)
+  EXPECT_NE(r.output.find("15 keys are left in the keyboard buffer"),
+            std::string::npos)
       << r.output;
 }
 
@@ -151,8 +160,8 @@ TEST(KeyHandover, ABackgroundProgramNeverStopsAndTakesTypedKeys) {
   std::unique_ptr<PtyProcess> viewpict = start_viewpict(m, true);
   if (!program_waits(m, *viewpict)) {
     PtyResult r = viewpict->finish();
-    FAIL() << "viewpict does not wait: stop signal " << r.stop_signal << ", exit code "
-           << r.exit_code << ", output " << r.output;
+    FAIL() << "viewpict does not wait: stop signal " << r.stop_signal
+           << ", exit code " << r.exit_code << ", output " << r.output;
   }
   RunResult typed = pcsim_in_time(m, {"type", "x"});
   EXPECT_EQ(typed.exit_code, 0) << typed.err;
@@ -177,9 +186,10 @@ TEST(KeyHandover, KeysLeftAreToldOnATerminalOnly) {
   std::unique_ptr<PtyProcess> viewpict = start_viewpict(m, false);
   PtyResult r = viewpict->finish();
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_NE(r.output.find("viewpict: 1 key is left in the keyboard buffer for the "
-                          "next program (pcsim keys --clear empties it)"),
-            std::string::npos)
+  EXPECT_NE(
+      r.output.find("viewpict: 1 key is left in the keyboard buffer for the "
+                    "next program (pcsim keys --clear empties it)"),
+      std::string::npos)
       << r.output;
   m.pcsim({"keys", "--clear"});
   PtyResult none = start_in_pty(m, {"viewpict", "SUNSET"}, false)->finish();

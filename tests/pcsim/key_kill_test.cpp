@@ -82,11 +82,13 @@ struct Waiter {
 // True once the program of `m` waits for a key (it holds the lock of the
 // `waiting` file); false when it ended first or after the time limit.
 bool waits(const std::string& machine, const Waiter& program) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kLimitSeconds);
+  auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(kLimitSeconds);
   while (std::chrono::steady_clock::now() < deadline) {
     if (waitpid(program.pid, nullptr, WNOHANG) != 0) return false;
     int fd = open((machine + "/waiting").c_str(), O_RDONLY);
-    bool waiting = fd >= 0 && flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    bool waiting =
+        fd >= 0 && flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     if (fd >= 0) close(fd);
     if (waiting) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -94,9 +96,10 @@ bool waits(const std::string& machine, const Waiter& program) {
   return false;
 }
 
-RunResult pcsim_in_time(const TestMachine& m, const std::vector<std::string>& args) {
-  std::vector<std::string> full = {"/usr/bin/timeout", std::to_string(kLimitSeconds),
-                                   BIN_DIR "/pcsim"};
+RunResult pcsim_in_time(const TestMachine& m,
+                        const std::vector<std::string>& args) {
+  std::vector<std::string> full = {
+      "/usr/bin/timeout", std::to_string(kLimitSeconds), BIN_DIR "/pcsim"};
   full.insert(full.end(), args.begin(), args.end());
   return m.run(full);
 }
@@ -112,7 +115,8 @@ std::string buffered_in(Pcsim pcsim) {
 }
 
 std::string buffered(const TestMachine& m) {
-  return buffered_in([&m](const std::vector<std::string>& args) { return m.pcsim(args); });
+  return buffered_in(
+      [&m](const std::vector<std::string>& args) { return m.pcsim(args); });
 }
 
 // Rounds of three `pcsim type` against `program`, killed at a random
@@ -135,7 +139,8 @@ void kill_rounds(const std::vector<std::string>& program, size_t takes) {
     std::string typed;
     for (int t = 0; t < 3; ++t) {
       std::string keys;
-      for (int k = int(random() % 3); k >= 0; --k) keys += char('a' + random() % 26);
+      for (int k = int(random() % 3); k >= 0; --k)
+        keys += char('a' + random() % 26);
       RunResult r = pcsim_in_time(m, {"type", keys});
       ASSERT_EQ(r.exit_code, 0) << r.err;
       typed += keys;
@@ -165,8 +170,8 @@ TEST(KeyKill, AFullFileSystemIsAnErrorInOneLine) {
   if (mount("tmpfs", small.path.c_str(), "tmpfs", 0, "size=64k") != 0)
     GTEST_SKIP() << "cannot mount a tmpfs: " << strerror(errno);
   auto pcsim = [&](const std::vector<std::string>& args) {
-    std::vector<std::string> full = {"/usr/bin/timeout", std::to_string(kLimitSeconds),
-                                     BIN_DIR "/pcsim"};
+    std::vector<std::string> full = {
+        "/usr/bin/timeout", std::to_string(kLimitSeconds), BIN_DIR "/pcsim"};
     full.insert(full.end(), args.begin(), args.end());
     return run_program(full, "", {"PCSIM_MACHINE=" + small.path}, work.path);
   };
@@ -180,13 +185,16 @@ TEST(KeyKill, AFullFileSystemIsAnErrorInOneLine) {
     std::string filler = small.path + "/filler";
     int fd = open(filler.c_str(), O_WRONLY | O_CREAT, 0644);
     std::string block(4096, 'x');
-    while (write(fd, block.data(), block.size()) > 0) {}
+    while (write(fd, block.data(), block.size()) > 0) {
+    }
     close(fd);
     RunResult full = pcsim({"type", "x"});
     EXPECT_EQ(full.exit_code, 1);
     EXPECT_FALSE(full.timed_out);
-    EXPECT_NE(full.err.find("No space left on device"), std::string::npos) << full.err;
-    EXPECT_EQ(std::count(full.err.begin(), full.err.end(), '\n'), 1) << full.err;
+    EXPECT_NE(full.err.find("No space left on device"), std::string::npos)
+        << full.err;
+    EXPECT_EQ(std::count(full.err.begin(), full.err.end(), '\n'), 1)
+        << full.err;
     unlink(filler.c_str());
     RunResult room = pcsim({"type", "y"});
     EXPECT_EQ(room.exit_code, 0) << room.err;

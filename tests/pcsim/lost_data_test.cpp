@@ -49,7 +49,8 @@ TEST(LostData, SettingsKeepTheUsersCommentsAndOrder) {
        "lpt1 = /dev/null\n"
        "dos-version = 3.30\n"
        "# end\n"},
-      {"set dos-version", {"set", "dos-version", "5.0"},
+      {"set dos-version",
+       {"set", "dos-version", "5.0"},
        "# My PC, as I like it.\n"
        "memory = 640\n"
        "\n"
@@ -57,7 +58,8 @@ TEST(LostData, SettingsKeepTheUsersCommentsAndOrder) {
        "lpt1 = /dev/null\n"
        "dos-version = 5.00\n"
        "# end\n"},
-      {"lpt changes a route in place", {"lpt", "1", "/dev/zero"},
+      {"lpt changes a route in place",
+       {"lpt", "1", "/dev/zero"},
        "# My PC, as I like it.\n"
        "memory = 640\n"
        "\n"
@@ -65,18 +67,21 @@ TEST(LostData, SettingsKeepTheUsersCommentsAndOrder) {
        "lpt1 = /dev/zero\n"
        "dos-version = 3.30\n"
        "# end\n"},
-      {"lpt back to the default drops the line", {"lpt", "1", ""},
+      {"lpt back to the default drops the line",
+       {"lpt", "1", ""},
        "# My PC, as I like it.\n"
        "memory = 640\n"
        "\n"
        "   # The printer on the desk:\n"
        "dos-version = 3.30\n"
        "# end\n"},
-      {"a new setting goes at the end", {"lpt", "2", "/dev/zero"},
+      {"a new setting goes at the end",
+       {"lpt", "2", "/dev/zero"},
        kWritten + "lpt2 = /dev/zero\n"},
       {"mount", {"mount", "D:", "DIR"}, kWritten + "mount D = DIR\n"},
       {"a setting to its present value changes nothing",
-       {"set", "memory", "640"}, kWritten},
+       {"set", "memory", "640"},
+       kWritten},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -108,8 +113,11 @@ TEST(LostData, AHandEditedSettingsFileKeepsAllButTheChangedLine) {
     std::string line, changed;
   } cases[] = {
       {{"set", "memory", "300"}, "   memory=512   ", "memory = 300"},
-      {{"set", "dos-version", "3.3"}, "dos-version = 2.1", "dos-version = 3.30"},
-      {{"mount", "A:", floppy}, "mount A = /home/user/floppy",
+      {{"set", "dos-version", "3.3"},
+       "dos-version = 2.1",
+       "dos-version = 3.30"},
+      {{"mount", "A:", floppy},
+       "mount A = /home/user/floppy",
        "mount A = " + floppy},
       {{"lpt", "2", "|lp"}, "lpt2 = |lpr -P office", "lpt2 = |lp"},
   };
@@ -168,8 +176,9 @@ TEST(LostData, AValueThatWouldReadAsACommentIsNotWritten) {
     const RunResult run = m.run(command);
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_TRUE(one_line_ending(
-        run.err, "a comment must be on a line of its own, not after a value; "
-                 "the previous file is kept"))
+        run.err,
+        "a comment must be on a line of its own, not after a value; "
+        "the previous file is kept"))
         << run.err;
     EXPECT_EQ(read_file(path), before);
   }
@@ -187,7 +196,8 @@ TEST(LostData, AReadOnlyFileStopsTheRunAndStays) {
       {"state", {"grafdump", "?"}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.file) + ", " + c.command[0] + " " + c.command[1]);
+    SCOPED_TRACE(std::string(c.file) + ", " + c.command[0] + " " +
+                 c.command[1]);
     TestMachine m;
     m.pcsim({"mode", "19"});
     const std::string path = m.machine_dir.path + "/" + c.file;

@@ -88,11 +88,20 @@ TEST(LostWords, EveryNumberTheScreenShowedIsInTheCopyInOrder) {
     std::vector<std::string> program;
     const char* expected;
   } cases[] = {
-      {"keys from the buffer", "ab", "", {"grafdump", "C=99999"},
+      {"keys from the buffer",
+       "ab",
+       "",
+       {"grafdump", "C=99999"},
        "  1616\n   443\n"},
-      {"keys from standard input", "", "ab", {"grafdump", "C=99999"},
+      {"keys from standard input",
+       "",
+       "ab",
+       {"grafdump", "C=99999"},
        "  1616\n   443\n"},
-      {"one key left in the buffer", "a", "", {"grafdump", "W=123456"},
+      {"one key left in the buffer",
+       "a",
+       "",
+       {"grafdump", "W=123456"},
        "  1616\n   443\n"},
   };
   for (const auto& c : cases) {

@@ -42,7 +42,8 @@ TEST(MachineDirectory, FirstUseCreatesItWithDefaults) {
   EXPECT_NE(r.out.find("dos version: 3.30\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("memory: 640 KB\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("current drive: C:\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("drive C: " + m.work_dir.path), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("drive C: " + m.work_dir.path), std::string::npos)
+      << r.out;
   EXPECT_TRUE(std::filesystem::is_directory(dir));
 }
 
@@ -53,7 +54,8 @@ TEST(MachineDirectory, DefaultLocationFollowsXdgAndHome) {
     std::string expected;
   };
   const Case cases[] = {
-      {{"PCSIM_MACHINE=", "XDG_STATE_HOME=" + home.path + "/state", "HOME=" + home.path},
+      {{"PCSIM_MACHINE=", "XDG_STATE_HOME=" + home.path + "/state",
+        "HOME=" + home.path},
        home.path + "/state/pcsim"},
       {{"PCSIM_MACHINE=", "XDG_STATE_HOME=", "HOME=" + home.path},
        home.path + "/.local/state/pcsim"},
@@ -61,7 +63,8 @@ TEST(MachineDirectory, DefaultLocationFollowsXdgAndHome) {
   for (const Case& c : cases) {
     RunResult r = run_program({"pcsim", "type", "k"}, "", c.env, home.path);
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    RunResult keys = run_program({"pcsim", "keys"}, "", {"PCSIM_MACHINE=" + c.expected});
+    RunResult keys =
+        run_program({"pcsim", "keys"}, "", {"PCSIM_MACHINE=" + c.expected});
     EXPECT_EQ(keys.out.substr(4), " k\n") << c.expected;
   }
 }
@@ -80,14 +83,24 @@ TEST(MachineDirectory, DamagedFilesAreReportedNeverReset) {
          return bad;
        }},
       {"state truncated", "state",
-       [](const std::string& good) { return good.substr(0, good.size() - 100); }},
-      {"state emptied", "state", [](const std::string&) { return std::string(); }},
+       [](const std::string& good) {
+         return good.substr(0, good.size() - 100);
+       }},
+      {"state emptied", "state",
+       [](const std::string&) { return std::string(); }},
       {"state foreign", "state",
-       [](const std::string&) { return std::string("\x89PNG\r\n\x1a\n and more"); }},
+       [](const std::string&) {
+         return std::string("\x89PNG\r\n\x1a\n and more");
+       }},
       {"settings garbled", "settings",
        [](const std::string& good) { return good + "memory = plenty\n"; }},
       {"settings binary", "settings",
-       [](const std::string&) { return std::string("\x7f" "ELF\x02\x01\x01\0\0", 9); }},
+       [](const std::string&) {
+         return std::string(
+             "\x7f"
+             "ELF\x02\x01\x01\0\0",
+             9);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -147,7 +160,8 @@ TEST(MachineDirectory, AFailingSaveKeepsThePreviousState) {
   std::string state = read_file(m.machine_dir.path + "/state");
   // A file-size limit far below the state's size makes every write fail.
   RunResult r = run_program(
-      {"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 16; exec \"$0\" type b", pcsim_path()},
+      {"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 16; exec \"$0\" type b",
+       pcsim_path()},
       "", {"PCSIM_MACHINE=" + m.machine_dir.path}, m.work_dir.path);
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_TRUE(one_line(r.err)) << r.err;
@@ -164,7 +178,8 @@ TEST(MachineDirectory, ASaveCutShortByAKillLeavesTheOldState) {
   std::string keys = m.pcsim({"keys"}).out;
   // What a run killed while writing leaves: half a new file beside the old.
   std::string state = read_file(m.machine_dir.path + "/state");
-  write_file(m.machine_dir.path + "/state.new", state.substr(0, state.size() / 2));
+  write_file(m.machine_dir.path + "/state.new",
+             state.substr(0, state.size() / 2));
   EXPECT_EQ(m.pcsim({"keys"}).out, keys);
   m.pcsim({"type", "b"});
   EXPECT_EQ(lines_of(m.pcsim({"keys"}).out), 2u);
@@ -218,13 +233,15 @@ TEST(Pcsim, EveryCommandHasHelp) {
   for (size_t at = 0; (at = list.out.find("\n  ", at)) != std::string::npos;) {
     at += 3;
     if (list.out[at] != ' ')
-      names.push_back(list.out.substr(at, list.out.find_first_of(" \n", at) - at));
+      names.push_back(
+          list.out.substr(at, list.out.find_first_of(" \n", at) - at));
   }
   EXPECT_GE(names.size(), 17u) << list.out;
   for (const std::string& name : names) {
     RunResult r = m.run({"pcsim", name, "--help"});
     EXPECT_EQ(r.exit_code, 0) << name;
-    EXPECT_NE(r.out.find("pcsim " + name), std::string::npos) << name << ": " << r.out;
+    EXPECT_NE(r.out.find("pcsim " + name), std::string::npos)
+        << name << ": " << r.out;
     EXPECT_EQ(m.run({"pcsim", "help", name}).out, r.out) << name;
   }
   // The help has its own.
@@ -240,13 +257,16 @@ TEST(Pcsim, SettingsArePlainTextAndKept) {
   m.pcsim({"set", "memory", "64"});
   m.pcsim({"set", "printer-timeout", "12"});
   std::string settings = read_file(m.machine_dir.path + "/settings");
-  EXPECT_NE(settings.find("dos-version = 2.11\n"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("dos-version = 2.11\n"), std::string::npos)
+      << settings;
   EXPECT_NE(settings.find("memory = 64\n"), std::string::npos) << settings;
-  EXPECT_NE(settings.find("printer-timeout = 12\n"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("printer-timeout = 12\n"), std::string::npos)
+      << settings;
   std::string status = m.pcsim({"status"}).out;
   EXPECT_NE(status.find("dos version: 2.11\n"), std::string::npos) << status;
   EXPECT_NE(status.find("memory: 64 KB\n"), std::string::npos) << status;
-  EXPECT_NE(status.find("printer time-out: 12 s\n"), std::string::npos) << status;
+  EXPECT_NE(status.find("printer time-out: 12 s\n"), std::string::npos)
+      << status;
 }
 
 }  // namespace

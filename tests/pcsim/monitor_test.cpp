@@ -32,7 +32,8 @@ void put_picture(const TestMachine& m) {
 
 bool locked_by_another(const std::string& path) {
   int fd = open(path.c_str(), O_RDONLY);
-  bool held = fd >= 0 && flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  bool held =
+      fd >= 0 && flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
   if (fd >= 0) close(fd);
   return held;
 }
@@ -40,7 +41,8 @@ bool locked_by_another(const std::string& path) {
 // Waits until `test` holds, for the time limit at most.
 template <typename Test>
 bool eventually(Test test) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLimitMs);
+  auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kLimitMs);
   while (std::chrono::steady_clock::now() < deadline) {
     if (test()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -63,7 +65,8 @@ struct PipedRun {
       close(fds[1]);
       int null = open("/dev/null", O_WRONLY);
       dup2(null, STDOUT_FILENO);
-      exec_program(args, {"PCSIM_MACHINE=" + m.machine_dir.path}, m.work_dir.path);
+      exec_program(args, {"PCSIM_MACHINE=" + m.machine_dir.path},
+                   m.work_dir.path);
     }
     close(fds[0]);
     input = fds[1];
@@ -84,9 +87,11 @@ TEST(Monitor, LookingCommandsAnswerWhileAProgramWaits) {
   TestMachine m;
   put_picture(m);
   PipedRun run(m, {"viewpict", "WAIT", "KEY", "SUNSET19"});
-  ASSERT_TRUE(eventually([&] { return locked_by_another(m.machine_dir.path + "/waiting"); }));
-  const std::string running = "viewpict (pid " + std::to_string(run.pid) +
-                              ") is running and waits for a key; this is its screen at that wait\n";
+  ASSERT_TRUE(eventually(
+      [&] { return locked_by_another(m.machine_dir.path + "/waiting"); }));
+  const std::string running =
+      "viewpict (pid " + std::to_string(run.pid) +
+      ") is running and waits for a key; this is its screen at that wait\n";
   RunResult shot = m.run({"pcsim", "screenshot", "-"}, "", kLimitMs);
   EXPECT_EQ(shot.exit_code, 0);
   EXPECT_EQ(shot.err, "pcsim screenshot: " + running);
@@ -143,14 +148,16 @@ TEST(Monitor, PipesAndBackgroundRunsSeeNoChange) {
     m.pcsim({"keys", "--clear"});
     put_picture(m);
     PtyProcess background({"viewpict", "WAIT", "KEY", "SUNSET19"},
-                          {"PCSIM_MACHINE=" + m.machine_dir.path}, m.work_dir.path,
-                          24, 80, true, kLimitMs / 1000);
-    ASSERT_TRUE(eventually([&] { return locked_by_another(m.machine_dir.path + "/waiting"); }));
+                          {"PCSIM_MACHINE=" + m.machine_dir.path},
+                          m.work_dir.path, 24, 80, true, kLimitMs / 1000);
+    ASSERT_TRUE(eventually(
+        [&] { return locked_by_another(m.machine_dir.path + "/waiting"); }));
     EXPECT_EQ(m.run({"pcsim", "type", "x"}, "", kLimitMs).exit_code, 0);
     PtyResult r = background.finish();
     EXPECT_EQ(r.stop_signal, 0);
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.output.find("\x1b[?1049h"), std::string::npos) << "the background drew";
+    EXPECT_EQ(r.output.find("\x1b[?1049h"), std::string::npos)
+        << "the background drew";
     states[off] += read_file(m.machine_dir.path + "/state");
   }
   EXPECT_EQ(outputs[0], outputs[1]);
@@ -161,7 +168,8 @@ TEST(Monitor, PipesAndBackgroundRunsSeeNoChange) {
 class Tmux {
  public:
   explicit Tmux(const std::string& command) {
-    socket_ = "pcsim-test-" + std::to_string(getpid()) + "-" + std::to_string(count_++);
+    socket_ = "pcsim-test-" + std::to_string(getpid()) + "-" +
+              std::to_string(count_++);
     run({"new-session", "-d", "-x", "100", "-y", "40", command});
   }
   ~Tmux() { run({"kill-server"}); }
@@ -176,7 +184,8 @@ class Tmux {
   }
   // Waits until the pane holds `text`.
   bool shows(const std::string& text, bool escapes = false) const {
-    return eventually([&] { return pane(escapes).find(text) != std::string::npos; });
+    return eventually(
+        [&] { return pane(escapes).find(text) != std::string::npos; });
   }
   std::string variable(const std::string& name) const {
     return run({"display-message", "-p", "#{" + name + "}"}).out;
@@ -196,7 +205,8 @@ TEST(Monitor, AProgramAtATerminalShowsItsScreenWhileItWaits) {
   if (access(kTmux, X_OK) != 0) GTEST_SKIP() << "no tmux";
   TestMachine m;
   put_picture(m);
-  Tmux tmux(in_machine(m, "viewpict WAIT KEY SUNSET19; echo ended $?; sleep 60"));
+  Tmux tmux(
+      in_machine(m, "viewpict WAIT KEY SUNSET19; echo ended $?; sleep 60"));
   // The sunset's sky, in its own colours, in half blocks.
   ASSERT_TRUE(tmux.shows("\xE2\x96\x80", true)) << tmux.pane(true);
   EXPECT_NE(tmux.pane(true).find("38;2;"), std::string::npos);
@@ -209,8 +219,10 @@ TEST(Monitor, AProgramAtATerminalShowsItsScreenWhileItWaits) {
   // The setting turns it off.
   m.pcsim({"keys", "--clear"});
   m.pcsim({"set", "wait-display", "off"});
-  Tmux plain(in_machine(m, "viewpict WAIT KEY SUNSET19; echo ended $?; sleep 60"));
-  ASSERT_TRUE(eventually([&] { return locked_by_another(m.machine_dir.path + "/waiting"); }));
+  Tmux plain(
+      in_machine(m, "viewpict WAIT KEY SUNSET19; echo ended $?; sleep 60"));
+  ASSERT_TRUE(eventually(
+      [&] { return locked_by_another(m.machine_dir.path + "/waiting"); }));
   // Time for a picture that should not come.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_EQ(plain.variable("alternate_on"), "0\n");
@@ -223,8 +235,10 @@ TEST(Monitor, TheTerminalMonitorDrawsLiveAndTypes) {
   if (access(kTmux, X_OK) != 0) GTEST_SKIP() << "no tmux";
   TestMachine m;
   put_picture(m);
-  Tmux monitor(in_machine(m, "pcsim monitor --terminal; echo monitor ended $?; sleep 60"));
-  ASSERT_TRUE(monitor.shows(m.machine_dir.path + ": mode 19")) << monitor.pane();
+  Tmux monitor(in_machine(
+      m, "pcsim monitor --terminal; echo monitor ended $?; sleep 60"));
+  ASSERT_TRUE(monitor.shows(m.machine_dir.path + ": mode 19"))
+      << monitor.pane();
   EXPECT_EQ(monitor.variable("alternate_on"), "1\n");
   // A mode set and a drawing are seen.
   m.pcsim({"mode", "4"});
@@ -237,8 +251,10 @@ TEST(Monitor, TheTerminalMonitorDrawsLiveAndTypes) {
   // leaves its terminal alone, publishes its screen, and takes the key
   // typed in the monitor.
   put_picture(m);
-  Tmux program(in_machine(m, "viewpict WAIT KEY SUNSET19; echo ended $?; sleep 60"));
-  ASSERT_TRUE(eventually([&] { return locked_by_another(m.machine_dir.path + "/waiting"); }));
+  Tmux program(
+      in_machine(m, "viewpict WAIT KEY SUNSET19; echo ended $?; sleep 60"));
+  ASSERT_TRUE(eventually(
+      [&] { return locked_by_another(m.machine_dir.path + "/waiting"); }));
   ASSERT_TRUE(monitor.shows(": mode 19")) << monitor.pane();
   // The sunset's sky as the program published it at its wait.
   ASSERT_TRUE(monitor.shows("38;2;0;0;255m", true)) << monitor.pane(true);
@@ -251,12 +267,14 @@ TEST(Monitor, TheTerminalMonitorDrawsLiveAndTypes) {
   // Ctrl-C goes to the machine; SIGTERM ends the monitor and gives the
   // terminal back.
   monitor.run({"send-keys", "C-c"});
-  EXPECT_TRUE(eventually([&] { return m.pcsim({"keys"}).out.find("2E03 ") != std::string::npos; }))
-      << m.pcsim({"keys"}).out;
+  EXPECT_TRUE(eventually([&] {
+    return m.pcsim({"keys"}).out.find("2E03 ") != std::string::npos;
+  })) << m.pcsim({"keys"}).out;
   std::string shell = monitor.variable("pane_pid");
   shell.pop_back();
   // The pane's shell has one child: the monitor.
-  std::string child = read_file("/proc/" + shell + "/task/" + shell + "/children");
+  std::string child =
+      read_file("/proc/" + shell + "/task/" + shell + "/children");
   ASSERT_FALSE(child.empty());
   ASSERT_EQ(kill(pid_t(std::stol(child)), SIGTERM), 0);
   ASSERT_TRUE(monitor.shows("monitor ended 0")) << monitor.pane();
@@ -274,12 +292,20 @@ TEST(Monitor, OptionsAndTheSettingAreChecked) {
     int exit_code;
     std::string err;
   } cases[] = {
-      {{"pcsim", "monitor", "--scale", "0"}, 2, "pcsim monitor: the scale is 1 to 16"},
-      {{"pcsim", "monitor", "--bogus"}, 2, "pcsim monitor: no option \"--bogus\""},
+      {{"pcsim", "monitor", "--scale", "0"},
+       2,
+       "pcsim monitor: the scale is 1 to 16"},
+      {{"pcsim", "monitor", "--bogus"},
+       2,
+       "pcsim monitor: no option \"--bogus\""},
       // Without a terminal there is nothing to draw on.
-      {{"pcsim", "monitor", "--terminal"}, 1,
-       "pcsim monitor: the terminal monitor needs a terminal on standard input and output\n"},
-      {{"pcsim", "set", "wait-display", "maybe"}, 2, "pcsim set: wait-display is off or on"},
+      {{"pcsim", "monitor", "--terminal"},
+       1,
+       "pcsim monitor: the terminal monitor needs a terminal on standard input "
+       "and output\n"},
+      {{"pcsim", "set", "wait-display", "maybe"},
+       2,
+       "pcsim set: wait-display is off or on"},
   };
   for (const auto& c : cases) {
     RunResult r = m.run(c.args, "", kLimitMs);
@@ -287,22 +313,30 @@ TEST(Monitor, OptionsAndTheSettingAreChecked) {
     EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);
   }
   m.pcsim({"set", "wait-display", "off"});
-  EXPECT_NE(read_file(m.machine_dir.path + "/settings").find("wait-display = off\n"),
+  EXPECT_NE(
+      read_file(m.machine_dir.path + "/settings").find("wait-display = off\n"),
+      std::string::npos);
+  EXPECT_NE(m.pcsim({"status"}).out.find("wait display: off\n"),
             std::string::npos);
-  EXPECT_NE(m.pcsim({"status"}).out.find("wait display: off\n"), std::string::npos);
   m.pcsim({"set", "wait-display", "on"});
-  EXPECT_EQ(read_file(m.machine_dir.path + "/settings").find("wait-display"), std::string::npos);
+  EXPECT_EQ(read_file(m.machine_dir.path + "/settings").find("wait-display"),
+            std::string::npos);
   // With a display named but no window monitor beside pcsim, the terminal.
-  RunResult r = run_program({"pcsim", "monitor"}, "",
-                            {"PCSIM_MACHINE=" + m.machine_dir.path, "DISPLAY=:999"});
+  RunResult r =
+      run_program({"pcsim", "monitor"}, "",
+                  {"PCSIM_MACHINE=" + m.machine_dir.path, "DISPLAY=:999"});
   // With one, the window monitor says it cannot reach the display.
   if (access(BIN_DIR "/pcsim-monitor", X_OK) != 0) {
-    EXPECT_NE(r.err.find("pcsim-monitor cannot be started); drawing in the terminal\n"),
-              std::string::npos)
+    EXPECT_NE(
+        r.err.find(
+            "pcsim-monitor cannot be started); drawing in the terminal\n"),
+        std::string::npos)
         << r.err;
   } else {
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_NE(r.err.find("pcsim monitor: cannot open a window: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("pcsim monitor: cannot open a window: "),
+              std::string::npos)
+        << r.err;
   }
 }
 
@@ -324,7 +358,9 @@ TEST(Monitor, ACommandThatWaitsSaysForWhom) {
   const std::string holder = "holder (pid " + std::to_string(getpid()) + ")";
   RunResult show = m.run({"pcsim", "show"}, "", kLimitMs);
   EXPECT_EQ(show.exit_code, 0);
-  EXPECT_EQ(show.err, "pcsim show: " + holder + " is running; this is the screen as last saved or shown at a key wait\n");
+  EXPECT_EQ(show.err, "pcsim show: " + holder +
+                          " is running; this is the screen as last saved or "
+                          "shown at a key wait\n");
   std::vector<pid_t> waiting;
   for (const char* command : {"type", "mode"}) {
     pid_t child = fork();

@@ -6,8 +6,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -19,7 +19,8 @@
 namespace {
 
 bool have(const char* tool) {
-  return run_program({"/bin/sh", "-c", std::string("command -v ") + tool}).exit_code == 0;
+  return run_program({"/bin/sh", "-c", std::string("command -v ") + tool})
+             .exit_code == 0;
 }
 
 // Runs a bash pipeline (with pipefail) on machine `m`, in its work
@@ -42,9 +43,11 @@ struct Netpbm {
 bool parse_netpbm(const std::string& bytes, Netpbm* image) {
   size_t at = 0;
   auto field = [&]() {
-    while (at < bytes.size() && isspace(static_cast<unsigned char>(bytes[at]))) ++at;
+    while (at < bytes.size() && isspace(static_cast<unsigned char>(bytes[at])))
+      ++at;
     size_t start = at;
-    while (at < bytes.size() && !isspace(static_cast<unsigned char>(bytes[at]))) ++at;
+    while (at < bytes.size() && !isspace(static_cast<unsigned char>(bytes[at])))
+      ++at;
     return bytes.substr(start, at - start);
   };
   image->magic = field();
@@ -69,16 +72,21 @@ bool read_grey_png(const std::string& path, std::vector<uint8_t>* grey,
 }
 
 TEST(Netpbm, PixelsGoThroughNetpbmAtTheModesMaxval) {
-  if (!have("pnmdepth") || !have("pnmtopng")) GTEST_SKIP() << "netpbm is not installed";
+  if (!have("pnmdepth") || !have("pnmtopng"))
+    GTEST_SKIP() << "netpbm is not installed";
   struct Case {
     int mode, width, height, maxval;
-  } cases[] = {{4, 320, 200, 3}, {6, 640, 200, 1}, {13, 320, 200, 15}, {19, 320, 200, 255}};
+  } cases[] = {{4, 320, 200, 3},
+               {6, 640, 200, 1},
+               {13, 320, 200, 15},
+               {19, 320, 200, 255}};
   for (const Case& c : cases) {
     SCOPED_TRACE("mode " + std::to_string(c.mode));
     TestMachine m;
     m.pcsim({"mode", std::to_string(c.mode)});
     std::vector<uint8_t> values(c.width * c.height);
-    for (size_t i = 0; i < values.size(); ++i) values[i] = uint8_t(i * 7 % (c.maxval + 1));
+    for (size_t i = 0; i < values.size(); ++i)
+      values[i] = uint8_t(i * 7 % (c.maxval + 1));
     m.draw(values, c.width, c.height);
 
     RunResult raw = m.run({"pcsim", "pixels", "-"});
@@ -90,11 +98,13 @@ TEST(Netpbm, PixelsGoThroughNetpbmAtTheModesMaxval) {
 
     // Scaled to the full grey range, value v of maxval M is v * 255 / M
     // in the PNG as an 8-bit grey picture.
-    RunResult png = shell(m, "pcsim pixels - | pnmdepth 255 | pnmtopng > screen.png");
+    RunResult png =
+        shell(m, "pcsim pixels - | pnmdepth 255 | pnmtopng > screen.png");
     ASSERT_EQ(png.exit_code, 0) << png.err;
     int width = 0, height = 0;
     std::vector<uint8_t> grey;
-    ASSERT_TRUE(read_grey_png(m.work_dir.path + "/screen.png", &grey, &width, &height));
+    ASSERT_TRUE(
+        read_grey_png(m.work_dir.path + "/screen.png", &grey, &width, &height));
     EXPECT_EQ(width, c.width);
     EXPECT_EQ(height, c.height);
     ASSERT_EQ(grey.size(), values.size());
@@ -119,12 +129,15 @@ TEST(Netpbm, APgmOfAnyMaxvalIsDrawnAsItStandsFromStandardInput) {
   ASSERT_TRUE(parse_netpbm(m.pcsim({"pixels", "-"}).out, &back));
   EXPECT_EQ(back.maxval, 3);
   EXPECT_TRUE(back.data == sent.data);
-  EXPECT_EQ(back.data.find_first_not_of(std::string("\0\1\2\3", 4)), std::string::npos);
+  EXPECT_EQ(back.data.find_first_not_of(std::string("\0\1\2\3", 4)),
+            std::string::npos);
   // A maxval of 1 gives values 0 and 1, as they stand.
-  RunResult ones = shell(m, "pgmramp -lr 320 200 | pnmdepth 1 | pcsim draw - && pcsim pixels -");
+  RunResult ones = shell(
+      m, "pgmramp -lr 320 200 | pnmdepth 1 | pcsim draw - && pcsim pixels -");
   ASSERT_EQ(ones.exit_code, 0) << ones.err;
   ASSERT_TRUE(parse_netpbm(ones.out, &back));
-  EXPECT_EQ(back.data.find_first_not_of(std::string("\0\1", 2)), std::string::npos);
+  EXPECT_EQ(back.data.find_first_not_of(std::string("\0\1", 2)),
+            std::string::npos);
   EXPECT_NE(back.data.find('\1'), std::string::npos);
 }
 
@@ -137,19 +150,23 @@ void print_two_pages(const TestMachine& m, int resolution) {
   m.pcsim({"mode", "4"});
   std::vector<uint8_t> values(320 * 200);
   for (int y = 0; y < 200; ++y)
-    for (int x = 0; x < 320; ++x) values[y * 320 + x] = ((x / 3) ^ (y / 2) ^ (x * y % 5 == 0)) % 4;
+    for (int x = 0; x < 320; ++x)
+      values[y * 320 + x] = ((x / 3) ^ (y / 2) ^ (x * y % 5 == 0)) % 4;
   m.draw(values, 320, 200);
   m.pcsim({"lpt-send", "1",
-           (resolution ? "\\e*t" + std::to_string(resolution) + "R" : "") + "\\e*r1A"});
+           (resolution ? "\\e*t" + std::to_string(resolution) + "R" : "") +
+               "\\e*r1A"});
   ASSERT_EQ(m.run({"grafdump", "WINDOW=0,0,319,99"}).exit_code, 0);
   m.pcsim({"lpt-send", "1", "\\e*rB\\f\\eE\\e*r1A"});
-  ASSERT_EQ(m.run({"grafdump", "ASPECT=1,1,2,2", "WINDOW=0,0,159,49"}).exit_code, 0);
+  ASSERT_EQ(
+      m.run({"grafdump", "ASPECT=1,1,2,2", "WINDOW=0,0,159,49"}).exit_code, 0);
   m.pcsim({"lpt-send", "1", "\\e*rB\\f"});
 }
 
 TEST(PreviewFormats, PdfPagesHaveThePapersSizeAndTheDotsOfPngAndPbm) {
   if (!have("pdfinfo") || !have("pdftoppm") || !have("pngtopnm"))
-    GTEST_SKIP() << "poppler-utils or netpbm is not installed (apt-get install poppler-utils netpbm)";
+    GTEST_SKIP() << "poppler-utils or netpbm is not installed (apt-get install "
+                    "poppler-utils netpbm)";
   struct Case {
     int resolution;  // sent with ESC*t#R, 0 for none
     int dpi;         // the page's
@@ -162,25 +179,31 @@ TEST(PreviewFormats, PdfPagesHaveThePapersSizeAndTheDotsOfPngAndPbm) {
       RunResult r = m.run({"pcsim", "preview", "--crop", "lpt1", out});
       ASSERT_EQ(r.exit_code, 0) << r.err;
       std::string name = out;
-      EXPECT_EQ(r.out, name == "print.pdf" ? "print.pdf\n"
-                                           : name + "\n" + "print-2" + name.substr(5) + "\n");
+      EXPECT_EQ(r.out, name == "print.pdf"
+                           ? "print.pdf\n"
+                           : name + "\n" + "print-2" + name.substr(5) + "\n");
     }
     RunResult info = shell(m, "pdfinfo -f 1 -l 2 print.pdf");
     ASSERT_EQ(info.exit_code, 0) << info.err;
-    EXPECT_NE(info.out.find("Pages:           2\n"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("Pages:           2\n"), std::string::npos)
+        << info.out;
     for (int page = 1; page <= 2; ++page) {
       SCOPED_TRACE("page " + std::to_string(page));
       std::string suffix = page == 1 ? "" : "-2";
       int dpi = page == 1 ? c.dpi : 75;
       std::string number = std::to_string(page);
-      RunResult back = shell(m, "pdftoppm -mono -r " + std::to_string(dpi) + " -f " + number +
-                                    " -l " + number + " -singlefile print.pdf back-" + number);
+      RunResult back = shell(m, "pdftoppm -mono -r " + std::to_string(dpi) +
+                                    " -f " + number + " -l " + number +
+                                    " -singlefile print.pdf back-" + number);
       ASSERT_EQ(back.exit_code, 0) << back.err;
       Netpbm pbm, png, pdf;
-      ASSERT_TRUE(parse_netpbm(read_file(m.work_dir.path + "/print" + suffix + ".pbm"), &pbm));
+      ASSERT_TRUE(parse_netpbm(
+          read_file(m.work_dir.path + "/print" + suffix + ".pbm"), &pbm));
       RunResult png_dots = shell(m, "pngtopnm print" + suffix + ".png");
       ASSERT_TRUE(parse_netpbm(png_dots.out, &png)) << png_dots.err;
-      ASSERT_TRUE(parse_netpbm(read_file(m.work_dir.path + "/back-" + std::to_string(page) + ".pbm"), &pdf));
+      ASSERT_TRUE(parse_netpbm(
+          read_file(m.work_dir.path + "/back-" + std::to_string(page) + ".pbm"),
+          &pdf));
       EXPECT_EQ(pbm.magic, "P4");
       if (page == 1) {
         // grafdump's rows carry one byte past their dots.
@@ -200,7 +223,9 @@ TEST(PreviewFormats, PdfPagesHaveThePapersSizeAndTheDotsOfPngAndPbm) {
       size_t at = info.out.find(label);
       ASSERT_NE(at, std::string::npos) << info.out;
       double width = 0, height = 0;
-      ASSERT_EQ(sscanf(info.out.c_str() + at + label.size(), "%lf x %lf", &width, &height), 2);
+      ASSERT_EQ(sscanf(info.out.c_str() + at + label.size(), "%lf x %lf",
+                       &width, &height),
+                2);
       EXPECT_NEAR(width, pbm.width * 72.0 / dpi, 0.005);
       EXPECT_NEAR(height, pbm.height * 72.0 / dpi, 0.005);
     }
@@ -236,24 +261,29 @@ TEST(PreviewFormats, ADitheredPicturePrintsInkOnWhiteWithColorMinusOne) {
   if (!have("pamditherbw") || !have("pngtopnm"))
     GTEST_SKIP() << "netpbm is not installed (apt-get install netpbm)";
   TestMachine m;
-  RunResult picture = shell(m,
+  RunResult picture = shell(
+      m,
       "pgmramp -lr 160 100 | pamfunc -divisor 2"
-      " | pnmpad -white -left 80 -right 80 -top 50 -bottom 50 | ppmtopcx -8bit > photo.pcx"
+      " | pnmpad -white -left 80 -right 80 -top 50 -bottom 50 | ppmtopcx -8bit "
+      "> photo.pcx"
       " && pcsim mode 6"
       " && pcxtoppm photo.pcx | ppmtopgm | pamscale -width 640 -height 200"
       " | pamditherbw | pamtopnm | pamdepth 1 | pcsim draw -");
   ASSERT_EQ(picture.exit_code, 0) << picture.err;
   const std::vector<uint8_t> screen = m.pixels();
-  const double dark = double(std::count(screen.begin(), screen.end(), 0)) / screen.size();
+  const double dark =
+      double(std::count(screen.begin(), screen.end(), 0)) / screen.size();
   ASSERT_GT(dark, 0.1);
   ASSERT_LT(dark, 0.3);
   for (const char* color : {"COLOR=-1", "COLOR=0"}) {
     SCOPED_TRACE(color);
-    RunResult print = shell(m, std::string("rm -f print.prn && pcsim lpt 1 print.prn"
-                                           " && pcsim lpt-send 1 '\\e*r1A' && grafdump ") +
-                                   color + " >/dev/null && pcsim lpt-send 1 '\\e*rB\\f'"
-                                   " && pcsim preview --crop print.prn print.png >/dev/null"
-                                   " && pngtopnm print.png");
+    RunResult print =
+        shell(m, std::string("rm -f print.prn && pcsim lpt 1 print.prn"
+                             " && pcsim lpt-send 1 '\\e*r1A' && grafdump ") +
+                     color +
+                     " >/dev/null && pcsim lpt-send 1 '\\e*rB\\f'"
+                     " && pcsim preview --crop print.prn print.png >/dev/null"
+                     " && pngtopnm print.png");
     ASSERT_EQ(print.exit_code, 0) << print.err;
     Netpbm dots;
     ASSERT_TRUE(parse_netpbm(print.out, &dots));

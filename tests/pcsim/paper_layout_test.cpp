@@ -17,7 +17,8 @@
 namespace {
 
 bool have(const char* tool) {
-  return run_program({"/bin/sh", "-c", std::string("command -v ") + tool}).exit_code == 0;
+  return run_program({"/bin/sh", "-c", std::string("command -v ") + tool})
+             .exit_code == 0;
 }
 
 RunResult shell(const TestMachine& m, const std::string& script) {
@@ -61,9 +62,11 @@ bool read_png_sheet(const std::string& path, Sheet* sheet) {
 bool read_pbm_sheet(const std::string& bytes, Sheet* sheet) {
   size_t at = 0;
   auto field = [&]() {
-    while (at < bytes.size() && isspace(static_cast<unsigned char>(bytes[at]))) ++at;
+    while (at < bytes.size() && isspace(static_cast<unsigned char>(bytes[at])))
+      ++at;
     size_t start = at;
-    while (at < bytes.size() && !isspace(static_cast<unsigned char>(bytes[at]))) ++at;
+    while (at < bytes.size() && !isspace(static_cast<unsigned char>(bytes[at])))
+      ++at;
     return bytes.substr(start, at - start);
   };
   if (field() != "P4") return false;
@@ -89,7 +92,7 @@ TEST(PaperLayout, GhostscriptsLaserJetPagesComeBackWhereThePrinterPutsThem) {
     int shift_x, shift_y;  // in the output's own dots
   };
   const Device devices[] = {
-      {"ljet4", -75, 15, 0, 0},      // ESC&l-180u36Z
+      {"ljet4", -75, 15, 0, 0},  // ESC&l-180u36Z
       {"ljet2p", 0, 0, -75, 0},
       {"laserjet", 0, 0, -16, -75},
   };
@@ -98,34 +101,41 @@ TEST(PaperLayout, GhostscriptsLaserJetPagesComeBackWhereThePrinterPutsThem) {
     double width_in, height_in;
     int offset;  // the logical page's left edge, 300-dpi dots
   };
-  const Paper papers[] = {{"letter", 8.5, 11, 75}, {"a4", 210 / 25.4, 297 / 25.4, 71}};
+  const Paper papers[] = {{"letter", 8.5, 11, 75},
+                          {"a4", 210 / 25.4, 297 / 25.4, 71}};
   for (const Device& device : devices) {
     for (int dpi : {150, 300}) {
       for (const Paper& paper : papers) {
-        SCOPED_TRACE(std::string(device.name) + " " + std::to_string(dpi) + " dpi " +
-                     paper.name);
+        SCOPED_TRACE(std::string(device.name) + " " + std::to_string(dpi) +
+                     " dpi " + paper.name);
         TestMachine m;
-        // The oldest driver sends no paper size: the machine's setting gives it.
+        // The oldest driver sends no paper size: the machine's setting gives
+        // it.
         m.pcsim({"set", "paper", paper.name});
         write_file(m.work_dir.path + "/square.ps", kSquare);
-        RunResult gs = shell(m, std::string("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=") +
-                                    device.name + " -r" + std::to_string(dpi) +
-                                    " -sPAPERSIZE=" + paper.name +
-                                    " -sOutputFile=square.prn square.ps");
+        RunResult gs =
+            shell(m, std::string("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=") +
+                         device.name + " -r" + std::to_string(dpi) +
+                         " -sPAPERSIZE=" + paper.name +
+                         " -sOutputFile=square.prn square.ps");
         ASSERT_EQ(gs.exit_code, 0) << gs.err;
         RunResult png = shell(m, "pcsim preview square.prn square.png");
         ASSERT_EQ(png.exit_code, 0) << png.err;
-        RunResult pdf = shell(m, "pcsim preview square.prn square.pdf >/dev/null && pdftoppm -mono -r " +
-                                     std::to_string(dpi) + " square.pdf");
+        RunResult pdf = shell(m,
+                              "pcsim preview square.prn square.pdf >/dev/null "
+                              "&& pdftoppm -mono -r " +
+                                  std::to_string(dpi) + " square.pdf");
         ASSERT_EQ(pdf.exit_code, 0) << pdf.err;
         Sheet from_png, from_pdf;
         ASSERT_TRUE(read_png_sheet(m.work_dir.path + "/square.png", &from_png));
         ASSERT_TRUE(read_pbm_sheet(pdf.out, &from_pdf));
 
         const double scale = dpi / 300.0;
-        const int x = int(std::lround((paper.offset + device.registration_x) * scale)) +
-                      dpi + device.shift_x;
-        const int y = int(std::lround(device.registration_y * scale)) + dpi + device.shift_y;
+        const int x =
+            int(std::lround((paper.offset + device.registration_x) * scale)) +
+            dpi + device.shift_x;
+        const int y = int(std::lround(device.registration_y * scale)) + dpi +
+                      device.shift_y;
         const int width = int(std::ceil(paper.width_in * dpi - 0.01));
         const int height = int(std::ceil(paper.height_in * dpi - 0.01));
         for (const Sheet* sheet : {&from_png, &from_pdf}) {

@@ -22,21 +22,23 @@ TEST(PclEmptyRow, AnEmptyRowRightOfThePageDrawsNothing) {
       {"after a horizontal move", "\x1b&a111H\x1b*bW", 0},
       {"far right, then a form feed", "\x1b*p2000X\x1b*b0W\x0c", 0},
       {"beside a row of one dot",
-       std::string("\x1b*r1A\x1b*b1W\x80\x1b*p1200X\x1b*r1A\x1b*b0W\x1b*rB"), 1},
+       std::string("\x1b*r1A\x1b*b1W\x80\x1b*p1200X\x1b*r1A\x1b*b0W\x1b*rB"),
+       1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<PclPage> pages;
-    const PclResult result = render_pcl(
-        reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(),
-        [&](const PclPage& page) {
-          pages.push_back(page);
-          return true;
-        });
+    const PclResult result =
+        render_pcl(reinterpret_cast<const uint8_t*>(c.bytes.data()),
+                   c.bytes.size(), [&](const PclPage& page) {
+                     pages.push_back(page);
+                     return true;
+                   });
     EXPECT_TRUE(result.ok()) << result.error;
     ASSERT_EQ(pages.size(), 1u);
     const PclPage& page = pages[0];
-    EXPECT_EQ(page.rows.size(), size_t(page.height) * size_t((page.width + 7) / 8));
+    EXPECT_EQ(page.rows.size(),
+              size_t(page.height) * size_t((page.width + 7) / 8));
     int dots = 0;
     for (uint8_t byte : page.rows)
       for (; byte; byte &= byte - 1) ++dots;

@@ -40,10 +40,10 @@ Bitmap test_bitmap(int width, int height) {
     uint8_t* row = &b.dots[y * width];
     const uint8_t* above = y > 0 ? row - width : nullptr;
     switch (y % 6) {
-      case 0:
-        break;
+      case 0: break;
       case 1:
-        for (int x = (y * 37) % width; x < width && x < (y * 37) % width + 300; ++x)
+        for (int x = (y * 37) % width; x < width && x < (y * 37) % width + 300;
+             ++x)
           row[x] = 1;
         break;
       case 2:
@@ -71,7 +71,8 @@ Bitmap test_bitmap(int width, int height) {
 std::string packed_row(const Bitmap& b, int y) {
   std::string bytes((b.width + 7) / 8, '\0');
   for (int x = 0; x < b.width; ++x)
-    if (b.at(x, y)) bytes[x / 8] = static_cast<char>(bytes[x / 8] | (0x80 >> (x % 8)));
+    if (b.at(x, y))
+      bytes[x / 8] = static_cast<char>(bytes[x / 8] | (0x80 >> (x % 8)));
   return bytes;
 }
 
@@ -189,7 +190,8 @@ Bitmap bitmap_of(const PclPage& page) {
   Bitmap b{page.width, page.height,
            std::vector<uint8_t>(page.width * page.height)};
   for (int y = 0; y < page.height; ++y)
-    for (int x = 0; x < page.width; ++x) b.dots[y * page.width + x] = dot(page, x, y);
+    for (int x = 0; x < page.width; ++x)
+      b.dots[y * page.width + x] = dot(page, x, y);
   return b;
 }
 
@@ -206,7 +208,8 @@ TEST_P(CompressionMethod, RendersTheDotsSent) {
   EXPECT_TRUE(same_dots(r.pages[0], b));
 }
 
-INSTANTIATE_TEST_SUITE_P(Methods, CompressionMethod, ::testing::Values(0, 1, 2, 3));
+INSTANTIATE_TEST_SUITE_P(Methods, CompressionMethod,
+                         ::testing::Values(0, 1, 2, 3));
 
 TEST(PclRaster, SourceWidthClipsAndPadsRows) {
   Bitmap b = test_bitmap(45, 12);
@@ -218,8 +221,9 @@ TEST(PclRaster, SourceWidthClipsAndPadsRows) {
     if (y % 2 == 0) {
       row.back() = static_cast<char>(row.back() | 0x07);
       row += '\xff';
-    }
-    else if (b.at(40, y) + b.at(41, y) + b.at(42, y) + b.at(43, y) + b.at(44, y) == 0)
+    } else if (b.at(40, y) + b.at(41, y) + b.at(42, y) + b.at(43, y) +
+                   b.at(44, y) ==
+               0)
       row.pop_back();
     stream += raster_row(row);
   }
@@ -242,25 +246,31 @@ TEST(PclRaster, SeedRowsOffsetsAndEnds) {
   const std::string delta_b = std::string("\x00\x81", 2);      // 1 byte at 0
   const RowCase cases[] = {
       {"empty delta row repeats the row above",
-       kEsc + "*b0M" + raster_row(a) + kEsc + "*b3M" + raster_row(""), {a, a}},
+       kEsc + "*b0M" + raster_row(a) + kEsc + "*b3M" + raster_row(""),
+       {a, a}},
       {"delta row changes the row above",
-       kEsc + "*b3M" + raster_row(delta_a) + raster_row(std::string("\x01", 1) + "\xff"),
+       kEsc + "*b3M" + raster_row(delta_a) +
+           raster_row(std::string("\x01", 1) + "\xff"),
        {a, "\x81\xff"}},
       {"y offset skips rows and clears the seed",
-       kEsc + "*b3M" + raster_row(delta_a) + kEsc + "*b2Y" + raster_row(delta_b),
+       kEsc + "*b3M" + raster_row(delta_a) + kEsc + "*b2Y" +
+           raster_row(delta_b),
        {a, "", "", "\x81"}},
       {"end of raster clears the seed",
        kEsc + "*b3M" + raster_row(delta_a) + kEsc + "*rB" + raster_row(delta_b),
        {a, "\x81"}},
       {"ESC*rC sets method 0 again",
-       kEsc + "*b2M" + kEsc + "*rC" + raster_row(a), {a}},
+       kEsc + "*b2M" + kEsc + "*rC" + raster_row(a),
+       {a}},
       {"ESC*rB keeps the method",
        kEsc + "*b1M" + kEsc + "*rB" + raster_row(std::string("\x01\x81", 2)),
        {"\x81\x81"}},
       {"a zero-length row is a blank row",
-       raster_row("") + raster_row(a), {"", a}},
+       raster_row("") + raster_row(a),
+       {"", a}},
       {"combined commands carry their data",
-       kEsc + "*b0m2W" + a + kEsc + "*b1y2W" + a, {a, "", a}},
+       kEsc + "*b0m2W" + a + kEsc + "*b1y2W" + a,
+       {a, "", a}},
   };
   for (const RowCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -346,8 +356,9 @@ TEST(PclRaster, RasterStartsAtTheLeftEdgeOrTheCursor) {
       {kEsc + "*p80X" + kEsc + "*p+40X" + kEsc + "*r1A", 30, 0, 75},
       {kEsc + "*p80X" + kEsc + "*p-400X" + kEsc + "*r1A", 0, 0, 75},
       {kEsc + "*t300R" + kEsc + "*p80X" + kEsc + "*r1A", 80, 0, 300},
-      {kEsc + "*r1A" + raster_row("") + kEsc + "*rB" + kEsc + "*p8X" +
-           kEsc + "*r1A", 2, 1, 75},
+      {kEsc + "*r1A" + raster_row("") + kEsc + "*rB" + kEsc + "*p8X" + kEsc +
+           "*r1A",
+       2, 1, 75},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.setup));
@@ -398,8 +409,8 @@ TEST(PclRaster, PagesLieOnTheirSheetAsThePrinterLaysThemOut) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.setup));
-    Render r = render(kEsc + "*t300R" + c.setup + kEsc + "*r1A" + raster_row("\x80") +
-                      kEsc + "*rB\x0c");
+    Render r = render(kEsc + "*t300R" + c.setup + kEsc + "*r1A" +
+                      raster_row("\x80") + kEsc + "*rB\x0c");
     ASSERT_TRUE(r.result.ok()) << r.result.error;
     ASSERT_EQ(r.pages.size(), 1u);
     const PclPage& page = r.pages[0];
@@ -431,11 +442,13 @@ TEST(PclRaster, LayoutCommandsEndThePageAndRasterHeightLimitsRows) {
   ASSERT_EQ(sized.pages.size(), 2u);
   EXPECT_EQ(sized.pages[0].sheet_width, 638);
   EXPECT_EQ(sized.pages[1].sheet_width, 620);
-  Render limited = render(kEsc + "*r2T" + kEsc + "*r1A" + row + row + row + kEsc + "*rB");
+  Render limited =
+      render(kEsc + "*r2T" + kEsc + "*r1A" + row + row + row + kEsc + "*rB");
   ASSERT_EQ(limited.pages.size(), 1u);
   EXPECT_EQ(limited.pages[0].height, 2);
   // A job-language header before PCL moves nothing.
-  Render pjl = render(kEsc + "%-12345X@PJL JOB\r\n@PJL ENTER LANGUAGE=PCL\r\n" + row);
+  Render pjl =
+      render(kEsc + "%-12345X@PJL JOB\r\n@PJL ENTER LANGUAGE=PCL\r\n" + row);
   ASSERT_EQ(pjl.pages.size(), 1u);
   EXPECT_EQ(pjl.pages[0].top, 47);
 }
@@ -448,11 +461,13 @@ TEST(PclRaster, RasterOfAnotherResolutionIsScaledOntoThePage) {
   } cases[] = {
       {kEsc + "*t150R" + raster_row("\x80") + kEsc + "*rB" + kEsc + "*t75R" +
            raster_row("\x81"),
-       150, {"1000000000000000", "1100000000000011", "1100000000000011"}},
+       150,
+       {"1000000000000000", "1100000000000011", "1100000000000011"}},
       {kEsc + "*t75R" + raster_row("\x80") + kEsc + "*rB" + kEsc + "*t300R" +
            raster_row("\xa0") + raster_row("\x00") + raster_row("\x00") +
            raster_row("\xc1"),
-       75, {"10000000", "11000000"}},
+       75,
+       {"10000000", "11000000"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.stream));
@@ -461,7 +476,8 @@ TEST(PclRaster, RasterOfAnotherResolutionIsScaledOntoThePage) {
     ASSERT_EQ(r.pages.size(), 1u);
     EXPECT_EQ(r.pages[0].resolution, c.resolution);
     Bitmap expected{static_cast<int>(c.rows[0].size()),
-                    static_cast<int>(c.rows.size()), {}};
+                    static_cast<int>(c.rows.size()),
+                    {}};
     for (const std::string& row : c.rows)
       for (char d : row) expected.dots.push_back(d == '1');
     EXPECT_EQ(r.pages[0].width, expected.width);
@@ -474,7 +490,8 @@ TEST(PclRaster, ResolutionTakesTheNextOneUp) {
   const int cases[][2] = {{75, 75},   {100, 100}, {150, 150}, {200, 200},
                           {300, 300}, {600, 600}, {120, 150}, {1200, 600}};
   for (const auto& c : cases) {
-    Render r = render(kEsc + "*t" + std::to_string(c[0]) + "R" + raster_row("\x01"));
+    Render r =
+        render(kEsc + "*t" + std::to_string(c[0]) + "R" + raster_row("\x01"));
     ASSERT_EQ(r.pages.size(), 1u);
     EXPECT_EQ(r.pages[0].resolution, c[1]) << "asked " << c[0];
   }
@@ -507,7 +524,8 @@ TEST(PclRaster, PagesEndWherePrintersEndThem) {
     ASSERT_EQ(r.pages.size(), c.heights.size());
     EXPECT_EQ(r.result.pages, static_cast<int>(c.heights.size()));
     for (size_t i = 0; i < r.pages.size(); ++i) {
-      Bitmap expected{8, c.heights[i], std::vector<uint8_t>(8 * c.heights[i], 1)};
+      Bitmap expected{8, c.heights[i],
+                      std::vector<uint8_t>(8 * c.heights[i], 1)};
       EXPECT_EQ(r.pages[i].height, std::max(1, c.heights[i]));
       EXPECT_TRUE(same_dots(r.pages[i], expected)) << "page " << i + 1;
     }
@@ -523,7 +541,8 @@ TEST(PclRaster, BadInputEndsWithTheRowsSoFar) {
   } cases[] = {
       {row + kEsc + "*b5M" + row, "compression method 5", 1},
       {row + kEsc + "*b10W\x01\x02", "ends inside the 10 data bytes", 1},
-      {row + data_command("(s", 'W', "ab").substr(0, 6), "ends inside the 2 data bytes", 1},
+      {row + data_command("(s", 'W', "ab").substr(0, 6),
+       "ends inside the 2 data bytes", 1},
       {row + kEsc + "*b", "ends inside an escape sequence", 1},
       {row + kEsc, "ends inside an escape sequence", 1},
       {kEsc + "*r40000S" + row, "limit", 0},
@@ -534,7 +553,8 @@ TEST(PclRaster, BadInputEndsWithTheRowsSoFar) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.stream));
     Render r = render(c.stream);
-    EXPECT_NE(r.result.error.find(c.message), std::string::npos) << r.result.error;
+    EXPECT_NE(r.result.error.find(c.message), std::string::npos)
+        << r.result.error;
     EXPECT_EQ(r.result.error.rfind("byte ", 0), 0u) << r.result.error;
     ASSERT_EQ(r.pages.size(), c.rows_kept > 0 ? 1u : 0u);
     if (c.rows_kept > 0) {
@@ -552,10 +572,11 @@ TEST(PclRaster, CutAnywhereGivesThePagesBeforeTheCut) {
   for (int y = 0; y < b.height; ++y) {
     std::string row = packed_row(b, y);
     pieces.push_back(kEsc + "*b" + std::to_string(y % 4) + "m");
-    pieces.back() += raster_row(y % 4 == 0 ? row
-                              : y % 4 == 1 ? encode_runs(row)
-                              : y % 4 == 2 ? encode_packbits(row)
-                                           : encode_delta(row, seed)).substr(3);
+    pieces.back() += raster_row(y % 4 == 0   ? row
+                                : y % 4 == 1 ? encode_runs(row)
+                                : y % 4 == 2 ? encode_packbits(row)
+                                             : encode_delta(row, seed))
+                         .substr(3);
     seed = row;
     if (y == 3) pieces.push_back("\x0c");
   }
@@ -569,7 +590,8 @@ TEST(PclRaster, CutAnywhereGivesThePagesBeforeTheCut) {
   }
   size_t clean = 0;
   for (size_t cut = 0; cut <= stream.size(); ++cut) {
-    while (clean + 1 < clean_cuts.size() && clean_cuts[clean + 1] <= cut) ++clean;
+    while (clean + 1 < clean_cuts.size() && clean_cuts[clean + 1] <= cut)
+      ++clean;
     Render r = render(stream.substr(0, cut));
     Render expected = render(stream.substr(0, clean_cuts[clean]));
     ASSERT_EQ(r.result.error.empty(), cut == clean_cuts[clean])
@@ -607,13 +629,15 @@ TEST(PclRaster, AStreamReadInPiecesGivesWhatTheWholeGives) {
     EXPECT_EQ(pieces.result.error, whole.result.error) << size;
     ASSERT_EQ(pieces.pages.size(), whole.pages.size()) << size;
     for (size_t i = 0; i < whole.pages.size(); ++i)
-      EXPECT_TRUE(pieces.pages[i].rows == whole.pages[i].rows) << size << ", page " << i + 1;
+      EXPECT_TRUE(pieces.pages[i].rows == whole.pages[i].rows)
+          << size << ", page " << i + 1;
   }
 }
 
 TEST(PclRaster, GarbageGivesWellFormedPages) {
   // Bytes drawn mostly from PCL's own alphabet, so that sequences form.
-  const std::string alphabet = "\x1b\x1b\x1b*b*r&p(s)0123456789-+.WMYVASRBCEXmwy\x0c\xff\x80";
+  const std::string alphabet =
+      "\x1b\x1b\x1b*b*r&p(s)0123456789-+.WMYVASRBCEXmwy\x0c\xff\x80";
   uint32_t random = 1;
   for (int run = 0; run < 200; ++run) {
     std::string bytes;
@@ -637,8 +661,8 @@ TEST(PclRaster, GarbageGivesWellFormedPages) {
 }
 
 std::string pbm_file(const Bitmap& b) {
-  std::string out = "P4\n" + std::to_string(b.width) + " " +
-                    std::to_string(b.height) + "\n";
+  std::string out =
+      "P4\n" + std::to_string(b.width) + " " + std::to_string(b.height) + "\n";
   for (int y = 0; y < b.height; ++y) out += packed_row(b, y);
   return out;
 }
@@ -648,9 +672,12 @@ TEST(PclRaster, RendersWhatPbmtoljWasGiven) {
   struct stat info;
   ASSERT_EQ(stat(tool.c_str(), &info), 0) << "needs netpbm's pbmtolj";
   Bitmap b = test_bitmap(2411, 48);
-  const std::vector<std::string> modes[] = {
-      {}, {"-packbits"}, {"-delta"}, {"-compress"},
-      {"-compress", "-resolution", "300"}, {"-float", "-resolution", "150"}};
+  const std::vector<std::string> modes[] = {{},
+                                            {"-packbits"},
+                                            {"-delta"},
+                                            {"-compress"},
+                                            {"-compress", "-resolution", "300"},
+                                            {"-float", "-resolution", "150"}};
   for (const std::vector<std::string>& options : modes) {
     SCOPED_TRACE(::testing::PrintToString(options));
     std::vector<std::string> args = {tool};

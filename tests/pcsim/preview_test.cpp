@@ -46,8 +46,9 @@ TEST(Preview, WritesOnePngPerPage) {
   TestMachine m;
   // Page 1: two rows of 16 dots; page 2: one row at 150 dpi.
   write_file(m.work_dir.path + "/job.prn",
-             kEsc + "E" + kEsc + "*r1A" + row("\xf0\x0f") + row(std::string("\x00\x81", 2)) +
-                 kEsc + "*rB\x0c" + kEsc + "*t150R" + row("\x80") + kEsc + "E");
+             kEsc + "E" + kEsc + "*r1A" + row("\xf0\x0f") +
+                 row(std::string("\x00\x81", 2)) + kEsc + "*rB\x0c" + kEsc +
+                 "*t150R" + row("\x80") + kEsc + "E");
   RunResult r = m.run({"pcsim", "preview", "--crop", "job.prn", "out.png"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, "out.png\nout-2.png\n");
@@ -154,7 +155,8 @@ TEST(Preview, HelpSaysHowToUseIt) {
   TestMachine m;
   RunResult r = m.run({"pcsim", "preview", "--help"});
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_NE(r.out.find("usage: pcsim preview [--crop] SOURCE OUT\n"), std::string::npos);
+  EXPECT_NE(r.out.find("usage: pcsim preview [--crop] SOURCE OUT\n"),
+            std::string::npos);
   EXPECT_NE(r.out.find("OUT.pdf is one PDF"), std::string::npos) << r.out;
 }
 

@@ -32,8 +32,12 @@ std::string logging_command(const TestMachine& m) {
          m.work_dir.path + "/jobs.data";
 }
 
-std::string runs(const TestMachine& m) { return read_file(m.work_dir.path + "/runs.log"); }
-std::string jobs(const TestMachine& m) { return read_file(m.work_dir.path + "/jobs.data"); }
+std::string runs(const TestMachine& m) {
+  return read_file(m.work_dir.path + "/runs.log");
+}
+std::string jobs(const TestMachine& m) {
+  return read_file(m.work_dir.path + "/jobs.data");
+}
 
 template <typename Test>
 bool within(int limit_ms, Test done) {
@@ -76,14 +80,17 @@ TEST(PrintJobs, TheThreeStepPrintIsOneJobAsAFileCapturesIt) {
 
     m.pcsim({"lpt", "1", logging_command(m)});
     three_step_print(m);
-    EXPECT_NE(m.pcsim({"lpt", "1"}).out.find("a print job is open: "), std::string::npos);
-    EXPECT_NE(m.pcsim({"status"}).out.find("printer 1 job: open, " +
-                                           std::to_string(captured.size()) + " bytes"),
+    EXPECT_NE(m.pcsim({"lpt", "1"}).out.find("a print job is open: "),
+              std::string::npos);
+    EXPECT_NE(m.pcsim({"status"})
+                  .out.find("printer 1 job: open, " +
+                            std::to_string(captured.size()) + " bytes"),
               std::string::npos);
     if (ending == std::string("lpt-end")) {
       // Nothing goes out before the end, however long that takes.
       std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-      EXPECT_EQ(jobs(m).size(), captured.size()) << "the command has the bytes as they come";
+      EXPECT_EQ(jobs(m).size(), captured.size())
+          << "the command has the bytes as they come";
       EXPECT_EQ(runs(m), "run\n");
       m.pcsim({"lpt-end", "1"});
     }
@@ -127,7 +134,8 @@ TEST(PrintJobs, AKilledRunLeavesAJobThatGoesOutWholeOnce) {
       dup2(null, 0);
       dup2(null, 1);
       dup2(null, 2);
-      exec_program(c.run, {"PCSIM_MACHINE=" + m.machine_dir.path}, m.work_dir.path);
+      exec_program(c.run, {"PCSIM_MACHINE=" + m.machine_dir.path},
+                   m.work_dir.path);
     }
     ASSERT_TRUE(within(kLimitMs, [&] {
       return read_file(m.machine_dir.path + "/lpt1.job") == c.sent_before_kill;
@@ -137,7 +145,8 @@ TEST(PrintJobs, AKilledRunLeavesAJobThatGoesOutWholeOnce) {
     m.pcsim({"lpt-send", "1", "-the rest"});
     m.pcsim({"lpt-end", "1"});
     const std::string expected = c.sent_before_kill + "-the rest";
-    EXPECT_TRUE(within(kLimitMs, [&] { return jobs(m) == expected; })) << jobs(m);
+    EXPECT_TRUE(within(kLimitMs, [&] { return jobs(m) == expected; }))
+        << jobs(m);
     EXPECT_TRUE(within(kLimitMs, [&] {
       return m.pcsim({"lpt", "1"}).out.find("open") == std::string::npos;
     }));
@@ -158,11 +167,13 @@ TEST(PrintJobs, AJobOutlivesItsKilledDaemon) {
            "|if test -e first; then cat >> jobs.data; else touch first; "
            "head -c 1 >/dev/null; sleep 30; fi"});
   m.pcsim({"lpt-send", "1", "abc"});
-  const pid_t daemon = std::stoi(read_file(m.machine_dir.path + "/lpt1.job.lock"));
+  const pid_t daemon =
+      std::stoi(read_file(m.machine_dir.path + "/lpt1.job.lock"));
   kill(daemon, SIGKILL);
   EXPECT_TRUE(within(kLimitMs, [&] {
-    return m.pcsim({"status"}).out.find(
-               "printer 1 last job: the print command's watcher died") !=
+    return m.pcsim({"status"})
+               .out.find(
+                   "printer 1 last job: the print command's watcher died") !=
            std::string::npos;
   }));
   m.pcsim({"lpt-send", "1", "def"});
@@ -204,15 +215,18 @@ TEST(PrintJobs, JobsOfManyMachinesNeverMix) {
       return m->pcsim({"lpt", "1"}).out.find("open") == std::string::npos;
     }));
   std::vector<std::string> received;
-  EXPECT_TRUE(within(kLimitMs, [&] {
-    received.clear();
-    for (const auto& entry : std::filesystem::directory_iterator(shared.path))
-      received.push_back(read_file(entry.path()));
-    std::sort(received.begin(), received.end());
-    std::vector<std::string> sorted = expected;
-    std::sort(sorted.begin(), sorted.end());
-    return received == sorted;
-  })) << received.size() << " jobs";
+  EXPECT_TRUE(within(kLimitMs,
+                     [&] {
+                       received.clear();
+                       for (const auto& entry :
+                            std::filesystem::directory_iterator(shared.path))
+                         received.push_back(read_file(entry.path()));
+                       std::sort(received.begin(), received.end());
+                       std::vector<std::string> sorted = expected;
+                       std::sort(sorted.begin(), sorted.end());
+                       return received == sorted;
+                     }))
+      << received.size() << " jobs";
 }
 
 // A job whose command fails says so in status afterwards.
@@ -223,7 +237,8 @@ TEST(PrintJobs, StatusTellsAJobsFailure) {
   m.pcsim({"lpt", "1", "|head -c 100 >/dev/null; exit 4"});
   (void)m.run({"grafdump"});
   const std::string expected =
-      "printer 1 last job: command 'head -c 100 >/dev/null; exit 4' failed (status 4)";
+      "printer 1 last job: command 'head -c 100 >/dev/null; exit 4' failed "
+      "(status 4)";
   EXPECT_TRUE(within(kLimitMs, [&] {
     return m.pcsim({"status"}).out.find(expected) != std::string::npos;
   })) << m.pcsim({"status"}).out;

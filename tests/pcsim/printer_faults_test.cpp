@@ -64,7 +64,8 @@ pid_t start(const TestMachine& m, const std::vector<std::string>& args) {
     dup2(null, 0);
     dup2(null, 1);
     dup2(null, 2);
-    exec_program(args, {"PCSIM_MACHINE=" + m.machine_dir.path}, m.work_dir.path);
+    exec_program(args, {"PCSIM_MACHINE=" + m.machine_dir.path},
+                 m.work_dir.path);
   }
   return pid;
 }
@@ -114,12 +115,11 @@ TEST(PrinterHangs, ARouteThatTakesNoByteTimesOut) {
     std::vector<std::string> run;  // the program, on printer 1
   };
   const std::vector<std::string> grafdump = {"grafdump", "WINDOW=0,0,0,0"};
-  const std::vector<std::string> lpt_send = {"pcsim", "lpt-send", "1", "\\e*r1A"};
+  const std::vector<std::string> lpt_send = {"pcsim", "lpt-send", "1",
+                                             "\\e*r1A"};
   const Case cases[] = {
-      {"|sleep 20", grafdump},
-      {"|sleep 20", lpt_send},
-      {"fifo nobody opens", grafdump},
-      {"fifo nobody reads", grafdump},
+      {"|sleep 20", grafdump},         {"|sleep 20", lpt_send},
+      {"fifo nobody opens", grafdump}, {"fifo nobody reads", grafdump},
       {"fifo nobody reads", lpt_send},
   };
   for (const Case& c : cases) {
@@ -203,7 +203,8 @@ TEST(PrinterHangs, AKilledWatcherLeavesNoPrintCommandRunning) {
     m.pcsim({"lpt", "1", "|echo $$ > group; cat > printed; sleep 30"});
     RunResult r = m.run({"grafdump"}, "", kLimitMs);
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    ASSERT_TRUE(within(kLimitMs, [&] { return !read_file(group_file).empty(); }));
+    ASSERT_TRUE(
+        within(kLimitMs, [&] { return !read_file(group_file).empty(); }));
     const pid_t group = group_of(std::stoi(read_file(group_file)));
     const pid_t daemon_pid = job_daemon(m);
     ASSERT_GT(daemon_pid, 0);
@@ -229,7 +230,8 @@ TEST(PrinterHangs, ACommandThatIgnoresSigtermIsGoneSoonAfterItsTimeOut) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(shown(r), "4004");
   EXPECT_NE(r.err.find("LPT1: time-out"), std::string::npos) << r.err;
-  const pid_t group = group_of(std::stoi(read_file(m.work_dir.path + "/group")));
+  const pid_t group =
+      group_of(std::stoi(read_file(m.work_dir.path + "/group")));
   EXPECT_TRUE(within(kLimitMs, [&] { return !group_alive(group); }));
   EXPECT_LT(Clock::now() - timed_out, std::chrono::seconds(2));
 }
@@ -301,7 +303,8 @@ TEST(PrinterMixedPrints, PrintsToOneTargetGoInWhole) {
     for (int n = 0; n < kMachines; ++n) {
       int found = -1;
       for (int i = 0; i < kMachines && found < 0; ++i)
-        if (!used[i] && received.compare(at, prints[i].size(), prints[i]) == 0) found = i;
+        if (!used[i] && received.compare(at, prints[i].size(), prints[i]) == 0)
+          found = i;
       ASSERT_GE(found, 0) << "a print mixed into another at byte " << at;
       used[found] = true;
       at += prints[found].size();
@@ -338,9 +341,11 @@ TEST(PrinterFailures, ARouteThatCannotWorkFailsAtOnceAndAlwaysTheSame) {
         RunResult r = m.run({"grafdump", window}, "", kLimitMs);
         EXPECT_EQ(r.exit_code, 1);
         EXPECT_EQ(shown(r), "4004");
-        EXPECT_EQ(last_line(r.err),
-                  std::string("grafdump: error 4004: the printer did not take the print: ") +
-                      c.message)
+        EXPECT_EQ(
+            last_line(r.err),
+            std::string(
+                "grafdump: error 4004: the printer did not take the print: ") +
+                c.message)
             << r.err;
       }
     }
@@ -353,7 +358,8 @@ TEST(PrinterFailures, ARouteThatCanNeverWorkIsRefusedWhenSet) {
   const std::string kept = m.work_dir.path + "/kept.prn";
   m.pcsim({"lpt", "1", kept});
   write_file(kept, "");
-  const std::string routes[] = {m.work_dir.path, m.work_dir.path + "/missing/x.prn",
+  const std::string routes[] = {m.work_dir.path,
+                                m.work_dir.path + "/missing/x.prn",
                                 kept + "/x.prn", "|"};
   for (const std::string& route : routes) {
     SCOPED_TRACE(route);

@@ -62,7 +62,8 @@ TEST(Screen, DrawRefusesAPictureThatDoesNotFit) {
     write_file(file, c.file);
     RunResult r = m.run({"pcsim", "draw", file});
     EXPECT_EQ(r.exit_code, 1) << c.name;
-    EXPECT_NE(r.err.find("pcsim draw: "), std::string::npos) << c.name << ": " << r.err;
+    EXPECT_NE(r.err.find("pcsim draw: "), std::string::npos)
+        << c.name << ": " << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << c.name << ": " << r.err;
   }
   EXPECT_EQ(m.pixels(), values);
@@ -109,7 +110,8 @@ TEST(Screen, CursorPageAndShapeAreKeptBetweenRuns) {
 }
 
 uint32_t big_endian(const std::string& bytes, size_t at) {
-  return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
+  return uint32_t(uint8_t(bytes[at])) << 24 |
+         uint32_t(uint8_t(bytes[at + 1])) << 16 |
          uint32_t(uint8_t(bytes[at + 2])) << 8 | uint8_t(bytes[at + 3]);
 }
 

@@ -16,7 +16,9 @@ namespace {
 
 struct Rgb {
   int r = -1, g = -1, b = -1;
-  bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
+  bool operator==(const Rgb& o) const {
+    return r == o.r && g == o.g && b == o.b;
+  }
 };
 
 // One character of the drawing: the upper pixel (foreground) and the lower
@@ -86,15 +88,17 @@ TEST(Show, AGraphicsScreenFitsTheTerminalInItsColours) {
     Rgb upper, lower;
   };
   const Case cases[] = {
-      {0, 0, kBlack, kBlack},      {0, 19, kBlack, kBlack},
-      {0, 20, kCyan, kCyan},       {5, 39, kCyan, kCyan},
-      {6, 0, kMagenta, kMagenta},  {6, 20, kWhite, kWhite},
-      {12, 0, kMagenta, Rgb()},    {12, 39, kWhite, Rgb()},
+      {0, 0, kBlack, kBlack},     {0, 19, kBlack, kBlack},
+      {0, 20, kCyan, kCyan},      {5, 39, kCyan, kCyan},
+      {6, 0, kMagenta, kMagenta}, {6, 20, kWhite, kWhite},
+      {12, 0, kMagenta, Rgb()},   {12, 39, kWhite, Rgb()},
   };
   for (const Case& c : cases) {
     const Cell& cell = lines[c.line][c.column];
-    EXPECT_EQ(cell.upper, c.upper) << "line " << c.line << ", column " << c.column;
-    EXPECT_EQ(cell.lower, c.lower) << "line " << c.line << ", column " << c.column;
+    EXPECT_EQ(cell.upper, c.upper)
+        << "line " << c.line << ", column " << c.column;
+    EXPECT_EQ(cell.lower, c.lower)
+        << "line " << c.line << ", column " << c.column;
   }
 }
 
@@ -106,9 +110,9 @@ TEST(Show, WithoutATerminalTheSizeIsColumnsAndLinesOr80By24) {
     size_t lines, columns;
   };
   const Case cases[] = {
-      {{}, 23, 74},                          // 80 × 24: by 200 / 46
-      {{"COLUMNS=20", "LINES=30"}, 7, 20},   // by 16: 20 × 12.5, 13 rows
-      {{"COLUMNS=0", "LINES=x"}, 23, 74},    // not sizes: the default
+      {{}, 23, 74},                         // 80 × 24: by 200 / 46
+      {{"COLUMNS=20", "LINES=30"}, 7, 20},  // by 16: 20 × 12.5, 13 rows
+      {{"COLUMNS=0", "LINES=x"}, 23, 74},   // not sizes: the default
       // Larger than any screen: pixel for pixel, no overflow.
       {{"COLUMNS=1073741825", "LINES=1073741825"}, 100, 320},
   };
@@ -132,12 +136,17 @@ TEST(Show, ATextModeIsItsText) {
     ASSERT_EQ(m.run({"viewpict", "?"}).exit_code, 0);
     RunResult r = m.pcsim({"show"});
     EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
-    EXPECT_NE(r.out.find("\nVIEWPICT - PCX picture viewer\n"), std::string::npos)
-        << "mode " << mode << ":\n" << r.out;
-    EXPECT_NE(r.out.find("\nEXAMPLE: VIEWPICT WAIT KEY HORSE.PCX\n"), std::string::npos)
-        << "mode " << mode << ":\n" << r.out;
+    EXPECT_NE(r.out.find("\nVIEWPICT - PCX picture viewer\n"),
+              std::string::npos)
+        << "mode " << mode << ":\n"
+        << r.out;
+    EXPECT_NE(r.out.find("\nEXAMPLE: VIEWPICT WAIT KEY HORSE.PCX\n"),
+              std::string::npos)
+        << "mode " << mode << ":\n"
+        << r.out;
     EXPECT_EQ(r.out.find(" \n"), std::string::npos) << "trailing blanks";
-    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 25) << "mode " << mode;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 25)
+        << "mode " << mode;
   }
 }
 

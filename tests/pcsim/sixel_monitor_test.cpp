@@ -22,8 +22,8 @@ namespace {
 constexpr int kLimitSeconds = 30;
 constexpr int kTolerance = 3;
 
-pid_t start(const std::vector<std::string>& args, const std::vector<std::string>& env,
-            int output_fd = -1) {
+pid_t start(const std::vector<std::string>& args,
+            const std::vector<std::string>& env, int output_fd = -1) {
   pid_t pid = fork();
   if (pid == 0) {
     if (output_fd >= 0) dup2(output_fd, STDOUT_FILENO);
@@ -43,19 +43,22 @@ void stop(pid_t pid) {
 bool shown_in(const PngPicture& screen, const PngPicture& shot, int reach) {
   for (int oy = 0; oy < reach; ++oy)
     for (int ox = 0; ox < reach; ++ox) {
-      if (ox + shot.width > screen.width || oy + shot.height > screen.height) continue;
+      if (ox + shot.width > screen.width || oy + shot.height > screen.height)
+        continue;
       bool same = true;
       for (int y = 0; y < shot.height && same; ++y)
         for (int x = 0; x < shot.width && same; ++x)
           for (int c = 0; c < 3 && same; ++c)
-            same = std::abs(screen.at(ox + x, oy + y, c) - shot.at(x, y, c)) <= kTolerance;
+            same = std::abs(screen.at(ox + x, oy + y, c) - shot.at(x, y, c)) <=
+                   kTolerance;
       if (same) return true;
     }
   return false;
 }
 
 TEST(SixelMonitor, AnXtermShowsTheScreenPixelForPixel) {
-  for (const char* tool : {"/usr/bin/Xvfb", "/usr/bin/xterm", "/usr/bin/import"})
+  for (const char* tool :
+       {"/usr/bin/Xvfb", "/usr/bin/xterm", "/usr/bin/import"})
     if (access(tool, X_OK) != 0) GTEST_SKIP() << "no " << tool;
   TestMachine m;
   write_file(m.work_dir.path + "/SUNSET.PCX",
@@ -70,8 +73,8 @@ TEST(SixelMonitor, AnXtermShowsTheScreenPixelForPixel) {
   // The X server picks a free display and writes its number.
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
-  pid_t server = start({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen",
-                        "0", "800x600x24", "-nolisten", "tcp"},
+  pid_t server = start({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]),
+                        "-screen", "0", "800x600x24", "-nolisten", "tcp"},
                        {}, -1);
   close(fds[1]);
   std::string number;
@@ -88,23 +91,34 @@ TEST(SixelMonitor, AnXtermShowsTheScreenPixelForPixel) {
   };
   for (const auto& command : commands) {
     SCOPED_TRACE(command[1]);
-    std::vector<std::string> args = {"/usr/bin/xterm", "-ti", "vt340", "-xrm",
-                                     "XTerm*decTerminalID: vt340", "-xrm",
-                                     "XTerm*numColorRegisters: 256", "-geometry",
-                                     "100x40+0+0", "-e"};
+    std::vector<std::string> args = {"/usr/bin/xterm",
+                                     "-ti",
+                                     "vt340",
+                                     "-xrm",
+                                     "XTerm*decTerminalID: vt340",
+                                     "-xrm",
+                                     "XTerm*numColorRegisters: 256",
+                                     "-geometry",
+                                     "100x40+0+0",
+                                     "-e"};
     args.insert(args.end(), command.begin(), command.end());
-    pid_t terminal = start(args, {display, "PCSIM_MACHINE=" + m.machine_dir.path}, -1);
+    pid_t terminal =
+        start(args, {display, "PCSIM_MACHINE=" + m.machine_dir.path}, -1);
     std::string root = m.work_dir.path + "/root.png";
     bool seen = false;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kLimitSeconds);
+    auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(kLimitSeconds);
     while (!seen && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      RunResult grab = run_program({"/usr/bin/import", "-window", "root", root}, "", {display});
+      RunResult grab = run_program({"/usr/bin/import", "-window", "root", root},
+                                   "", {display});
       PngPicture screen;
-      seen = grab.exit_code == 0 && read_png(root, &screen) && shown_in(screen, shot, 40);
+      seen = grab.exit_code == 0 && read_png(root, &screen) &&
+             shown_in(screen, shot, 40);
     }
     stop(terminal);
-    EXPECT_TRUE(seen) << "the screen never appeared in the xterm as the screenshot has it";
+    EXPECT_TRUE(seen)
+        << "the screen never appeared in the xterm as the screenshot has it";
   }
   stop(server);
 }

@@ -94,10 +94,11 @@ TEST(ViewAct, ConcurrentViewsEachWriteTheirOwnPicture) {
   for (int i = 0; i < kViews; ++i) {
     std::string name = dir + "/p" + std::to_string(i);
     write_file(name + ".pcx", picture(i * 3));
-    views.push_back(start(shared, {"pcsim", "view", name + ".pcx", name + "-lone.png"},
-                          {"PCSIM_MACHINE=" + lone_machines.path + "/" +
-                           std::to_string(i)}));
-    views.push_back(start(shared, {"pcsim", "view", name + ".pcx", name + ".png"}));
+    views.push_back(start(
+        shared, {"pcsim", "view", name + ".pcx", name + "-lone.png"},
+        {"PCSIM_MACHINE=" + lone_machines.path + "/" + std::to_string(i)}));
+    views.push_back(
+        start(shared, {"pcsim", "view", name + ".pcx", name + ".png"}));
   }
   int failed = 0, wrong = 0;
   for (pid_t pid : views) failed += wait_for(pid) != 0;
@@ -161,14 +162,15 @@ TEST(ViewAct, AKilledViewLeavesTheMachineAsBeforeOrAfter) {
     // earlier kill left may stay when the view ended before its start.
     if (signal_number != SIGKILL) {
       for (const std::string& name : strays(m.machine_dir.path)) {
-        ASSERT_NE(std::find(earlier.begin(), earlier.end(), name), earlier.end())
+        ASSERT_NE(std::find(earlier.begin(), earlier.end(), name),
+                  earlier.end())
             << name;
       }
     }
   }
   // A kill leaves its work directory to the next view.
-  ASSERT_EQ(m.run({"pcsim", "view", file, m.work_dir.path + "/k.png"}).exit_code,
-            0);
+  ASSERT_EQ(
+      m.run({"pcsim", "view", file, m.work_dir.path + "/k.png"}).exit_code, 0);
   EXPECT_EQ(strays(m.machine_dir.path), std::vector<std::string>{});
   EXPECT_EQ(entries(temporary.path), std::vector<std::string>{});
   // How the kills fell depends on the machine's load; the kills soonest
@@ -197,11 +199,13 @@ TEST(ViewAct, ThePictureGoesOnADriveTheViewerNamesOrIsRefused) {
   m.pcsim({"mount", "A:", other.path});
   m.pcsim({"mount", "B:", other.path});
   const std::string state = read_file(m.machine_dir.path + "/state");
-  RunResult refused = m.run({"pcsim", "view", file, m.work_dir.path + "/w.png"});
+  RunResult refused =
+      m.run({"pcsim", "view", file, m.work_dir.path + "/w.png"});
   EXPECT_EQ(refused.exit_code, 1);
-  EXPECT_EQ(refused.err,
-            "pcsim view: drives A: to I: are all mounted, and viewpict names no "
-            "other drive; unmount one for the picture\n");
+  EXPECT_EQ(
+      refused.err,
+      "pcsim view: drives A: to I: are all mounted, and viewpict names no "
+      "other drive; unmount one for the picture\n");
   EXPECT_EQ(read_file(m.machine_dir.path + "/state"), state);
   EXPECT_EQ(access((m.work_dir.path + "/w.png").c_str(), F_OK), -1);
 }
@@ -267,10 +271,9 @@ TEST(ViewAct, WhatCanBeCheckedIsRefusedInOneLineBeforeAnythingChanges) {
   EXPECT_EQ(read_file(m.machine_dir.path + "/state"), state);
   EXPECT_EQ(entries(dir).size(), 3u) << "nothing written beside the files";
   // Temporary files play no part.
-  RunResult r = run_program({"pcsim", "view", "p.pcx", "p.png"}, "",
-                            {"PCSIM_MACHINE=" + m.machine_dir.path,
-                             "TMPDIR=/nonexistent"},
-                            dir);
+  RunResult r = run_program(
+      {"pcsim", "view", "p.pcx", "p.png"}, "",
+      {"PCSIM_MACHINE=" + m.machine_dir.path, "TMPDIR=/nonexistent"}, dir);
   EXPECT_EQ(r.exit_code, 0) << r.err;
 }
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/ppm_image.h"
 #include "tests/support/pcx_writer.h"
+#include "tests/support/ppm_image.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -39,8 +39,8 @@ RunResult shell(const std::string& command) {
 // `crop`, the view is asked to crop, and netpbm's decoding is cut to the
 // top-left part that the screen holds.
 void expect_view_as_decoded(const TestMachine& m, const std::string& pcx,
-                            int mode, int tolerance, int left = 0,
-                            int top = 0, bool crop = false) {
+                            int mode, int tolerance, int left = 0, int top = 0,
+                            bool crop = false) {
   std::string png = m.work_dir.path + "/view.png";
   RunResult view = crop ? m.run({"pcsim", "view", "--crop", pcx, png})
                         : m.run({"pcsim", "view", pcx, png});
@@ -149,11 +149,12 @@ TEST(View, CropShowsTheTopLeftPartThatTheLargestModeHolds) {
   for (auto [width, height] : {std::pair{320, 240}, std::pair{640, 480}}) {
     SCOPED_TRACE(width);
     std::string pcx = dir + "/large.pcx";
-    RunResult made = shell(
-        "pcxtoppm '" + kSample + "' | pamscale -width " + std::to_string(width) +
-        " -height " + std::to_string(height) +
-        " | pnmsmooth -width 5 -height 5 2>/dev/null | pnmquant 256 "
-        "2>/dev/null | ppmtopcx -8bit >'" + pcx + "' 2>/dev/null");
+    RunResult made =
+        shell("pcxtoppm '" + kSample + "' | pamscale -width " +
+              std::to_string(width) + " -height " + std::to_string(height) +
+              " | pnmsmooth -width 5 -height 5 2>/dev/null | pnmquant 256 "
+              "2>/dev/null | ppmtopcx -8bit >'" +
+              pcx + "' 2>/dev/null");
     ASSERT_EQ(made.exit_code, 0) << made.err;
     RunResult refused = m.run({"pcsim", "view", pcx, dir + "/x.png"});
     EXPECT_EQ(refused.exit_code, 1);
@@ -171,7 +172,7 @@ TEST(View, TheCopiesThatARefusalSuggestsAreShown) {
   const std::string dir = m.work_dir.path;
   const struct {
     const char* name;
-    std::string make;  // the refused file, made in dir
+    std::string make;    // the refused file, made in dir
     std::string marker;  // what comes before the suggested command
   } cases[] = {
       {"24-bit", "pcxtoppm '" + kSample + "' | ppmtopcx -24bit", "shows: "},
@@ -190,8 +191,8 @@ TEST(View, TheCopiesThatARefusalSuggestsAreShown) {
     ASSERT_NE(at, std::string::npos) << refused.err;
     std::string command = refused.err.substr(at + c.marker.size());
     command.pop_back();  // the newline
-    ASSERT_EQ(shell("cd '" + dir + "' && " + command + " 2>/dev/null").exit_code,
-              0)
+    ASSERT_EQ(
+        shell("cd '" + dir + "' && " + command + " 2>/dev/null").exit_code, 0)
         << command;
     std::string copy = command.substr(command.rfind('>') + 1);
     RunResult shown = m.run({"pcsim", "view", copy, "shown.png"});
@@ -212,7 +213,8 @@ TEST(View, GhostscriptsPlanarPicturesLookAsNetpbmDecodesThem) {
              "0 0 1 setrgbcolor 90 60 150 100 rectfill\n"
              "0 0.6 0 setrgbcolor 20 160 moveto 280 20 lineto 9 setlinewidth "
              "stroke\n1 1 0 setrgbcolor 230 130 30 0 360 arc fill\nshowpage\n");
-  RunResult made = shell("cd '" + dir + "' && gs -q -dNOPAUSE -dBATCH "
+  RunResult made = shell("cd '" + dir +
+                         "' && gs -q -dNOPAUSE -dBATCH "
                          "-sDEVICE=pcx16 -r72 -sOutputFile=page.pcx page.ps");
   ASSERT_EQ(made.exit_code, 0) << made.err;
   expect_view_as_decoded(m, dir + "/page.pcx", 13, 3);
@@ -292,14 +294,18 @@ TEST(View, RefusesWhatNoModeShowsInOneLine) {
        "top-left part there"},
       {"true colour", pcx_file(8, 3, 319, 199),
        "is in 24-bit colour, which no video mode shows; a 256-colour copy "
-       "shows: pcxtoppm " + bad + " | pnmquant 256 | ppmtopcx -8bit"},
+       "shows: pcxtoppm " +
+           bad + " | pnmquant 256 | ppmtopcx -8bit"},
       {"2 bits in 2 planes", pcx_file(2, 2, 319, 199),
        "has 2 bits per pixel in 2 planes, and no video mode is packed so; a "
-       "256-colour copy shows: pcxtoppm " + bad + " | pnmquant 256 | ppmtopcx "
-       "-8bit"},
+       "256-colour copy shows: pcxtoppm " +
+           bad +
+           " | pnmquant 256 | ppmtopcx "
+           "-8bit"},
       {"too long for the viewer", pcx_file(8, 1, 319, 199, 55816),
        "is 55816 bytes; viewpict reads files of up to 55815 bytes (its own "
-       "limit); a smaller copy: pcxtoppm " + bad + " | pamscale -xyfit 300 180"},
+       "limit); a smaller copy: pcxtoppm " +
+           bad + " | pamscale -xyfit 300 180"},
       {"planes without a line length", pcx_file(1, 4, 0, 199),
        "its header gives no bytes per line, so its planes cannot be told "
        "apart"},

@@ -8,21 +8,25 @@
 
 #include "platform/bios_video.h"
 #include "platform/dos_console.h"
-#include "tests/support/memory_machine.h"
 #include "platform/host/video/screen_image.h"
 #include "platform/video_adapter.h"
+#include "tests/support/memory_machine.h"
 
 namespace {
 
 uint8_t text_char(int row, int column, int columns = 80) {
-  return video_read(0xB800, static_cast<uint16_t>((row * columns + column) * 2));
+  return video_read(0xB800,
+                    static_cast<uint16_t>((row * columns + column) * 2));
 }
 uint8_t text_attribute(int row, int column, int columns = 80) {
-  return video_read(0xB800, static_cast<uint16_t>((row * columns + column) * 2 + 1));
+  return video_read(0xB800,
+                    static_cast<uint16_t>((row * columns + column) * 2 + 1));
 }
 void put_text(int row, int column, uint8_t character, uint8_t attribute) {
-  video_write(0xB800, static_cast<uint16_t>((row * 80 + column) * 2), character);
-  video_write(0xB800, static_cast<uint16_t>((row * 80 + column) * 2 + 1), attribute);
+  video_write(0xB800, static_cast<uint16_t>((row * 80 + column) * 2),
+              character);
+  video_write(0xB800, static_cast<uint16_t>((row * 80 + column) * 2 + 1),
+              attribute);
 }
 uint16_t cursor(uint8_t page = 0) {
   uint16_t position, shape;
@@ -34,7 +38,8 @@ TEST(BiosVideo, EachPageKeepsItsCursorAndTheShapeIsShared) {
   MemoryMachine pc;
   bios_set_video_mode(3);
   for (uint8_t page = 0; page < 8; ++page)
-    bios_set_cursor_position(page, static_cast<uint16_t>(page << 8 | (page + 10)));
+    bios_set_cursor_position(page,
+                             static_cast<uint16_t>(page << 8 | (page + 10)));
   bios_set_cursor_shape(0x000D);
   for (uint8_t page = 0; page < 8; ++page) {
     uint16_t position, shape;
@@ -45,11 +50,13 @@ TEST(BiosVideo, EachPageKeepsItsCursorAndTheShapeIsShared) {
 }
 
 TEST(BiosVideo, ReportsModeColumnsAndActivePage) {
-  struct Case { uint8_t mode, columns; };
-  const Case cases[] = {{0, 40}, {1, 40}, {2, 80}, {3, 80}, {4, 40},
-                        {5, 40}, {6, 80}, {7, 80}, {9, 40}, {10, 80},
-                        {13, 40}, {14, 80}, {16, 80}, {17, 80}, {18, 80},
-                        {19, 40}};
+  struct Case {
+    uint8_t mode, columns;
+  };
+  const Case cases[] = {{0, 40},  {1, 40},  {2, 80},  {3, 80},
+                        {4, 40},  {5, 40},  {6, 80},  {7, 80},
+                        {9, 40},  {10, 80}, {13, 40}, {14, 80},
+                        {16, 80}, {17, 80}, {18, 80}, {19, 40}};
   for (const Case& c : cases) {
     MemoryMachine pc;
     bios_set_video_mode(c.mode);
@@ -75,7 +82,10 @@ TEST(BiosVideo, AnUnknownModeChangesNothing) {
 }
 
 TEST(BiosVideo, TextScrollMovesCellsUpAndFillsTheBottom) {
-  struct Case { uint8_t lines; int first_moved_from; };
+  struct Case {
+    uint8_t lines;
+    int first_moved_from;
+  };
   const Case cases[] = {{1, 3}, {2, 4}, {0, -1}, {9, -1}};
   for (const Case& c : cases) {
     MemoryMachine pc;
@@ -117,7 +127,10 @@ TEST(BiosVideo, ScrollIsClippedToTheScreen) {
 }
 
 TEST(BiosVideo, GraphicsScrollMovesPixelRowsOfTheCellHeight) {
-  struct Case { uint8_t mode; int cell; };
+  struct Case {
+    uint8_t mode;
+    int cell;
+  };
   for (const Case& c : {Case{4, 8}, Case{16, 14}, Case{18, 16}, Case{19, 8}}) {
     MemoryMachine pc;
     bios_set_video_mode(c.mode);
@@ -125,7 +138,8 @@ TEST(BiosVideo, GraphicsScrollMovesPixelRowsOfTheCellHeight) {
     std::vector<uint8_t> values;
     ASSERT_TRUE(read_screen_pixels(pc.state(), &values, &width, &height));
     for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) values[y * width + x] = (y / c.cell) % 2 + 1;
+      for (int x = 0; x < width; ++x)
+        values[y * width + x] = (y / c.cell) % 2 + 1;
     ASSERT_TRUE(write_screen_pixels(pc.state(), values, width, height));
     // Whole width, text rows 1 to 3, one line up, filled with background 3.
     bios_scroll_window_up(1, 0x30, 0x0100, 0x03FF);
@@ -134,7 +148,8 @@ TEST(BiosVideo, GraphicsScrollMovesPixelRowsOfTheCellHeight) {
     auto at = [&](int x, int y) { return after[y * width + x]; };
     EXPECT_EQ(at(5, 0), 1) << "row 0 untouched, mode " << int(c.mode);
     EXPECT_EQ(at(5, c.cell), 1) << "row 1 took row 2's pixels";
-    EXPECT_EQ(at(width - 1, 2 * c.cell + c.cell - 1), 2) << "row 2 took row 3's";
+    EXPECT_EQ(at(width - 1, 2 * c.cell + c.cell - 1), 2)
+        << "row 2 took row 3's";
     EXPECT_EQ(at(5, 3 * c.cell), 3) << "row 3 filled";
     EXPECT_EQ(at(0, 4 * c.cell), 1) << "row 4 untouched";
   }
@@ -150,11 +165,15 @@ TEST(Teletype, TextModeWritesWrapsAndScrolls) {
   EXPECT_EQ(text_char(23, 78), 'X') << "scrolled up one row";
   EXPECT_EQ(text_char(23, 79), 'Y');
   EXPECT_EQ(text_char(24, 0), 'Z');
-  EXPECT_EQ(text_attribute(24, 5), 0x2A) << "new row takes the cursor cell's attribute";
+  EXPECT_EQ(text_attribute(24, 5), 0x2A)
+      << "new row takes the cursor cell's attribute";
 }
 
 TEST(Teletype, ControlCharactersMoveTheCursor) {
-  struct Case { const char* text; uint16_t cursor; };
+  struct Case {
+    const char* text;
+    uint16_t cursor;
+  };
   const Case cases[] = {
       {"AB\r$", 0x0500}, {"AB\n$", 0x0602}, {"AB\b$", 0x0501},
       {"\b\b$", 0x0500}, {"A\a$", 0x0501},
@@ -179,8 +198,12 @@ TEST(Teletype, WritesOnPageZeroWhateverPageIsActive) {
 }
 
 TEST(Teletype, GraphicsModesDrawGlyphsInTheBrightestValue) {
-  struct Case { uint8_t mode; int cell; uint8_t colour; };
-  const Case cases[] = {{4, 8, 3}, {6, 8, 1}, {10, 8, 3}, {13, 8, 15},
+  struct Case {
+    uint8_t mode;
+    int cell;
+    uint8_t colour;
+  };
+  const Case cases[] = {{4, 8, 3},    {6, 8, 1},   {10, 8, 3}, {13, 8, 15},
                         {16, 14, 15}, {17, 16, 1}, {19, 8, 15}};
   for (const Case& c : cases) {
     MemoryMachine pc;

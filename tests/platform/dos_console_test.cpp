@@ -8,14 +8,14 @@
 #include "platform/bios_video.h"
 #include "platform/dos_console.h"
 #include "platform/host/services/dos_console.h"
-#include "tests/support/memory_machine.h"
 #include "platform/keyboard.h"
+#include "tests/support/memory_machine.h"
 
 namespace {
 
 struct Step {
-  uint16_t cursor;     // 0xFFFF: leave the cursor where it is
-  const char* text;    // '$'-terminated
+  uint16_t cursor;   // 0xFFFF: leave the cursor where it is
+  const char* text;  // '$'-terminated
 };
 
 struct ConsoleCase {
@@ -31,18 +31,26 @@ const ConsoleCase kCases[] = {
     {"TrailingBlanksDropped", 3, {{0xFFFF, "x   \r\n$"}}, "x\n"},
     // A 40-character line filled with blanks to the end of an 80-column
     // row, as a help line is: one line of text.
-    {"FilledRowWraps", 3,
-     {{0xFFFF, "0123456789012345678901234567890123456789"
-               "                                        $"},
+    {"FilledRowWraps",
+     3,
+     {{0xFFFF,
+       "0123456789012345678901234567890123456789"
+       "                                        $"},
       {0xFFFF, "next$"}},
      "0123456789012345678901234567890123456789\nnext\n"},
-    {"CursorMoveStartsALine", 4,
-     {{0x0000, "help$"}, {0x1700, "   885 $"}}, "help\n   885\n"},
+    {"CursorMoveStartsALine",
+     4,
+     {{0x0000, "help$"}, {0x1700, "   885 $"}},
+     "help\n   885\n"},
     {"SameRowContinues", 3, {{0x0500, "ab$"}, {0x0505, "cd$"}}, "ab   cd\n"},
-    {"OverwriteInPlaceBeforeOutput", 3, {{0x0200, "abc$"}, {0x0200, "X$"}},
+    {"OverwriteInPlaceBeforeOutput",
+     3,
+     {{0x0200, "abc$"}, {0x0200, "X$"}},
      "Xbc\n"},
-    {"ScrollAtBottomIsANewLine", 3,
-     {{0x1800, "last\n$"}, {0xFFFF, "\rafter$"}}, "last\nafter\n"},
+    {"ScrollAtBottomIsANewLine",
+     3,
+     {{0x1800, "last\n$"}, {0xFFFF, "\rafter$"}},
+     "last\nafter\n"},
     {"NonAsciiShowsAsQuestionMark", 3, {{0xFFFF, "\x01\xB0z$"}}, "??z\n"},
 };
 
@@ -65,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConsoleTextTest, ::testing::ValuesIn(kCases),
 
 TEST(ConsoleText, DirectOutputGoesTheSameWayAndFFIsNotOutput) {
   MemoryMachine pc;
-  for (int c : {int('o'), int('k'), 0xFF, int('!')}) dos_direct_console_output(static_cast<uint8_t>(c));
+  for (int c : {int('o'), int('k'), 0xFF, int('!')})
+    dos_direct_console_output(static_cast<uint8_t>(c));
   console_flush();
   EXPECT_EQ(pc.console_text, "ok!\n");
   EXPECT_EQ(pc.state().video.cursor_position[0], 0x0003);

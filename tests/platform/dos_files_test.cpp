@@ -60,7 +60,10 @@ class DriveTest : public ::testing::Test {
 };
 
 TEST_F(DriveTest, NamesFollowDosRules) {
-  struct Case { const char* path; const char* content; };
+  struct Case {
+    const char* path;
+    const char* content;
+  };
   const Case cases[] = {
       {"C:/PICS/HORSE   .PCX", "HORSE"},
       {"C:\\pics\\Horse.Pcx", "HORSE"},
@@ -68,31 +71,43 @@ TEST_F(DriveTest, NamesFollowDosRules) {
       {"PICS\\SUB\\..\\HORSE.PCX", "HORSE"},
       {"PICS\\.\\HORSE.PCX", "HORSE"},
       {"c:ROOT.TXT", "root file"},
-      {"C:MY PIC  .PCX", "MY PIC"},  // a blank inside the name counts
+      {"C:MY PIC  .PCX", "MY PIC"},   // a blank inside the name counts
       {"PICS\\H???????.PCX", "HAT"},  // first match in sorted order
       {"PICS\\HO?SE.PCX", "HORSE"},
-      {"INLINK.PCX", "HORSE"},       // a link that stays inside
+      {"INLINK.PCX", "HORSE"},  // a link that stays inside
   };
   for (const Case& c : cases) EXPECT_EQ(content(c.path), c.content) << c.path;
 }
 
 TEST_F(DriveTest, NothingLeavesTheDrive) {
   const char* hostile[] = {
-      "..\\SECRET.PCX",          "\\..\\SECRET.PCX",
-      "PICS\\..\\..\\SECRET.PCX", "C:..\\C\\ROOT.TXT",
-      "LEAK.PCX",                "OUT\\SECRET.PCX",
-      "\\\\SECRET.PCX",          "VERYLONGNAME.PCX",
-      "VERYLONG.PCX",            "TWO.DOTS.PCX",
-      "PICS\\HORSE.PCXX",        "PICS",
-      "PICS\\",                  "",
-      "C:",                      "Q:ROOT.TXT",
-      "PICS\\HORSE.PCX\\X",      "P?CS\\HORSE.PCX",
-      "*.PCX",                   "PICS\\\x01.PCX",
-      "/etc/passwd",             "..",
+      "..\\SECRET.PCX",
+      "\\..\\SECRET.PCX",
+      "PICS\\..\\..\\SECRET.PCX",
+      "C:..\\C\\ROOT.TXT",
+      "LEAK.PCX",
+      "OUT\\SECRET.PCX",
+      "\\\\SECRET.PCX",
+      "VERYLONGNAME.PCX",
+      "VERYLONG.PCX",
+      "TWO.DOTS.PCX",
+      "PICS\\HORSE.PCXX",
+      "PICS",
+      "PICS\\",
+      "",
+      "C:",
+      "Q:ROOT.TXT",
+      "PICS\\HORSE.PCX\\X",
+      "P?CS\\HORSE.PCX",
+      "*.PCX",
+      "PICS\\\x01.PCX",
+      "/etc/passwd",
+      "..",
   };
   for (const char* path : hostile) EXPECT_EQ(content(path), "(fails)") << path;
-  const char* directories[] = {"..", "\\..", "OUT", "PICS\\..\\..", "LEAK.PCX",
-                               "C:..", "PICS\\\\SUB", ""};
+  const char* directories[] = {"..",           "\\..",     "OUT",
+                               "PICS\\..\\..", "LEAK.PCX", "C:..",
+                               "PICS\\\\SUB",  ""};
   for (const char* path : directories) {
     EXPECT_FALSE(dos_change_directory(path)) << path;
     EXPECT_EQ(current_directory(), "") << path;
@@ -100,10 +115,14 @@ TEST_F(DriveTest, NothingLeavesTheDrive) {
 }
 
 TEST_F(DriveTest, ChangeDirectoryKeepsTheDosFormInUpperCase) {
-  struct Case { const char* path; const char* current; };
+  struct Case {
+    const char* path;
+    const char* current;
+  };
   const Case cases[] = {
-      {"\\pics", "PICS"},     {"sub", "PICS\\SUB"},  {"..", "PICS"},
-      {"/PICS/SUB/", "PICS\\SUB"}, {"\\", ""},       {"C:pics\\.\\sub", "PICS\\SUB"},
+      {"\\pics", "PICS"}, {"sub", "PICS\\SUB"},
+      {"..", "PICS"},     {"/PICS/SUB/", "PICS\\SUB"},
+      {"\\", ""},         {"C:pics\\.\\sub", "PICS\\SUB"},
   };
   for (const Case& c : cases) {
     EXPECT_TRUE(dos_change_directory(c.path)) << c.path;
@@ -124,7 +143,8 @@ TEST_F(DriveTest, DrivesAreMountsAndTheCountCoversTheHighest) {
   pc->state().settings.mount[6] = root + "/pics";  // G:
   EXPECT_EQ(dos_select_drive(2), 7);
   EXPECT_TRUE(dos_change_directory("G:\\SUB"));
-  EXPECT_EQ(dos_get_current_drive(), 2) << "a change of directory is no drive change";
+  EXPECT_EQ(dos_get_current_drive(), 2)
+      << "a change of directory is no drive change";
   EXPECT_EQ(current_directory(7), "SUB");
   EXPECT_EQ(current_directory(0), "");
   EXPECT_EQ(dos_select_drive(6), 7);
@@ -145,13 +165,15 @@ TEST_F(DriveTest, ReadsInPiecesUntilTheEnd) {
   EXPECT_EQ(std::string(buffer, got), " file");
   ASSERT_TRUE(dos_read_file(handle, buffer, 8, &got));
   EXPECT_EQ(got, 0);
-  EXPECT_FALSE(dos_read_file(static_cast<uint16_t>(handle + 1), buffer, 8, &got));
+  EXPECT_FALSE(
+      dos_read_file(static_cast<uint16_t>(handle + 1), buffer, 8, &got));
   EXPECT_FALSE(dos_read_file(0, buffer, 8, &got));
 }
 
 TEST_F(DriveTest, OnlyReadAccessAndAFixedNumberOfHandles) {
   uint16_t handle;
-  for (uint8_t access : {1, 2, 3}) EXPECT_FALSE(dos_open_file("ROOT.TXT", access, &handle));
+  for (uint8_t access : {1, 2, 3})
+    EXPECT_FALSE(dos_open_file("ROOT.TXT", access, &handle));
   int opened = 0;
   while (opened < 100 && dos_open_file("ROOT.TXT", 0, &handle)) ++opened;
   EXPECT_EQ(opened, 15);

@@ -9,13 +9,16 @@
 #include <string>
 
 #include "platform/host/services/keyboard.h"
-#include "tests/support/memory_machine.h"
 #include "platform/keyboard.h"
+#include "tests/support/memory_machine.h"
 
 namespace {
 
 TEST(Keyboard, KeyWordsCarryTheirKeysScanCodes) {
-  struct Case { uint8_t byte; uint16_t key; };
+  struct Case {
+    uint8_t byte;
+    uint16_t key;
+  };
   const Case cases[] = {
       {'\r', 0x1C0D}, {'\n', 0x1C0D}, {0x1B, 0x011B}, {' ', 0x3920},
       {'a', 0x1E61},  {'A', 0x1E41},  {'z', 0x2C7A},  {'q', 0x1071},
@@ -43,10 +46,12 @@ TEST(Keyboard, ATestLeavesTheKeyForTheWait) {
 TEST(Keyboard, TheBufferComesBeforeNewInputInOrder) {
   MemoryMachine pc;
   uint16_t keys[kKeyBufferSize];
-  for (int i = 0; i < kKeyBufferSize; ++i) keys[i] = static_cast<uint16_t>(0x1E00 + i);
+  for (int i = 0; i < kKeyBufferSize; ++i)
+    keys[i] = static_cast<uint16_t>(0x1E00 + i);
   pc.buffer_keys(keys, kKeyBufferSize);
   pc.feed_keys("b");
-  for (int i = 0; i < kKeyBufferSize; ++i) EXPECT_EQ(bios_wait_key(), 0x1E00 + i);
+  for (int i = 0; i < kKeyBufferSize; ++i)
+    EXPECT_EQ(bios_wait_key(), 0x1E00 + i);
   EXPECT_EQ(bios_wait_key(), 0x3062);
 }
 

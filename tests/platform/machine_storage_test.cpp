@@ -18,8 +18,9 @@ namespace {
 std::string identity_of(const std::string& path) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) return "missing";
-  return std::to_string(info.st_ino) + "/" + std::to_string(info.st_mtim.tv_sec) +
-         "." + std::to_string(info.st_mtim.tv_nsec);
+  return std::to_string(info.st_ino) + "/" +
+         std::to_string(info.st_mtim.tv_sec) + "." +
+         std::to_string(info.st_mtim.tv_nsec);
 }
 
 struct Files {
@@ -28,7 +29,8 @@ struct Files {
 };
 
 Files files_of(const std::string& directory) {
-  return {identity_of(directory + "/settings"), identity_of(directory + "/state")};
+  return {identity_of(directory + "/settings"),
+          identity_of(directory + "/state")};
 }
 
 std::unique_ptr<Machine> machine_in(const std::string& directory) {
@@ -66,7 +68,8 @@ TEST(MachineStorage, ASaveWritesOnlyWhatChanged) {
 
   // Loaded without its state, a machine writes the state it has.
   auto settings_only = machine_in(dir.path);
-  ASSERT_TRUE(machine_load(settings_only.get(), false, &first_use, &error)) << error;
+  ASSERT_TRUE(machine_load(settings_only.get(), false, &first_use, &error))
+      << error;
   ASSERT_TRUE(machine_save(settings_only.get(), true, &error)) << error;
   EXPECT_EQ(files_of(dir.path).settings, third.settings);
   EXPECT_NE(files_of(dir.path).state, third.state);

@@ -26,7 +26,8 @@ TEST(MemoryMachine, RunsAProgramUntilItTerminates) {
   EXPECT_EQ(pc.console_text, "done\n");
   EXPECT_EQ(pc.printer_bytes[1], "p");
   EXPECT_EQ(pc.printer_error, "");
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(dos_program_prefix()) + 0x81, 5),
+  EXPECT_EQ(std::string(
+                reinterpret_cast<const char*>(dos_program_prefix()) + 0x81, 5),
             " ABC\r");
   EXPECT_EQ(pc.run(program_that_returns), -1);
   // The cursor stayed behind "done": the row text keeps its columns.

@@ -108,11 +108,11 @@ TEST(Palette, EveryModeLoadsTheVgaBiosTables) {
     const Registers& registers;
     Dac dac;
   } cases[] = {
-      {0, ega, ega_dac()},   {1, ega, ega_dac()},  {2, ega, ega_dac()},
-      {3, ega, ega_dac()},   {4, four, cga_dac()}, {5, four, cga_dac()},
-      {6, two, cga_dac()},   {7, mono, grey_dac()}, {9, cga, cga_dac()},
-      {10, cga, cga_dac()},  {13, cga, cga_dac()}, {14, cga, cga_dac()},
-      {16, ega, ega_dac()},  {17, white, ega_dac()}, {18, ega, ega_dac()},
+      {0, ega, ega_dac()},        {1, ega, ega_dac()},    {2, ega, ega_dac()},
+      {3, ega, ega_dac()},        {4, four, cga_dac()},   {5, four, cga_dac()},
+      {6, two, cga_dac()},        {7, mono, grey_dac()},  {9, cga, cga_dac()},
+      {10, cga, cga_dac()},       {13, cga, cga_dac()},   {14, cga, cga_dac()},
+      {16, ega, ega_dac()},       {17, white, ega_dac()}, {18, ega, ega_dac()},
       {19, identity, full_dac()},
   };
   size_t rows = 0;
@@ -145,9 +145,10 @@ TEST(Palette, EveryModesValuesShowItsColours) {
       {6, {0x000000, 0xFFFFFF}},
       {17, {0x000000, 0xFFFFFF}},
       {10, {kStandard, kStandard + 4}},
-      {7, {0x000000, 0xAAAAAA, 0xAAAAAA, 0xAAAAAA, 0xAAAAAA, 0xAAAAAA,
-           0xAAAAAA, 0xAAAAAA, 0xAAAAAA, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF,
-           0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF}},
+      {7,
+       {0x000000, 0xAAAAAA, 0xAAAAAA, 0xAAAAAA, 0xAAAAAA, 0xAAAAAA, 0xAAAAAA,
+        0xAAAAAA, 0xAAAAAA, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF,
+        0xFFFFFF, 0xFFFFFF}},
       // The 256-colour table in 8 bits: the first wheel's blues and reds,
       // the second's and the last's first entries.
       {19, {kStandard, kStandard + 16}},
@@ -162,8 +163,8 @@ TEST(Palette, EveryModesValuesShowItsColours) {
   const struct {
     uint8_t value;
     uint32_t colour;
-  } full_cases[] = {{32, 0x0000FF}, {33, 0x4100FF}, {34, 0x7D00FF},
-                    {35, 0xBE00FF}, {40, 0xFF0000}, {56, 0x7D7DFF},
+  } full_cases[] = {{32, 0x0000FF},  {33, 0x4100FF},  {34, 0x7D00FF},
+                    {35, 0xBE00FF},  {40, 0xFF0000},  {56, 0x7D7DFF},
                     {104, 0x000071}, {176, 0x000041}, {247, 0x2D3141},
                     {248, 0x000000}};
   for (const auto& c : full_cases)

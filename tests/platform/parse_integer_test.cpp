@@ -23,19 +23,19 @@ TEST(ParseInteger, TakesWholeTextsOfDigitsInRange) {
       {"0", 8, 0, 255, 10, 0},
       {"255", 8, 0, 255, 10, 255},
       {"256", 8, 0, 255, 10, kUntouched},
-      {"7", 8, 1, 3, 10, kUntouched},           // below low
-      {"00000013", 8, 0, 255, 10, 13},          // leading zeros are digits
-      {"000000013", 8, 0, 255, 10, kUntouched}, // one digit too many
+      {"7", 8, 1, 3, 10, kUntouched},            // below low
+      {"00000013", 8, 0, 255, 10, 13},           // leading zeros are digits
+      {"000000013", 8, 0, 255, 10, kUntouched},  // one digit too many
       {"1f", 8, 0, 255, 16, 31},
       {"1F", 8, 0, 255, 16, 31},
       {"1g", 8, 0, 255, 16, kUntouched},
       {"ffffffff", 8, 0, 0xFFFFFFFFL, 16, 0xFFFFFFFFL},
-      {"0x13", 8, 0, 255, 16, kUntouched},      // no base prefix
+      {"0x13", 8, 0, 255, 16, kUntouched},  // no base prefix
       {"1e2", 8, 0, 255, 10, kUntouched},
       {"", 8, 0, 255, 10, kUntouched},
       {"+3", 8, 0, 255, 10, kUntouched},
       {"-0", 8, 0, 255, 10, kUntouched},
-      {"-3", 8, -5, 5, 10, kUntouched},         // no sign even where in range
+      {"-3", 8, -5, 5, 10, kUntouched},  // no sign even where in range
       {" 3", 8, 0, 255, 10, kUntouched},
       {"3 ", 8, 0, 255, 10, kUntouched},
       {"3\n", 8, 0, 255, 10, kUntouched},
@@ -44,7 +44,8 @@ TEST(ParseInteger, TakesWholeTextsOfDigitsInRange) {
   };
   for (const Case& c : cases) {
     long value = kUntouched;
-    bool taken = parse_integer(c.text, c.max_digits, c.low, c.high, &value, c.base);
+    bool taken =
+        parse_integer(c.text, c.max_digits, c.low, c.high, &value, c.base);
     EXPECT_EQ(taken, c.expected != kUntouched) << '"' << c.text << '"';
     EXPECT_EQ(value, c.expected) << '"' << c.text << '"';
   }

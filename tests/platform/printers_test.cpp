@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/host/services/printers.h"
-#include "tests/support/memory_machine.h"
 #include "platform/printers.h"
+#include "tests/support/memory_machine.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -20,18 +20,22 @@ constexpr uint8_t kTimedOut = 0x11;
 
 std::string pattern(size_t length, int seed) {
   std::string bytes(length, '\0');
-  for (size_t i = 0; i < length; ++i) bytes[i] = static_cast<char>(i * 31 + seed);
+  for (size_t i = 0; i < length; ++i)
+    bytes[i] = static_cast<char>(i * 31 + seed);
   return bytes;
 }
 
 // The statuses of printing `bytes`, compressed to where they change.
-std::string send(uint8_t printer, const std::string& bytes, size_t* first_dead) {
+std::string send(uint8_t printer, const std::string& bytes,
+                 size_t* first_dead) {
   *first_dead = std::string::npos;
   for (size_t i = 0; i < bytes.size(); ++i) {
-    uint8_t status = bios_print_character(printer, static_cast<uint8_t>(bytes[i]));
+    uint8_t status =
+        bios_print_character(printer, static_cast<uint8_t>(bytes[i]));
     if (status == kDead && *first_dead == std::string::npos) *first_dead = i;
     if (status != kReady && status != kDead) return "unexpected status";
-    if (*first_dead != std::string::npos && status != kDead) return "came back to life";
+    if (*first_dead != std::string::npos && status != kDead)
+      return "came back to life";
   }
   return "";
 }
@@ -79,19 +83,24 @@ TEST(Printers, BlocksArriveAsTheirBytesWouldAndStopOnAFailure) {
   MemoryMachine pc;
   std::string expected;
   int seed = 0;
-  for (size_t length : {size_t{1}, size_t{5}, size_t{0}, size_t{65535}, size_t{3}, size_t{40000}}) {
+  for (size_t length : {size_t{1}, size_t{5}, size_t{0}, size_t{65535},
+                        size_t{3}, size_t{40000}}) {
     std::string block = pattern(length, ++seed);
-    EXPECT_EQ(bios_print_characters(0, reinterpret_cast<const uint8_t*>(block.data()),
-                                    uint16_t(length)),
-              kReady)
+    EXPECT_EQ(
+        bios_print_characters(0, reinterpret_cast<const uint8_t*>(block.data()),
+                              uint16_t(length)),
+        kReady)
         << length;
     expected += block;
   }
   pc.printer_fails[1] = true;
   const std::string doomed = pattern(300, 9);
-  EXPECT_EQ(bios_print_characters(1, reinterpret_cast<const uint8_t*>(doomed.data()), 300),
+  EXPECT_EQ(bios_print_characters(
+                1, reinterpret_cast<const uint8_t*>(doomed.data()), 300),
             kDead);
-  EXPECT_EQ(bios_print_characters(3, reinterpret_cast<const uint8_t*>(doomed.data()), 300) & 0x09,
+  EXPECT_EQ(bios_print_characters(
+                3, reinterpret_cast<const uint8_t*>(doomed.data()), 300) &
+                0x09,
             0x09);
   std::string message;
   EXPECT_FALSE(printers_flush(&message));
@@ -108,8 +117,8 @@ TEST(Printers, NoSuchPrinterIsDead) {
 TEST(PrinterRoutes, RoutesDeliverOrFail) {
   TempDir dir;
   struct Case {
-    std::string route;         // empty: the default file in the machine dir
-    std::string capture;       // where the bytes should land
+    std::string route;    // empty: the default file in the machine dir
+    std::string capture;  // where the bytes should land
     size_t length;
     bool fails;
   };

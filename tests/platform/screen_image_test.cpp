@@ -7,9 +7,9 @@
 
 #include "platform/bios_video.h"
 #include "platform/dos_console.h"
-#include "tests/support/memory_machine.h"
 #include "platform/host/video/screen_image.h"
 #include "platform/video_adapter.h"
+#include "tests/support/memory_machine.h"
 
 namespace {
 
@@ -21,11 +21,12 @@ struct ColourCase {
 
 TEST(ScreenImage, GraphicsModesShowTheirStandardColours) {
   const ColourCase cases[] = {
-      {4, 1, 0x55FFFF}, {4, 2, 0xFF55FF}, {5, 2, 0xFF55FF}, {5, 3, 0xFFFFFF},
-      {6, 1, 0xFFFFFF}, {17, 0, 0x000000}, {9, 6, 0xAA5500}, {10, 3, 0x00AAAA},
-      {13, 9, 0x5555FF}, {14, 12, 0xFF5555}, {16, 7, 0xAAAAAA}, {18, 15, 0xFFFFFF},
-      {19, 4, 0xAA0000}, {19, 31, 0xFFFFFF}, {19, 16, 0x000000}, {19, 32, 0x0000FF},
-      {19, 40, 0xFF0000}, {19, 255, 0x000000},
+      {4, 1, 0x55FFFF},   {4, 2, 0xFF55FF},   {5, 2, 0xFF55FF},
+      {5, 3, 0xFFFFFF},   {6, 1, 0xFFFFFF},   {17, 0, 0x000000},
+      {9, 6, 0xAA5500},   {10, 3, 0x00AAAA},  {13, 9, 0x5555FF},
+      {14, 12, 0xFF5555}, {16, 7, 0xAAAAAA},  {18, 15, 0xFFFFFF},
+      {19, 4, 0xAA0000},  {19, 31, 0xFFFFFF}, {19, 16, 0x000000},
+      {19, 32, 0x0000FF}, {19, 40, 0xFF0000}, {19, 255, 0x000000},
   };
   for (const ColourCase& c : cases) {
     MemoryMachine pc;
@@ -42,7 +43,8 @@ TEST(ScreenImage, GraphicsModesShowTheirStandardColours) {
     ASSERT_EQ(rgb_height, height);
     const uint8_t* pixel = &rgb[(width + 1) * 3];
     uint32_t seen = pixel[0] << 16 | pixel[1] << 8 | pixel[2];
-    EXPECT_EQ(seen, c.rgb) << "mode " << int(c.mode) << " value " << int(c.value);
+    EXPECT_EQ(seen, c.rgb) << "mode " << int(c.mode) << " value "
+                           << int(c.value);
     EXPECT_EQ(rgb[0] | rgb[1] | rgb[2], 0) << "value 0 is black";
   }
 }
@@ -50,8 +52,8 @@ TEST(ScreenImage, GraphicsModesShowTheirStandardColours) {
 TEST(ScreenImage, TextModesShowTheActivePagesCells) {
   MemoryMachine pc;
   bios_set_video_mode(3);
-  video_write(0xB800, 0x1000 + 2, 'W');     // page 1, column 1
-  video_write(0xB800, 0x1000 + 3, 0x1E);    // yellow on blue
+  video_write(0xB800, 0x1000 + 2, 'W');   // page 1, column 1
+  video_write(0xB800, 0x1000 + 3, 0x1E);  // yellow on blue
   bios_select_display_page(1);
   std::vector<uint8_t> rgb;
   int width, height;

@@ -35,7 +35,10 @@ TEST(SettingsUpdate, TouchesOnlyTheLinesOfChangedSettings) {
       {"a setting back at its default that the text never had", "# c\n",
        [](Settings* s) { s->memory_kb = 640; }, "# c\n"},
       {"an empty text", "",
-       [](Settings* s) { s->dos_major = 5; s->dos_minor = 0; },
+       [](Settings* s) {
+         s->dos_major = 5;
+         s->dos_minor = 0;
+       },
        "dos-version = 5.00\n"},
   };
   for (const auto& c : cases) {
@@ -53,21 +56,21 @@ TEST(SettingsUpdate, TouchesOnlyTheLinesOfChangedSettings) {
 }
 
 TEST(SettingsUpdate, ACommentAfterAValueIsRefusedWhereverItStands) {
-  for (const char* text :
-       {"memory = 512 # note\n", "memory = 512\t#note\n", "lpt1 = #desk\n",
-        "mount D = /a #b\n"}) {
+  for (const char* text : {"memory = 512 # note\n", "memory = 512\t#note\n",
+                           "lpt1 = #desk\n", "mount D = /a #b\n"}) {
     Settings settings;
     std::string error;
     EXPECT_FALSE(parse_settings(text, &settings, &error)) << text;
-    EXPECT_EQ(error, "line 1: a comment must be on a line of its own, not "
-                     "after a value")
+    EXPECT_EQ(error,
+              "line 1: a comment must be on a line of its own, not "
+              "after a value")
         << text;
   }
   // A '#' inside a word belongs to the value.
   Settings settings;
   std::string error;
-  ASSERT_TRUE(parse_settings("lpt1 = /dev/lp#0\nmount D = /a#b\n", &settings,
-                             &error))
+  ASSERT_TRUE(
+      parse_settings("lpt1 = /dev/lp#0\nmount D = /a#b\n", &settings, &error))
       << error;
   EXPECT_EQ(settings.printer_route[0], "/dev/lp#0");
   EXPECT_EQ(settings.mount[3], "/a#b");

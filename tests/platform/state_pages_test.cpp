@@ -41,7 +41,9 @@ TEST(StatePages, OnlyPagesInUseAreStoredAndTheRestLoadsAsZeros) {
       {"last text byte", {{-1, 0x7FFF}}, 1},
       {"two bytes of one page", {{0, 0x1000}, {0, 0x1FFF}}, 1},
       {"last byte of the last plane", {{3, 0xFFFF}}, 1},
-      {"one page in every plane", {{0, 5}, {1, 0x4000}, {2, 0x8000}, {3, 0xC000}}, 4},
+      {"one page in every plane",
+       {{0, 5}, {1, 0x4000}, {2, 0x8000}, {3, 0xC000}},
+       4},
   };
   for (const Case& c : cases) {
     auto saved = std::make_unique<Machine>();
@@ -51,10 +53,12 @@ TEST(StatePages, OnlyPagesInUseAreStoredAndTheRestLoadsAsZeros) {
 
     // A machine full of other bytes: whatever the file leaves out is zero.
     auto loaded = std::make_unique<Machine>();
-    memset(loaded->adapter.text_memory, 0xA5, sizeof loaded->adapter.text_memory);
+    memset(loaded->adapter.text_memory, 0xA5,
+           sizeof loaded->adapter.text_memory);
     memset(loaded->adapter.planes, 0xA5, sizeof loaded->adapter.planes);
     std::string error;
-    ASSERT_TRUE(parse_state(bytes, loaded.get(), &error)) << c.name << ": " << error;
+    ASSERT_TRUE(parse_state(bytes, loaded.get(), &error))
+        << c.name << ": " << error;
     EXPECT_EQ(0, memcmp(saved->adapter.text_memory, loaded->adapter.text_memory,
                         sizeof saved->adapter.text_memory))
         << c.name;
@@ -68,7 +72,8 @@ TEST(StatePages, OnlyPagesInUseAreStoredAndTheRestLoadsAsZeros) {
 // that the checks behind the checksum are what must catch the edit.
 void reseal(std::string* bytes) {
   size_t body = bytes->size() - 4;
-  uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(bytes->data()), uInt(body)));
+  uint32_t crc = uint32_t(
+      crc32(0, reinterpret_cast<const Bytef*>(bytes->data()), uInt(body)));
   for (int i = 0; i < 4; ++i) (*bytes)[body + i] = char(crc >> (8 * i));
 }
 
@@ -100,7 +105,8 @@ TEST(StatePages, APageMapThatDisagreesWithTheFileIsRefused) {
     loaded->adapter.planes[2][0x2345] = 7;
     std::string error;
     EXPECT_FALSE(parse_state(bad, loaded.get(), &error)) << c.name;
-    EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
+    EXPECT_NE(error.find(c.message), std::string::npos)
+        << c.name << ": " << error;
     EXPECT_EQ(loaded->adapter.planes[2][0x2345], 7) << c.name;
   }
 }
@@ -119,9 +125,12 @@ TEST(StatePages, TheInPlaceComparisonAgreesWithTheFormattedBytes) {
     void (*change)(Machine&);
   };
   const Case cases[] = {
-      {"a byte of a stored page", [](Machine& m) { m.adapter.planes[1][0x0FFF] = 1; }},
-      {"a stored page cleared", [](Machine& m) { m.adapter.planes[1][0x0800] = 0; }},
-      {"a byte of a page of zeros", [](Machine& m) { m.adapter.planes[3][0xFFFF] = 1; }},
+      {"a byte of a stored page",
+       [](Machine& m) { m.adapter.planes[1][0x0FFF] = 1; }},
+      {"a stored page cleared",
+       [](Machine& m) { m.adapter.planes[1][0x0800] = 0; }},
+      {"a byte of a page of zeros",
+       [](Machine& m) { m.adapter.planes[3][0xFFFF] = 1; }},
       {"a register", [](Machine& m) { m.adapter.read_map_select = 2; }},
       {"the palette", [](Machine& m) { m.palette.dac[5][1] ^= 1; }},
       {"a directory", [](Machine& m) { m.dos.current_directory[2] = "X"; }},
@@ -150,8 +159,9 @@ TEST(StatePages, TheInPlaceComparisonAgreesWithTheFormattedBytes) {
 std::string identity_of(const std::string& path) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) return "missing";
-  return std::to_string(info.st_ino) + "/" + std::to_string(info.st_mtim.tv_sec) +
-         "." + std::to_string(info.st_mtim.tv_nsec);
+  return std::to_string(info.st_ino) + "/" +
+         std::to_string(info.st_mtim.tv_sec) + "." +
+         std::to_string(info.st_mtim.tv_nsec);
 }
 
 TEST(StatePages, ARunThatChangesNothingLeavesTheStateFileAlone) {

@@ -11,10 +11,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include "platform/host/machine/program_entry.h"
 #include "platform/host/storage/machine_directory.h"
 #include "platform/host/storage/settings_file.h"
 #include "platform/host/storage/state_file.h"
-#include "platform/host/machine/program_entry.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -23,7 +23,9 @@ namespace {
 std::unique_ptr<Machine> busy_machine() {
   auto m = std::make_unique<Machine>();
   uint32_t seed = 12345;
-  auto next = [&seed] { return uint8_t((seed = seed * 1103515245 + 12345) >> 16); };
+  auto next = [&seed] {
+    return uint8_t((seed = seed * 1103515245 + 12345) >> 16);
+  };
   for (uint8_t& b : m->adapter.text_memory) b = next();
   for (auto& plane : m->adapter.planes)
     for (uint8_t& b : plane) b = next();
@@ -37,7 +39,8 @@ std::unique_ptr<Machine> busy_machine() {
     m->video.cursor_position[p] = uint16_t(0x0102 * (p + 1));
   m->video.cursor_shape = 0x000D;
   m->keyboard.count = 15;
-  for (int k = 0; k < kKeyBufferSize; ++k) m->keyboard.keys[k] = uint16_t(0x1E61 + k);
+  for (int k = 0; k < kKeyBufferSize; ++k)
+    m->keyboard.keys[k] = uint16_t(0x1E61 + k);
   m->dos.current_drive = 3;
   m->dos.current_directory[3] = "PICS\\OLD";
   m->dos.current_directory[25] = std::string(63, 'X');
@@ -70,7 +73,8 @@ std::unique_ptr<Machine> golden_machine() {
   m->dos.current_directory[2] = "GAMES";
   m->dos.current_directory[7] = "PICS\\OLD";
   for (int i = 0; i < 160; ++i)
-    m->adapter.text_memory[0x1000 + i] = uint8_t(i % 2 ? 0x1E : 'A' + i / 2 % 26);
+    m->adapter.text_memory[0x1000 + i] =
+        uint8_t(i % 2 ? 0x1E : 'A' + i / 2 % 26);
   for (int i = 0; i < 4096; ++i)
     m->adapter.planes[2][0x3000 + i] = uint8_t(i * 7 + 1);
   for (int i = 0; i < kPaletteRegisters; ++i) {
@@ -78,7 +82,8 @@ std::unique_ptr<Machine> golden_machine() {
     m->palette.tandy[i] = uint8_t((i * 3 + 1) & 0x0F);
   }
   for (int i = 0; i < kDacEntries; ++i)
-    for (int c = 0; c < 3; ++c) m->palette.dac[i][c] = uint8_t((i + 21 * c) & 0x3F);
+    for (int c = 0; c < 3; ++c)
+      m->palette.dac[i][c] = uint8_t((i + 21 * c) & 0x3F);
   return m;
 }
 
@@ -93,7 +98,8 @@ bool same_palette(const PaletteState& a, const PaletteState& b) {
 void expect_same_state(const Machine& a, const Machine& b) {
   EXPECT_EQ(0, memcmp(a.adapter.text_memory, b.adapter.text_memory,
                       sizeof a.adapter.text_memory));
-  EXPECT_EQ(0, memcmp(a.adapter.planes, b.adapter.planes, sizeof a.adapter.planes));
+  EXPECT_EQ(
+      0, memcmp(a.adapter.planes, b.adapter.planes, sizeof a.adapter.planes));
   EXPECT_EQ(a.adapter.sequencer_index, b.adapter.sequencer_index);
   EXPECT_EQ(a.adapter.map_mask, b.adapter.map_mask);
   EXPECT_EQ(a.adapter.graphics_index, b.adapter.graphics_index);
@@ -104,7 +110,8 @@ void expect_same_state(const Machine& a, const Machine& b) {
     EXPECT_EQ(a.video.cursor_position[p], b.video.cursor_position[p]);
   EXPECT_EQ(a.video.cursor_shape, b.video.cursor_shape);
   EXPECT_EQ(a.keyboard.count, b.keyboard.count);
-  for (int k = 0; k < kKeyBufferSize; ++k) EXPECT_EQ(a.keyboard.keys[k], b.keyboard.keys[k]);
+  for (int k = 0; k < kKeyBufferSize; ++k)
+    EXPECT_EQ(a.keyboard.keys[k], b.keyboard.keys[k]);
   EXPECT_EQ(a.dos.current_drive, b.dos.current_drive);
   for (int d = 0; d < kDriveCount; ++d)
     EXPECT_EQ(a.dos.current_directory[d], b.dos.current_directory[d]);
@@ -126,7 +133,8 @@ TEST(StateFile, RoundTripKeepsEveryField) {
 // Puts a correct checksum back after an edit, as a foreign writer would.
 void reseal(std::string* bytes) {
   size_t body = bytes->size() - 4;
-  uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(bytes->data()), uInt(body)));
+  uint32_t crc = uint32_t(
+      crc32(0, reinterpret_cast<const Bytef*>(bytes->data()), uInt(body)));
   for (int i = 0; i < 4; ++i) (*bytes)[body + i] = char(crc >> (8 * i));
 }
 
@@ -146,8 +154,8 @@ TEST(StateFile, DamageIsDetectedAndLeavesTheMachineAlone) {
   reseal(&keys);
   std::string unterminated = good;
   // The last directory field (drive Z:) filled to its end.
-  memset(&unterminated[16 + 4 + 2 + 2 * kDisplayPages + 2 + 1 + 2 * kKeyBufferSize + 1 +
-                       25 * 64],
+  memset(&unterminated[16 + 4 + 2 + 2 * kDisplayPages + 2 + 1 +
+                       2 * kKeyBufferSize + 1 + 25 * 64],
          'X', 64);
   reseal(&unterminated);
   // Palettes out of range, as a foreign writer might store them.
@@ -160,8 +168,8 @@ TEST(StateFile, DamageIsDetectedAndLeavesTheMachineAlone) {
       stored_with([](PaletteState* p) { p->attribute[3] = 0x40; });
   std::string level_high =
       stored_with([](PaletteState* p) { p->dac[233][1] = 0x40; });
-  std::string tandy_high =
-      stored_with([](PaletteState* p) { p->tandy[kPaletteRegisters - 1] = 0x10; });
+  std::string tandy_high = stored_with(
+      [](PaletteState* p) { p->tandy[kPaletteRegisters - 1] = 0x10; });
   const Case cases[] = {
       {"empty", "", "not a machine state file"},
       {"foreign", "dos-version = 3.30\n", "not a machine state file"},
@@ -182,7 +190,8 @@ TEST(StateFile, DamageIsDetectedAndLeavesTheMachineAlone) {
     m->adapter.planes[1][7] = 0x55;
     std::string error;
     EXPECT_FALSE(parse_state(c.bytes, m.get(), &error)) << c.name;
-    EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
+    EXPECT_NE(error.find(c.message), std::string::npos)
+        << c.name << ": " << error;
     EXPECT_EQ(m->keyboard.count, 3) << c.name;
     EXPECT_EQ(m->adapter.planes[1][7], 0x55) << c.name;
   }
@@ -192,12 +201,14 @@ TEST(StateFile, TheGoldenFilesLoadToTheirMachine) {
   const auto golden = golden_machine();
   auto loaded = std::make_unique<Machine>();
   std::string error;
-  ASSERT_TRUE(parse_state(golden_file("state-v3"), loaded.get(), &error)) << error;
+  ASSERT_TRUE(parse_state(golden_file("state-v3"), loaded.get(), &error))
+      << error;
   expect_same_state_and_palette(*golden, *loaded);
 
   // Version 2 had no palettes: its machine gets its mode's defaults.
   loaded = std::make_unique<Machine>();
-  ASSERT_TRUE(parse_state(golden_file("state-v2"), loaded.get(), &error)) << error;
+  ASSERT_TRUE(parse_state(golden_file("state-v2"), loaded.get(), &error))
+      << error;
   expect_same_state(*golden, *loaded);
   EXPECT_TRUE(same_palette(loaded->palette, default_palette(18)));
 }
@@ -240,7 +251,8 @@ TEST(StateFile, OnlyTheAdaptersVideoModesLoad) {
     reseal(&bytes);
     auto m = std::make_unique<Machine>();
     std::string error;
-    EXPECT_EQ(parse_state(bytes, m.get(), &error), c.loads) << int(c.mode) << ": " << error;
+    EXPECT_EQ(parse_state(bytes, m.get(), &error), c.loads)
+        << int(c.mode) << ": " << error;
   }
 }
 
@@ -274,7 +286,8 @@ TEST(SettingsFile, ValuesAsWritten) {
       {"", 3, 30, 640, 5},
       {"# a comment\n\n  dos-version =  5.0  \n", 5, 0, 640, 5},
       {"dos-version = 3.3\nmemory = 64\n", 3, 30, 64, 5},
-      {"dos-version = 1.25\r\nmemory = 16\r\nprinter-timeout = 1\r\n", 1, 25, 16, 1},
+      {"dos-version = 1.25\r\nmemory = 16\r\nprinter-timeout = 1\r\n", 1, 25,
+       16, 1},
       {"printer-timeout = 3600\n", 3, 30, 640, 3600},
   };
   for (const Case& c : cases) {
@@ -303,7 +316,8 @@ TEST(SettingsFile, TheGoldenFileLoadsToItsValues) {
   expected.mount[3] = "/srv/pictures";
   expected.printer_route[1] = "|lpr -P office";
   EXPECT_TRUE(s == expected);
-  EXPECT_EQ(update_settings(golden_file("settings"), s), golden_file("settings"));
+  EXPECT_EQ(update_settings(golden_file("settings"), s),
+            golden_file("settings"));
 }
 
 TEST(SettingsFile, RefusesWhatItDoesNotUnderstand) {
@@ -326,7 +340,10 @@ TEST(SettingsFile, RefusesWhatItDoesNotUnderstand) {
       {"lpt4 = /dev/null\n", "line 1"},
       {"lpt1 =\n", "line 1"},
       {"just words\n", "line 1"},
-      {std::string("memory = 6\0" "40\n", 13), "line 1"},
+      {std::string("memory = 6\0"
+                   "40\n",
+                   13),
+       "line 1"},
       {std::string(70000, '#'), "too large"},
   };
   for (const Case& c : cases) {
@@ -334,7 +351,8 @@ TEST(SettingsFile, RefusesWhatItDoesNotUnderstand) {
     s.memory_kb = 100;
     std::string error;
     EXPECT_FALSE(parse_settings(c.text, &s, &error)) << c.text;
-    EXPECT_NE(error.find(c.where), std::string::npos) << c.text << ": " << error;
+    EXPECT_NE(error.find(c.where), std::string::npos)
+        << c.text << ": " << error;
     EXPECT_EQ(s.memory_kb, 100) << c.text;
   }
 }
@@ -355,15 +373,19 @@ TEST(MachineDirectory, ChosenByTheEnvironment) {
       {nullptr, "relative", "/home/u", "/home/u/.local/state/pcsim"},
   };
   auto set = [](const char* name, const char* value) {
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
   };
   // The variables go back as they were, for the tests that follow.
   struct Saved {
     const char* name;
     bool present;
     std::string value;
-  } saved[] = {{"PCSIM_MACHINE", false, ""}, {"XDG_STATE_HOME", false, ""}, {"HOME", false, ""}};
+  } saved[] = {{"PCSIM_MACHINE", false, ""},
+               {"XDG_STATE_HOME", false, ""},
+               {"HOME", false, ""}};
   for (Saved& v : saved)
     if (const char* now = getenv(v.name)) v = {v.name, true, now};
   for (const Case& c : cases) {
@@ -380,7 +402,8 @@ TEST(MachineDirectory, ChosenByTheEnvironment) {
   std::string path, error;
   EXPECT_FALSE(machine_directory_path(&path, &error));
   EXPECT_EQ(error, "no machine directory: set PCSIM_MACHINE or HOME");
-  for (const Saved& v : saved) set(v.name, v.present ? v.value.c_str() : nullptr);
+  for (const Saved& v : saved)
+    set(v.name, v.present ? v.value.c_str() : nullptr);
 }
 
 TEST(CommandTail, AsTheCommandInterpreterPassesIt) {
@@ -400,12 +423,15 @@ TEST(CommandTail, AsTheCommandInterpreterPassesIt) {
   };
   for (const Case& c : cases) {
     std::vector<char*> argv;
-    for (const std::string& a : c.args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : c.args)
+      argv.push_back(const_cast<char*>(a.c_str()));
     uint8_t prefix[256];
     memset(prefix, 0xEE, sizeof prefix);
     build_command_tail(prefix, int(argv.size()), argv.data());
     ASSERT_EQ(prefix[0x80], c.tail.size());
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(prefix + 0x81), c.tail.size()), c.tail);
+    EXPECT_EQ(
+        std::string(reinterpret_cast<char*>(prefix + 0x81), c.tail.size()),
+        c.tail);
     EXPECT_EQ(prefix[0x81 + c.tail.size()], '\r');
   }
 }
@@ -417,8 +443,8 @@ TEST(MemoryModel, TheProgramBlockIsWhatDosLeaves) {
     bool fits;
   };
   const Case cases[] = {
-      {640, 3964, true}, {640, 405, true},  {64, 3964, false},
-      {64, 405, true},   {16, 405, false},  {112, 3964, true},
+      {640, 3964, true}, {640, 405, true}, {64, 3964, false},
+      {64, 405, true},   {16, 405, false}, {112, 3964, true},
   };
   for (const Case& c : cases) {
     Settings s;

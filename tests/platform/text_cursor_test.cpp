@@ -16,7 +16,7 @@ struct Case {
   uint16_t shape;
   uint16_t position;  // row high, column low
   bool shown;
-  int y, height;      // when shown
+  int y, height;  // when shown
 };
 
 TEST(TextCursor, SitsInTheCellItsShapeNames) {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/bios_video.h"
-#include "tests/support/memory_machine.h"
 #include "platform/host/video/screen_image.h"
 #include "platform/video_adapter.h"
+#include "tests/support/memory_machine.h"
 
 namespace {
 
@@ -79,7 +79,8 @@ TEST_P(ModeTest, PixelsRoundTripThroughTheLayout) {
   std::vector<uint8_t> values(width * height);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
-      values[y * width + x] = static_cast<uint8_t>((x * 7 + y * 13) % (c.max_value + 1));
+      values[y * width + x] =
+          static_cast<uint8_t>((x * 7 + y * 13) % (c.max_value + 1));
   ASSERT_TRUE(write_screen_pixels(pc.state(), values, width, height));
   std::vector<uint8_t> back;
   ASSERT_TRUE(read_screen_pixels(pc.state(), &back, &width, &height));
@@ -102,7 +103,8 @@ TEST_P(ModeTest, APixelLiesWhereTheRowTableSays) {
   }
   // Every other byte of the segment stays clear.
   int set_bytes = 0;
-  for (int offset = 0; offset < (c.segment == 0xA000 ? 0x10000 : 0x8000); ++offset)
+  for (int offset = 0; offset < (c.segment == 0xA000 ? 0x10000 : 0x8000);
+       ++offset)
     set_bytes += video_read(c.segment, static_cast<uint16_t>(offset)) != 0;
   EXPECT_EQ(set_bytes, 1);
 }
@@ -134,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, ModeTest, ::testing::ValuesIn(kModes),
 TEST(PixelWrite, RefusesAWrongSizeAndTextModes) {
   MemoryMachine pc;
   bios_set_video_mode(4);
-  EXPECT_FALSE(write_screen_pixels(pc.state(), std::vector<uint8_t>(320 * 199), 320, 199));
+  EXPECT_FALSE(write_screen_pixels(pc.state(), std::vector<uint8_t>(320 * 199),
+                                   320, 199));
   bios_set_video_mode(3);
   int width, height;
   EXPECT_FALSE(screen_pixel_size(pc.state(), &width, &height));
@@ -187,7 +190,8 @@ TEST(Memory, AddressesWithoutMemoryReadFFAndIgnoreWrites) {
     EXPECT_EQ(video_read(c.segment, c.offset), 0xFF)
         << std::hex << c.segment << ":" << c.offset;
     EXPECT_EQ(memcmp(before.adapter.text_memory, pc.state().adapter.text_memory,
-                     sizeof before.adapter.text_memory), 0);
+                     sizeof before.adapter.text_memory),
+              0);
   }
 }
 

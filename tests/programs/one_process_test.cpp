@@ -15,16 +15,16 @@
 #include "programs/rasterprint/start_up.h"
 #include "programs/viewer/start_up.h"
 #include "tests/support/memory_machine.h"
-#include "tests/support/run_program.h"
 #include "tests/support/pcx_writer.h"
 #include "tests/support/raster_rows.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
 // A picture at (x, y) of the screen, its pixel values v(column, row).
 struct Picture {
   int x, y, width, height;
-  int value_count;    // values are (3 × column + 5 × row) mod this
+  int value_count;  // values are (3 × column + 5 × row) mod this
   uint8_t value(int column, int row) const {
     return uint8_t((3 * column + 5 * row) % value_count);
   }
@@ -36,14 +36,14 @@ struct Round {
   uint8_t mode;
   int screen_width, screen_height, bits;
   Picture picture;
-  const char* file;         // in the root of C:
+  const char* file;  // in the root of C:
   const char* viewer_tail;
   const char* dump_tail;
   int window_x_low, window_y_low, window_x_high, window_y_high;
-  int column_copies;        // every column, as the ASPECT= ratio says
-  int printer;              // 0..2
-  uint8_t dot_unless;       // COLOR=-c: every colour but c prints
-  uint8_t dot_only;         // COLOR=c: colour c alone prints
+  int column_copies;   // every column, as the ASPECT= ratio says
+  int printer;         // 0..2
+  uint8_t dot_unless;  // COLOR=-c: every colour but c prints
+  uint8_t dot_only;    // COLOR=c: colour c alone prints
 };
 
 // clang-format off
@@ -108,9 +108,8 @@ void write_picture(const std::string& drive_c, const Round& r) {
   for (int row = 0; row < p.height; ++row)
     for (int column = 0; column < p.width; ++column)
       pixels.push_back(p.value(column, row));
-  write_file(drive_c + "/" + r.file,
-             make_pcx(pixels, p.width, p.height, r.bits, uint16_t(p.x),
-                      uint16_t(p.y)));
+  write_file(drive_c + "/" + r.file, make_pcx(pixels, p.width, p.height, r.bits,
+                                              uint16_t(p.x), uint16_t(p.y)));
 }
 
 TEST(OneProcess, BothProgramsRunInTurnAndAgain) {

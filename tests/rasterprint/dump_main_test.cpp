@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/bios_video.h"
-#include "tests/support/memory_machine.h"
 #include "platform/host/video/screen_image.h"
 #include "programs/rasterprint/start_up.h"
+#include "tests/support/memory_machine.h"
 
 namespace {
 

@@ -231,9 +231,8 @@ TEST(Grafdump, PrintsTheWindowAsTheScreenShowsIt) {
     ASSERT_EQ(split_raster_rows(screen.printed(1), &rows, &why),
               RasterSplit::kWholeRows)
         << why;
-    EXPECT_EQ(first_difference(
-                  rows, expected_rows(screen.pixels(), screen.width(),
-                                      c.expected)),
+    EXPECT_EQ(first_difference(rows, expected_rows(screen.pixels(),
+                                                   screen.width(), c.expected)),
               "");
     EXPECT_EQ(screen.printed(2) + screen.printed(3), "");
   }

@@ -5,11 +5,11 @@
 #include <setjmp.h>
 #include <string.h>
 
+#include "platform/host/machine/program_entry.h"
+#include "platform/host/machine/run_state.h"
 #include "platform/host/services/dos_console.h"
 #include "platform/host/services/dos_files.h"
 #include "platform/host/services/printers.h"
-#include "platform/host/machine/program_entry.h"
-#include "platform/host/machine/run_state.h"
 
 namespace {
 // Where a terminating program jumps back to; one run at a time.

@@ -70,8 +70,8 @@ inline void pcx_encode_row(std::vector<uint8_t>& out, const uint8_t* row,
 
 // Packs a row of pixel values of `bits` bits each, leftmost pixel in the
 // most significant bits, into `bytes` bytes (padding with 0).
-inline std::vector<uint8_t> pack_row(const uint8_t* pixels, int width,
-                                     int bits, int bytes) {
+inline std::vector<uint8_t> pack_row(const uint8_t* pixels, int width, int bits,
+                                     int bytes) {
   std::vector<uint8_t> packed(bytes, 0);
   const int per_byte = 8 / bits;
   for (int x = 0; x < width; ++x) {
@@ -95,7 +95,8 @@ inline std::vector<uint8_t> make_pcx(const std::vector<uint8_t>& pixels,
   h.bits_per_pixel = bits;
   std::vector<uint8_t> file = pcx_header(h);
   for (int y = 0; y < height; ++y) {
-    const std::vector<uint8_t> row = pack_row(&pixels[y * width], width, bits, bytes);
+    const std::vector<uint8_t> row =
+        pack_row(&pixels[y * width], width, bits, bytes);
     pcx_encode_row(file, row.data(), row.size());
   }
   return file;

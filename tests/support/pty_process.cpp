@@ -49,7 +49,8 @@ void on_time_limit(int) {
   signal(SIGALRM, on_time_limit);
   alarm(unsigned(limit_seconds));
   int status = 0;
-  while (waitpid(child, &status, WUNTRACED) < 0) {}
+  while (waitpid(child, &status, WUNTRACED) < 0) {
+  }
   if (WIFSTOPPED(status)) {
     kill(child, SIGKILL);
     _exit(kStoppedBase + WSTOPSIG(status));
@@ -126,7 +127,8 @@ PtyResult PtyProcess::finish() {
     if (got <= 0) break;
     result.output.append(buffer, size_t(got));
   }
-  int code = WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
+  int code =
+      WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
   if (code == kTimedOut) {
     result.timed_out = true;
   } else if (code > kStoppedBase) {

@@ -15,10 +15,10 @@
 #include <vector>
 
 struct PtyResult {
-  int exit_code = -1;    // the exit status, or 128 + signal
-  int stop_signal = 0;   // the signal that stopped the program, if one did
+  int exit_code = -1;   // the exit status, or 128 + signal
+  int stop_signal = 0;  // the signal that stopped the program, if one did
   bool timed_out = false;
-  std::string output;    // everything written to the terminal
+  std::string output;  // everything written to the terminal
 };
 
 class PtyProcess {

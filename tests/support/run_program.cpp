@@ -27,7 +27,8 @@ void exec_program(const std::vector<std::string>& args,
   if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
   for (const std::string& entry : env) putenv(strdup(entry.c_str()));
   std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  for (const std::string& a : args)
+    argv.push_back(const_cast<char*>(a.c_str()));
   argv[0] = const_cast<char*>(program.c_str());
   argv.push_back(nullptr);
   execv(program.c_str(), argv.data());
@@ -60,8 +61,11 @@ RunResult run_program(const std::vector<std::string>& args,
   close(err_pipe[1]);
   size_t written = 0;
   int in_fd = in_pipe[1];
-  if (input.empty()) { close(in_fd); in_fd = -1; }
-  else fcntl(in_fd, F_SETFL, O_NONBLOCK);
+  if (input.empty()) {
+    close(in_fd);
+    in_fd = -1;
+  } else
+    fcntl(in_fd, F_SETFL, O_NONBLOCK);
   int out_fd = out_pipe[0], err_fd = err_pipe[0];
   while (out_fd >= 0 || err_fd >= 0) {
     pollfd fds[3];
@@ -86,9 +90,13 @@ RunResult run_program(const std::vector<std::string>& args,
       if (!fds[i].revents) continue;
       int fd = fds[i].fd;
       if (fd == in_fd) {
-        ssize_t w = write(in_fd, input.data() + written, input.size() - written);
+        ssize_t w =
+            write(in_fd, input.data() + written, input.size() - written);
         if (w > 0) written += w;
-        if (w < 0 || written == input.size()) { close(in_fd); in_fd = -1; }
+        if (w < 0 || written == input.size()) {
+          close(in_fd);
+          in_fd = -1;
+        }
         continue;
       }
       char buffer[65536];
@@ -105,8 +113,8 @@ RunResult run_program(const std::vector<std::string>& args,
     if (fd >= 0) close(fd);
   int status = 0;
   waitpid(pid, &status, 0);
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status)
-                                       : 128 + WTERMSIG(status);
+  result.exit_code =
+      WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
 }
 
@@ -153,9 +161,9 @@ void TestMachine::draw(const std::vector<uint8_t>& values, int width,
 }
 
 const GraphicsMode kGraphicsModes[11] = {
-    {4, 320, 200, 4},   {5, 320, 200, 4},   {6, 640, 200, 2},
-    {9, 320, 200, 16},  {10, 640, 200, 4},  {13, 320, 200, 16},
-    {14, 640, 200, 16}, {16, 640, 350, 16}, {17, 640, 480, 2},
+    {4, 320, 200, 4},   {5, 320, 200, 4},    {6, 640, 200, 2},
+    {9, 320, 200, 16},  {10, 640, 200, 4},   {13, 320, 200, 16},
+    {14, 640, 200, 16}, {16, 640, 350, 16},  {17, 640, 480, 2},
     {18, 640, 480, 16}, {19, 320, 200, 256},
 };
 
@@ -181,9 +189,10 @@ void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
   write_file(path, std::string(bytes.begin(), bytes.end()));
 }
 
-std::string make_pgm(const std::vector<uint8_t>& values, int width, int height) {
-  std::string out = "P5\n" + std::to_string(width) + " " +
-                    std::to_string(height) + "\n255\n";
+std::string make_pgm(const std::vector<uint8_t>& values, int width,
+                     int height) {
+  std::string out =
+      "P5\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
   out.append(values.begin(), values.end());
   return out;
 }

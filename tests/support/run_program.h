@@ -9,9 +9,9 @@
 #include <vector>
 
 struct RunResult {
-  int exit_code = -1;   // the exit status, or 128 + signal
-  std::string out;      // standard output
-  std::string err;      // standard error
+  int exit_code = -1;      // the exit status, or 128 + signal
+  std::string out;         // standard output
+  std::string err;         // standard error
   bool timed_out = false;  // the time limit was reached and the run killed
 };
 
@@ -51,7 +51,8 @@ struct TestMachine {
   // `pcsim ARGS...`; fails the current test when it does not exit 0.
   RunResult pcsim(const std::vector<std::string>& args) const;
   // The screen's pixel values through `pcsim pixels`.
-  std::vector<uint8_t> pixels(int* width = nullptr, int* height = nullptr) const;
+  std::vector<uint8_t> pixels(int* width = nullptr,
+                              int* height = nullptr) const;
   // Puts pixel values on the screen through `pcsim draw`.
   void draw(const std::vector<uint8_t>& values, int width, int height) const;
 };

@@ -14,8 +14,8 @@
 #include <gtest/gtest.h>
 
 #include "programs/viewer/viewer_limits.h"
-#include "tests/support/run_program.h"
 #include "tests/support/pcx_writer.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -52,7 +52,8 @@ void rows_of(Screen& screen, const Bytes& data, int x, int first, int last,
 // Literal data bytes: varied values, all below C0h, none a screen value.
 Bytes literals(size_t count) {
   Bytes data(count);
-  for (size_t i = 0; i < count; ++i) data[i] = uint8_t(0x20 + (i * 7 + i / 320) % 0x90);
+  for (size_t i = 0; i < count; ++i)
+    data[i] = uint8_t(0x20 + (i * 7 + i / 320) % 0x90);
   return data;
 }
 
@@ -131,11 +132,13 @@ std::vector<Case> field_cases() {
     const char* name;
     size_t offset, width;
   } ignored[] = {
-      {"manufacturer", 0, 1}, {"version", 1, 1},   {"encoding", 2, 1},
-      {"bits per pixel", 3, 1}, {"Xmax", 8, 2},    {"horizontal dpi", 12, 2},
-      {"vertical dpi", 14, 2},  {"palette", 16, 2}, {"palette end", 62, 2},
-      {"reserved", 64, 1},      {"planes", 65, 1},  {"palette info", 68, 2},
-      {"filler", 70, 2},        {"filler end", 126, 2},
+      {"manufacturer", 0, 1},  {"version", 1, 1},
+      {"encoding", 2, 1},      {"bits per pixel", 3, 1},
+      {"Xmax", 8, 2},          {"horizontal dpi", 12, 2},
+      {"vertical dpi", 14, 2}, {"palette", 16, 2},
+      {"palette end", 62, 2},  {"reserved", 64, 1},
+      {"planes", 65, 1},       {"palette info", 68, 2},
+      {"filler", 70, 2},       {"filler end", 126, 2},
   };
   std::vector<Case> cases;
   for (const auto& f : ignored)
@@ -151,12 +154,12 @@ std::vector<Case> field_cases() {
   cases.push_back(
       drawn("Ymax = 0 (the last row)", with_field(10, 2, 0), base_rows));
   cases.push_back(drawn("Ymax = FFFFh", with_field(10, 2, 0xFFFF), nothing));
-  cases.push_back(drawn("BytesPerLine = 0: a row per code", with_field(66, 2, 0),
+  cases.push_back(drawn("BytesPerLine = 0: a row per code",
+                        with_field(66, 2, 0),
                         [](Screen& s) { rows_of(s, kRows, 8, 10, 12, 1); }));
-  cases.push_back(drawn("BytesPerLine = FFFFh: one long row",
-                        with_field(66, 2, 0xFFFF), [](Screen& s) {
-                          write_wrapping(s, 10 * kWidth + 8, kRows);
-                        }));
+  cases.push_back(
+      drawn("BytesPerLine = FFFFh: one long row", with_field(66, 2, 0xFFFF),
+            [](Screen& s) { write_wrapping(s, 10 * kWidth + 8, kRows); }));
   return cases;
 }
 
@@ -173,26 +176,22 @@ std::vector<Case> data_cases() {
   cases.push_back(drawn("1 byte", cut(base, 1), nothing));
   cases.push_back(drawn("cut inside the header", cut(base, 64), nothing));
   cases.push_back(drawn("128 bytes: a header alone", cut(base, 128), nothing));
-  cases.push_back(drawn("129 bytes: one data byte", cut(base, 129),
-                        [](Screen& s) {
-                          rows_of(s, Bytes(kRows.begin(), kRows.begin() + 1),
-                                  8, 10, 12, 320);
-                        }));
-  cases.push_back(drawn("cut inside a row", cut(base, kHeaderSize + 500),
-                        [](Screen& s) {
-                          rows_of(s, Bytes(kRows.begin(), kRows.begin() + 500),
-                                  8, 10, 12, 320);
-                        }));
-  cases.push_back(drawn("cut after a run's count byte",
-                        with_header(0, 10, 12, 320, Bytes{0x41, 0xC5}),
-                        [](Screen& s) {
-                          write_wrapping(s, 10 * kWidth, Bytes{0x41});
-                        }));
+  cases.push_back(
+      drawn("129 bytes: one data byte", cut(base, 129), [](Screen& s) {
+        rows_of(s, Bytes(kRows.begin(), kRows.begin() + 1), 8, 10, 12, 320);
+      }));
+  cases.push_back(
+      drawn("cut inside a row", cut(base, kHeaderSize + 500), [](Screen& s) {
+        rows_of(s, Bytes(kRows.begin(), kRows.begin() + 500), 8, 10, 12, 320);
+      }));
+  cases.push_back(
+      drawn("cut after a run's count byte",
+            with_header(0, 10, 12, 320, Bytes{0x41, 0xC5}),
+            [](Screen& s) { write_wrapping(s, 10 * kWidth, Bytes{0x41}); }));
   const Bytes full = literals(kBufferSize - kHeaderSize);
-  cases.push_back(drawn("55,815 bytes: the whole buffer",
-                        with_header(0, 10, 0, 320, full), [full](Screen& s) {
-                          rows_of(s, full, 0, 10, kHeight - 1, 320);
-                        }));
+  cases.push_back(
+      drawn("55,815 bytes: the whole buffer", with_header(0, 10, 0, 320, full),
+            [full](Screen& s) { rows_of(s, full, 0, 10, kHeight - 1, 320); }));
   cases.push_back(refused(
       "55,816 bytes: one too many",
       with_header(0, 10, 0, 320, literals(kBufferSize + 1 - kHeaderSize)),
@@ -208,7 +207,8 @@ bool in_error_cells(size_t offset) {
 
 void run_cases(const std::vector<Case>& cases) {
   Screen before(kWidth * kHeight);
-  for (size_t i = 0; i < before.size(); ++i) before[i] = uint8_t(1 + (i * 3 + i / kWidth) % 7);
+  for (size_t i = 0; i < before.size(); ++i)
+    before[i] = uint8_t(1 + (i * 3 + i / kWidth) % 7);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TestMachine m;
@@ -235,13 +235,15 @@ void run_cases(const std::vector<Case>& cases) {
         first_wrong = i;
       }
     }
-    EXPECT_EQ(wrong, 0u) << "first at column " << first_wrong % kWidth << ", row "
-                         << first_wrong / kWidth;
+    EXPECT_EQ(wrong, 0u) << "first at column " << first_wrong % kWidth
+                         << ", row " << first_wrong / kWidth;
     EXPECT_EQ(error_cells_changed, c.error_shown != 0);
   }
 }
 
-TEST(BadImage, EveryHeaderFieldAtZeroAndAtItsLargest) { run_cases(field_cases()); }
+TEST(BadImage, EveryHeaderFieldAtZeroAndAtItsLargest) {
+  run_cases(field_cases());
+}
 
 TEST(BadImage, DataThatRunsOffOrStopsShort) { run_cases(data_cases()); }
 

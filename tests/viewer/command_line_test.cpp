@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/run_program.h"
 #include "tests/support/pcx_writer.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -118,11 +118,11 @@ TEST(CommandLineTest, NotAHelpRequest) {
 TEST(CommandLineTest, WaitAndTheKeyLeftInTheBuffer) {
   const struct {
     std::vector<std::string> args;
-    const char* input;      // keys pressed while the program runs
+    const char* input;  // keys pressed while the program runs
     bool shown;
     int exit_code;
-    const char* key_left;   // "" for none
-  // clang-format off
+    const char* key_left;  // "" for none
+    // clang-format off
   } cases[] = {
       {.args = {"WAIT", "KEY", "PIC"}, .input = "k",
        .shown = true, .exit_code = 0, .key_left = "k"},

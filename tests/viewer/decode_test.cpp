@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "programs/viewer/viewer_limits.h"
-#include "tests/support/run_program.h"
 #include "tests/support/pcx_writer.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -74,8 +74,8 @@ const PackingCase packing_cases[] = {
 
 TEST(DecodeTest, EveryPackingLandsInItsMode) {
   for (const PackingCase& c : packing_cases) {
-    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " at " << c.x_min
-                                    << "," << c.y_min);
+    SCOPED_TRACE(testing::Message()
+                 << "mode " << c.mode << " at " << c.x_min << "," << c.y_min);
     TestMachine m;
     m.pcsim({"mode", std::to_string(c.mode)});
     const std::vector<uint8_t> picture =
@@ -183,7 +183,6 @@ const RuleCase rule_cases[] = {
      .spans = {}},
 };
 // clang-format on
-
 
 std::vector<uint8_t> background(int width, int height) {
   std::vector<uint8_t> screen(width * height);

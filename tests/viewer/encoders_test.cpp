@@ -92,7 +92,7 @@ TEST(EncodersTest, NetpbmFilesShowAsNetpbmReadsThem) {
   const struct {
     int mode, width, height, colours;
     std::vector<std::string> options;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {.mode = 4, .width = 320, .height = 200, .colours = 4,
        .options = {"-packed"}},

@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/run_program.h"
 #include "tests/support/pcx_writer.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -45,9 +45,11 @@ struct HostileDrive {
     fs::create_symlink("../SECRET.PCX", disk + "/RELLINK.PCX");
     fs::create_symlink("PICS/INSIDE.PCX", disk + "/INLINK.PCX");
     fs::create_directory_symlink(base.path + "/outside", disk + "/AWAY");
-    fs::create_directory_symlink(base.path + "/outside", disk + "/PICS/SUB/BACK");
+    fs::create_directory_symlink(base.path + "/outside",
+                                 disk + "/PICS/SUB/BACK");
     // C:, the run's directory, holds a secret of its own above D:'s root.
-    fs::create_symlink(base.path + "/SECRET.PCX", m.work_dir.path + "/SECRET.PCX");
+    fs::create_symlink(base.path + "/SECRET.PCX",
+                       m.work_dir.path + "/SECRET.PCX");
     m.pcsim({"mode", "19"});
     m.pcsim({"mount", "D:", disk});
     m.draw(std::vector<uint8_t>(320 * 200, kBackground), 320, 200);
@@ -67,8 +69,10 @@ TEST(HostileNames, NoReadEverLeavesAMountedDrive) {
       {"D:/../SECRET", 1, 0, false},
       {"D:\\PICS\\..\\..\\SECRET", 1, 0, false},
       {"D:\\PICS\\SUB\\..\\..\\..\\..\\..\\..\\..\\..\\SECRET", 1, 0, false},
-      {"D:\\PICS\\..\\..\\PICS\\INSIDE", 1, 0, false},  // `..` at the root fails
-      {"D:\\PICS\\INSIDE\\..\\..\\SECRET", 1, 0, false},  // a file is no directory
+      {"D:\\PICS\\..\\..\\PICS\\INSIDE", 1, 0,
+       false},  // `..` at the root fails
+      {"D:\\PICS\\INSIDE\\..\\..\\SECRET", 1, 0,
+       false},  // a file is no directory
       {"D:\\AWAY\\SECRET", 1, 0, false},
       {"D:\\PICS\\SUB\\BACK\\SECRET", 1, 0, false},
       {"D:ALINK", 1, 11, false},

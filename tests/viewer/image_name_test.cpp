@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/run_program.h"
 #include "tests/support/pcx_writer.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -81,27 +81,27 @@ TEST(ImageNameTest, NamesOpenTheirFiles) {
     int marker;  // 0: no file opened
     int exit_code;
   } cases[] = {
-      {{"PIC"}, 7, 0},                       // the start directory C:\WORK
-      {{"pic.bmp"}, 7, 0},                   // the extension is always PCX
+      {{"PIC"}, 7, 0},      // the start directory C:\WORK
+      {{"pic.bmp"}, 7, 0},  // the extension is always PCX
       {{"\\PICS\\PIC"}, 5, 0},
-      {{"PICS\\PIC"}, 5, 0},                 // always from the root
+      {{"PICS\\PIC"}, 5, 0},  // always from the root
       {{"/PICS/PIC"}, 5, 0},
       {{"/PICS/SUB/PIC"}, 6, 0},
-      {{"\\PIC"}, 1, 0},                     // the root
-      {{"\\VERYLONGNAME.PCX"}, 3, 0},        // cut to eight
+      {{"\\PIC"}, 1, 0},               // the root
+      {{"\\VERYLONGNAME.PCX"}, 3, 0},  // cut to eight
       {{"\\AB,CD"}, 4, 0},
       {{"\\AB;CD"}, 4, 0},
-      {{"\\MY", "PIC"}, 13, 0},              // a blank stays in the name
-      {{"\\H*"}, 2, 0},                     // '?'s, as the virtual DOS matches them
+      {{"\\MY", "PIC"}, 13, 0},  // a blank stays in the name
+      {{"\\H*"}, 2, 0},          // '?'s, as the virtual DOS matches them
       {{"d:pic"}, 9, 0},
       {{"4:PIC"}, 9, 0},
       {{"D:\\PICS\\PIC"}, 10, 0},
-      {{"ABC:PIC"}, 11, 0},                  // the drive from the first letter
-      {{"Q:PIC"}, 7, 0},                     // beyond the last drive: ignored
+      {{"ABC:PIC"}, 11, 0},  // the drive from the first letter
+      {{"Q:PIC"}, 7, 0},     // beyond the last drive: ignored
       {{"0:PIC"}, 7, 0},
-      {{"\\PICS\\"}, 0, 1},                  // a name of blanks
-      {{"PIC", "X:"}, 0, 1},                 // a prefix from P, ignored
-      {{"WAIT"}, 12, 0},                     // WAIT alone is a name
+      {{"\\PICS\\"}, 0, 1},   // a name of blanks
+      {{"PIC", "X:"}, 0, 1},  // a prefix from P, ignored
+      {{"WAIT"}, 12, 0},      // WAIT alone is a name
       // A ':' with 69 characters before it ends a prefix (A:, from the
       // first letter); with 70 it is part of the name.
       {{"ABCDEFGH" + std::string(61, 'X') + ":PIC"}, 11, 0},
@@ -116,11 +116,13 @@ TEST(ImageNameTest, NamesOpenTheirFiles) {
     for (const std::string& a : c.args) line += a + " ";
     SCOPED_TRACE(line);
     Drives drives;
-    const RunResult run = drives.m.run([&] {
-      std::vector<std::string> command = {"viewpict"};
-      command.insert(command.end(), c.args.begin(), c.args.end());
-      return command;
-    }(), "k");
+    const RunResult run = drives.m.run(
+        [&] {
+          std::vector<std::string> command = {"viewpict"};
+          command.insert(command.end(), c.args.begin(), c.args.end());
+          return command;
+        }(),
+        "k");
     EXPECT_EQ(run.exit_code, c.exit_code) << run.out << run.err;
     const std::vector<uint8_t> screen = drives.m.pixels();
     ASSERT_FALSE(screen.empty());

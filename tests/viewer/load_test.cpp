@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "programs/viewer/viewer_limits.h"
-#include "tests/support/run_program.h"
 #include "tests/support/pcx_writer.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -53,8 +53,8 @@ bool in_error_cells(int x, int y) { return y >= 184 && y < 192 && x < 56; }
 
 struct Outcome {
   int exit_code;
-  int error;          // the number shown; 0 for none
-  bool drew_last;     // the file's last byte is on the screen
+  int error;       // the number shown; 0 for none
+  bool drew_last;  // the file's last byte is on the screen
 };
 
 // Runs viewpict with `args` on a mode-19 screen showing a pattern, and
@@ -97,14 +97,10 @@ TEST(LoadTest, FileSizes) {
     size_t size;
     Outcome outcome;
   } cases[] = {
-      {0, {1, 892, false}},
-      {1, {0, 0, false}},
-      {2, {0, 0, false}},
-      {128, {0, 0, false}},
-      {129, {0, 0, true}},
-      {kBufferSize - 1, {0, 0, true}},
-      {kBufferSize, {0, 0, true}},
-      {kBufferSize + 1, {1, 896, false}},
+      {0, {1, 892, false}},        {1, {0, 0, false}},
+      {2, {0, 0, false}},          {128, {0, 0, false}},
+      {129, {0, 0, true}},         {kBufferSize - 1, {0, 0, true}},
+      {kBufferSize, {0, 0, true}}, {kBufferSize + 1, {1, 896, false}},
       {70000, {1, 896, false}},
   };
   for (const auto& c : cases) {
@@ -125,14 +121,22 @@ TEST(LoadTest, ErrorNumbersAndExitCodes) {
   } cases[] = {
       {"no such file", {}, {"nosuch"}, {1, 11, false}},
       {"an empty command line", {}, {}, {1, 11, false}},
-      {"WAIT takes the name as its option", {}, {"WAIT", "PIC.PCX"}, {1, 11, false}},
+      {"WAIT takes the name as its option",
+       {},
+       {"WAIT", "PIC.PCX"},
+       {1, 11, false}},
       {"a directory named like the file", {}, {"folder"}, {1, 11, false}},
       {"a drive that cannot be selected", {}, {"E:PIC"}, {1, 0, false}},
       {"a directory that does not exist", {}, {"\\NOSUCH\\PIC"}, {1, 0, false}},
-      {"a directory too long for the path", {},
-       {std::string(kLongDirectory) + "\\PIC"}, {1, 0, false}},
+      {"a directory too long for the path",
+       {},
+       {std::string(kLongDirectory) + "\\PIC"},
+       {1, 0, false}},
       {"DOS 1", {{"set", "dos-version", "1.0"}}, {"pic"}, {1, 32765, false}},
-      {"too little memory", {{"set", "memory", "64"}}, {"pic"}, {1, 32767, false}},
+      {"too little memory",
+       {{"set", "memory", "64"}},
+       {"pic"},
+       {1, 32767, false}},
       {"the picture itself", {}, {"pic"}, {0, 0, true}},
   };
   for (const auto& c : cases) {

@@ -130,7 +130,8 @@ TEST(ViewerRunTest, StartAtTheRootAndBeyondTheNinthDrive) {
     drives.run(" HORSE");
     EXPECT_EQ(viewpict::state.drive_number, 11);
     EXPECT_EQ(viewpict::state.highest_drive, 11);
-    for (const viewpict::DriveDirectory& record : viewpict::state.drive_directories)
+    for (const viewpict::DriveDirectory& record :
+         viewpict::state.drive_directories)
       EXPECT_EQ(record.length, 0);
     EXPECT_STREQ(viewpict::state.image_path, "K:HORSE   .PCX");
   }
@@ -162,16 +163,18 @@ TEST(ViewerRunTest, ModeWithoutARowDecodesWithModeFourRows) {
   h.y_max = 3;
   h.bytes_per_line = 2;
   h.bits_per_pixel = 2;
-  const std::vector<uint8_t> file = pcx_file(
-      h, {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x08});
+  const std::vector<uint8_t> file =
+      pcx_file(h, {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x08});
   write_file(drives.c_drive.path + "/WORK/TEXT.PCX", file);
   EXPECT_EQ(drives.run(" TEXT"), 0);
   const uint8_t* memory = drives.pc.state().adapter.text_memory;
   const struct {
     uint16_t offset;
     uint8_t first, second;
-  } rows[] = {{0x0000, 0x11, 0x22}, {0x2000, 0x33, 0x44},
-              {0x0050, 0x55, 0x66}, {0x2050, 0x77, 0x08}};
+  } rows[] = {{0x0000, 0x11, 0x22},
+              {0x2000, 0x33, 0x44},
+              {0x0050, 0x55, 0x66},
+              {0x2050, 0x77, 0x08}};
   for (const auto& r : rows) {
     EXPECT_EQ(memory[r.offset], r.first) << std::hex << r.offset;
     EXPECT_EQ(memory[r.offset + 1], r.second) << std::hex << r.offset;

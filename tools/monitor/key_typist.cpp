@@ -77,7 +77,8 @@ void type_key(uint16_t word) {
   uint8_t bytes[2] = {uint8_t(word), uint8_t(word >> 8)};
   // Two bytes are written whole or not at all.
   if (write(typist_pipe, bytes, sizeof bytes) < 0 && errno != EAGAIN)
-    fprintf(stderr, "pcsim monitor: the typist has ended: %s\n", strerror(errno));
+    fprintf(stderr, "pcsim monitor: the typist has ended: %s\n",
+            strerror(errno));
 }
 
 void stop_key_typist() {

@@ -41,12 +41,14 @@ uint16_t key_word_for_sdl_key(SDL_Keycode key, uint16_t modifiers) {
   }
   if (key > 0 && key < 0x80)
     if (const char* at = strchr(kUnshifted, int(key)))
-      return key_word_for_byte(uint8_t(shift ? kShifted[at - kUnshifted] : key));
+      return key_word_for_byte(
+          uint8_t(shift ? kShifted[at - kUnshifted] : key));
   switch (key) {
-    case SDLK_RETURN: case SDLK_ESCAPE: case SDLK_BACKSPACE: case SDLK_TAB:
-    case SDLK_SPACE:
-      return key_word_for_byte(uint8_t(key));
-    default:
-      return 0;
+    case SDLK_RETURN:
+    case SDLK_ESCAPE:
+    case SDLK_BACKSPACE:
+    case SDLK_TAB:
+    case SDLK_SPACE: return key_word_for_byte(uint8_t(key));
+    default: return 0;
   }
 }

@@ -21,7 +21,9 @@ const std::string kUsage =
     "Shows the machine's screen in a window, live, and types the keys typed\n"
     "there into it; Ctrl-Q or closing the window ends it.\n"
     "  --square   square pixels (the screen's own size), not the 4:3 picture\n"
-    "  --scale N  the picture N times its size (" + kScales + "), not fitted\n"
+    "  --scale N  the picture N times its size (" +
+    kScales +
+    "), not fitted\n"
     "  --smooth   blend neighbouring pixels when scaling\n";
 
 int usage_error(const std::string& why) {
@@ -43,7 +45,8 @@ int monitor_main(int argc, char** argv) {
     } else if (arg == "--smooth") {
       options.smooth = true;
     } else if (arg == "--scale") {
-      if (++i == argc || !parse_integer(argv[i], 2, 1, kMaxScale, &options.scale))
+      if (++i == argc ||
+          !parse_integer(argv[i], 2, 1, kMaxScale, &options.scale))
         return usage_error("--scale takes a whole number from " + kScales);
     } else {
       return usage_error("unknown option " + std::string(arg));

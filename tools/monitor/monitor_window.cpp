@@ -113,10 +113,10 @@ PictureSize output_size() {
 bool fit_texture(PictureSize size) {
   if (w.texture && w.texture_size == size) return true;
   if (w.texture) SDL_DestroyTexture(w.texture);
-  w.texture = SDL_CreateTexture(w.renderer,
-                                w.options.smooth ? SDL_PIXELFORMAT_RGB24
-                                                 : SDL_PIXELFORMAT_RGB888,
-                                SDL_TEXTUREACCESS_STREAMING, size.width, size.height);
+  w.texture = SDL_CreateTexture(
+      w.renderer,
+      w.options.smooth ? SDL_PIXELFORMAT_RGB24 : SDL_PIXELFORMAT_RGB888,
+      SDL_TEXTUREACCESS_STREAMING, size.width, size.height);
   w.texture_size = size;
   return w.texture != nullptr;
 }
@@ -178,12 +178,12 @@ bool poll_machine() {
 // Handles one event; false when the monitor is to end.
 bool handle(const SDL_Event& event, bool* dirty) {
   switch (event.type) {
-    case SDL_QUIT:
-      return false;
+    case SDL_QUIT: return false;
     case SDL_KEYDOWN: {
       const SDL_Keysym& key = event.key.keysym;
       if (key.sym == SDLK_q && (key.mod & KMOD_CTRL)) return false;
-      if (uint16_t word = key_word_for_sdl_key(key.sym, key.mod)) type_key(word);
+      if (uint16_t word = key_word_for_sdl_key(key.sym, key.mod))
+        type_key(word);
       return true;
     }
     case SDL_WINDOWEVENT:
@@ -191,8 +191,7 @@ bool handle(const SDL_Event& event, bool* dirty) {
           event.window.event == SDL_WINDOWEVENT_EXPOSED)
         *dirty = true;
       return true;
-    default:
-      return true;
+    default: return true;
   }
 }
 
@@ -201,7 +200,8 @@ bool open_window() {
   PictureSize room = {1024, 768};
   if (SDL_GetDisplayUsableBounds(0, &bounds) == 0)
     room = {bounds.w * 3 / 4, bounds.h * 3 / 4};
-  int scale = w.options.scale > 0 ? w.options.scale : fitting_scale(frame(), room);
+  int scale =
+      w.options.scale > 0 ? w.options.scale : fitting_scale(frame(), room);
   w.window = SDL_CreateWindow(title().c_str(), SDL_WINDOWPOS_UNDEFINED,
                               SDL_WINDOWPOS_UNDEFINED, scale * frame().width,
                               scale * frame().height,
@@ -216,7 +216,8 @@ bool open_window() {
 
 }  // namespace
 
-int run_monitor_window(const std::string& directory, const MonitorOptions& options) {
+int run_monitor_window(const std::string& directory,
+                       const MonitorOptions& options) {
   w.directory = directory;
   w.options = options;
   std::string error;
@@ -232,7 +233,8 @@ int run_monitor_window(const std::string& directory, const MonitorOptions& optio
   // Only a display shows a window: without one SDL would fall back to a
   // driver that draws nowhere, and the monitor would watch unseen.
   if (!getenv("SDL_VIDEODRIVER"))
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, getenv("WAYLAND_DISPLAY") ? "wayland,x11" : "x11");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER,
+                getenv("WAYLAND_DISPLAY") ? "wayland,x11" : "x11");
   if (SDL_Init(SDL_INIT_VIDEO) != 0 || !open_window()) {
     report(std::string("cannot open a window: ") + SDL_GetError());
     SDL_Quit();
@@ -246,7 +248,8 @@ int run_monitor_window(const std::string& directory, const MonitorOptions& optio
     if (dirty) draw();
     dirty = false;
     Uint32 now = SDL_GetTicks();
-    Uint32 next = SDL_TICKS_PASSED(next_blink, next_poll) ? next_poll : next_blink;
+    Uint32 next =
+        SDL_TICKS_PASSED(next_blink, next_poll) ? next_poll : next_blink;
     SDL_Event event;
     int timeout = SDL_TICKS_PASSED(now, next) ? 0 : int(next - now);
     if (SDL_WaitEventTimeout(&event, timeout)) {

@@ -15,6 +15,7 @@ struct MonitorOptions {
 // Shows the machine of `directory` until the window is closed or Ctrl-Q
 // is typed in it: 0, or 1 after a one-line message on stderr when the
 // window cannot be made or the machine cannot be read at the start.
-int run_monitor_window(const std::string& directory, const MonitorOptions& options);
+int run_monitor_window(const std::string& directory,
+                       const MonitorOptions& options);
 
 #endif  // TOOLS_MONITOR_MONITOR_WINDOW_H_

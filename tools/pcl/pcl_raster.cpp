@@ -109,8 +109,7 @@ int64_t nearest_dots(int64_t units, int64_t grid) {
 // the next byte in the whole input for messages.
 class Reader {
  public:
-  explicit Reader(const PclSource& source)
-      : source_(source), buffer_(kChunk) {}
+  explicit Reader(const PclSource& source) : source_(source), buffer_(kChunk) {}
 
   // The next byte, or -1 at the end of the input.
   int peek() {
@@ -177,7 +176,8 @@ class Interpreter {
         in_.skip();
         if (byte == kFormFeed) form_feed();
         if (byte == kCarriageReturn) cursor_x_ = left_margin_text_;
-        if (byte == kLineFeed) cursor_y_ = std::min(kMaxPosition, cursor_y_ + vmi_);
+        if (byte == kLineFeed)
+          cursor_y_ = std::min(kMaxPosition, cursor_y_ + vmi_);
       }
     }
     if (marked_ && !result_.stopped) deliver_page();
@@ -198,7 +198,8 @@ class Interpreter {
     std::string line;
     for (int c = in_.get(); c >= 0 && c != '\n'; c = in_.get())
       if (line.size() < 80) line += static_cast<char>(c);
-    if (line.find("ENTER LANGUAGE") != std::string::npos) in_job_language_ = false;
+    if (line.find("ENTER LANGUAGE") != std::string::npos)
+      in_job_language_ = false;
   }
 
   void fail(size_t at, const std::string& message) {
@@ -280,7 +281,8 @@ class Interpreter {
                const Value& value) {
     Data data{pc, group, parameter, 0};
     bool has_data = carries_data(pc, group, parameter);
-    if (has_data) data.count = value.negative ? 0 : static_cast<size_t>(value.whole);
+    if (has_data)
+      data.count = value.negative ? 0 : static_cast<size_t>(value.whole);
     if (pc == '*' && group == 'b' && parameter == 'W') {
       raster_row(start, data);
       return;
@@ -295,10 +297,10 @@ class Interpreter {
     }
     if (in_raster_) {
       // These wait for the end of the raster; anything else ends it.
-      bool locked_out = (pc == '*' && group == 'r' &&
-                         (parameter == 'A' || parameter == 'S' ||
-                          parameter == 'T')) ||
-                        (pc == '*' && group == 't' && parameter == 'R');
+      bool locked_out =
+          (pc == '*' && group == 'r' &&
+           (parameter == 'A' || parameter == 'S' || parameter == 'T')) ||
+          (pc == '*' && group == 't' && parameter == 'R');
       if (locked_out) return;
       end_raster();
     }
@@ -322,7 +324,8 @@ class Interpreter {
     } else if (pc == '&' && group == 'a' && parameter == 'R') {
       move(&cursor_y_, top_of_form(), value, vmi_);
     } else if (pc == '&' && group == 'a' && parameter == 'L') {
-      left_margin_text_ = std::clamp<int64_t>(value.integer() * hmi_, 0, kMaxPosition);
+      left_margin_text_ =
+          std::clamp<int64_t>(value.integer() * hmi_, 0, kMaxPosition);
       cursor_x_ = std::max(cursor_x_, left_margin_text_);
     } else if (pc == '&' && group == 'k' && parameter == 'H') {
       if (!value.negative) hmi_ = value.scaled(kUnitsPerInch / 120);
@@ -363,8 +366,8 @@ class Interpreter {
     if (parameter == 'M') {
       int64_t method = value.integer();
       if (method < 0 || method > 3) {
-        fail(start, "compression method " + std::to_string(method) +
-                        " (ESC*b" + std::to_string(method) +
+        fail(start, "compression method " + std::to_string(method) + " (ESC*b" +
+                        std::to_string(method) +
                         "M) is not supported; methods 0 to 3 are");
         return;
       }
@@ -372,8 +375,8 @@ class Interpreter {
     } else if (parameter == 'Y') {
       if (!in_raster_) start_raster(true);
       if (!value.negative) {
-        cursor_y_ = std::min(kMaxPosition,
-                             cursor_y_ + value.whole * row_height());
+        cursor_y_ =
+            std::min(kMaxPosition, cursor_y_ + value.whole * row_height());
       }
       seed_.clear();
     }
@@ -412,9 +415,11 @@ class Interpreter {
 
   // A move to `origin` + the value, or by the value when it is signed; the
   // cursor stays on the logical page's left and top.
-  void move(int64_t* coordinate, int64_t origin, const Value& value, int64_t scale) {
+  void move(int64_t* coordinate, int64_t origin, const Value& value,
+            int64_t scale) {
     int64_t distance = value.scaled(scale);
-    int64_t target = value.has_sign ? *coordinate + distance : origin + distance;
+    int64_t target =
+        value.has_sign ? *coordinate + distance : origin + distance;
     *coordinate = std::clamp<int64_t>(target, 0, kMaxPosition);
   }
 
@@ -451,12 +456,8 @@ class Interpreter {
       case 'D':
         if (v > 0 && kUnitsPerInch % v == 0) vmi_ = kUnitsPerInch / v;
         break;
-      case 'U':
-        registration_left_ = value.scaled(kUnitsPerInch / 720);
-        break;
-      case 'Z':
-        registration_top_ = value.scaled(kUnitsPerInch / 720);
-        break;
+      case 'U': registration_left_ = value.scaled(kUnitsPerInch / 720); break;
+      case 'Z': registration_top_ = value.scaled(kUnitsPerInch / 720); break;
     }
   }
 
@@ -528,7 +529,8 @@ class Interpreter {
         while (*fits && next(&n) && next(&b))
           for (int i = 0; i <= n && *fits; ++i) put(b);
         break;
-      case 2:  // control n: 0..127 copy n + 1 bytes; -127..-1 repeat 1 - n times
+      case 2:  // control n: 0..127 copy n + 1 bytes; -127..-1 repeat 1 - n
+               // times
         while (*fits && next(&n)) {
           int control = static_cast<int8_t>(n);
           if (control >= 0) {
@@ -602,15 +604,18 @@ class Interpreter {
     // it (or the page's first row, wherever it is) moves the page's top.
     int64_t x0 = left_margin_ * grid_ / kUnitsPerInch;
     int64_t y0 = to_dots(cursor_y_ - page_start_y_, grid_);
-    int64_t y1 = std::max(y0 + 1, to_dots(cursor_y_ + row_height() - page_start_y_, grid_));
+    int64_t y1 = std::max(
+        y0 + 1, to_dots(cursor_y_ + row_height() - page_start_y_, grid_));
     if (y0 < first_row_) {
-      if (y1 - y0 > kPclMaxDots || int64_t(page_.size()) + first_row_ - y0 > kPclMaxDots) {
-        fail(start, "a raster row reaches past the " + std::to_string(kPclMaxDots) +
-                        "-dot page limit");
+      if (y1 - y0 > kPclMaxDots ||
+          int64_t(page_.size()) + first_row_ - y0 > kPclMaxDots) {
+        fail(start, "a raster row reaches past the " +
+                        std::to_string(kPclMaxDots) + "-dot page limit");
         return;
       }
       if (!page_.empty())
-        page_.insert(page_.begin(), size_t(first_row_ - y0), std::vector<uint8_t>());
+        page_.insert(page_.begin(), size_t(first_row_ - y0),
+                     std::vector<uint8_t>());
       first_row_ = y0;
     }
     y0 -= first_row_;
@@ -666,14 +671,18 @@ class Interpreter {
   // the registration, its first row where it was printed.
   void place_on_sheet(PclPage* page) const {
     int64_t grid = page->resolution;
-    int64_t offset = (landscape_ ? paper_->landscape_offset : paper_->portrait_offset) *
-                     kUnitsPerDot;
+    int64_t offset =
+        (landscape_ ? paper_->landscape_offset : paper_->portrait_offset) *
+        kUnitsPerDot;
     page->sheet_width_pt = landscape_ ? paper_->length_pt : paper_->width_pt;
     page->sheet_height_pt = landscape_ ? paper_->width_pt : paper_->length_pt;
-    page->sheet_width = int((sheet_across() * grid + kUnitsPerInch - 1) / kUnitsPerInch);
-    page->sheet_height = int((sheet_down() * grid + kUnitsPerInch - 1) / kUnitsPerInch);
+    page->sheet_width =
+        int((sheet_across() * grid + kUnitsPerInch - 1) / kUnitsPerInch);
+    page->sheet_height =
+        int((sheet_down() * grid + kUnitsPerInch - 1) / kUnitsPerInch);
     page->left = int(nearest_dots(offset + registration_left_, grid));
-    page->top = int(nearest_dots(registration_top_ + page_start_y_, grid) + first_row_);
+    page->top =
+        int(nearest_dots(registration_top_ + page_start_y_, grid) + first_row_);
     page->printable.left = int(to_dots(kUnprintable, grid));
     page->printable.top = page->printable.left;
     page->printable.right = int(to_dots(sheet_across() - kUnprintable, grid));
@@ -711,14 +720,14 @@ class Interpreter {
   bool in_job_language_ = false;
   int compression_ = 0;
   int resolution_ = 75;
-  int source_width_ = 0;      // dots; 0 when not set
+  int source_width_ = 0;       // dots; 0 when not set
   int64_t source_height_ = 0;  // rows; 0 when not set
   int64_t raster_rows_ = 0;    // rows of the raster in hand so far
-  int64_t pcl_units_ = 300;   // per inch, for ESC*p
+  int64_t pcl_units_ = 300;    // per inch, for ESC*p
   // The cursor, in 1/7200 inch from the logical page's left and top edges.
   int64_t cursor_x_ = 0;
   int64_t cursor_y_ = 0;
-  int64_t left_margin_ = 0;   // of the raster in hand
+  int64_t left_margin_ = 0;  // of the raster in hand
   // The layout.
   const PclPaper& default_paper_;
   const PclPaper* paper_ = nullptr;
@@ -728,14 +737,14 @@ class Interpreter {
   int64_t vmi_ = kDefaultVmi;
   int64_t hmi_ = kDefaultHmi;
   int64_t top_margin_ = kDefaultTopMargin;
-  int64_t left_margin_text_ = 0;   // ESC&a#L
-  int64_t page_start_y_ = 0;       // the cursor's place as the page began
-  std::vector<uint8_t> seed_;  // the last row, for delta rows
-  std::vector<uint8_t> row_;   // the row being decoded
+  int64_t left_margin_text_ = 0;  // ESC&a#L
+  int64_t page_start_y_ = 0;      // the cursor's place as the page began
+  std::vector<uint8_t> seed_;     // the last row, for delta rows
+  std::vector<uint8_t> row_;      // the row being decoded
 
   // The page in hand.
-  bool marked_ = false;        // a row has been put on it
-  int64_t first_row_ = 0;      // of the page, in dots from the page's start
+  bool marked_ = false;    // a row has been put on it
+  int64_t first_row_ = 0;  // of the page, in dots from the page's start
   int grid_ = 75;
   int64_t width_ = 0;
   std::vector<std::vector<uint8_t>> page_;
@@ -753,7 +762,8 @@ PclResult render_pcl(const PclSource& source,
                      const std::function<bool(const PclPage&)>& page_sink,
                      const std::string& paper) {
   const PclPaper* chosen = pcl_paper_named(paper);
-  Interpreter interpreter(source, page_sink, chosen ? *chosen : *pcl_paper_named("letter"));
+  Interpreter interpreter(source, page_sink,
+                          chosen ? *chosen : *pcl_paper_named("letter"));
   return interpreter.run();
 }
 

@@ -67,9 +67,9 @@ struct PclPaper {
 const PclPaper* pcl_paper_named(const std::string& name);
 
 struct PclResult {
-  int pages = 0;           // pages handed to the sink
-  std::string error;       // why the input could not be read to its end
-  bool stopped = false;    // the sink asked to stop
+  int pages = 0;         // pages handed to the sink
+  std::string error;     // why the input could not be read to its end
+  bool stopped = false;  // the sink asked to stop
   bool ok() const { return error.empty() && !stopped; }
 };
 

@@ -90,17 +90,19 @@ const Command kCommands[] = {
 
 // The help itself, which is no command of the table: it is read before
 // the machine or any command's arguments are.
-const Command kHelp = {"help", "[COMMAND]",
-                       "list the commands, or show one command's usage and details",
-                       nullptr};
+const Command kHelp = {
+    "help", "[COMMAND]",
+    "list the commands, or show one command's usage and details", nullptr};
 
 void print_commands() {
-  printf("usage: pcsim COMMAND [ARGUMENTS]; pcsim help COMMAND for one command\n");
+  printf(
+      "usage: pcsim COMMAND [ARGUMENTS]; pcsim help COMMAND for one command\n");
   for (const Command& c : kCommands)
-    printf("  %s%s%s\n      %s\n", c.name, *c.arguments ? " " : "",
-           c.arguments, c.summary);
-  printf("pcsim --version shows the version. The machine is $PCSIM_MACHINE,\n"
-         "or $XDG_STATE_HOME/pcsim, or ~/.local/state/pcsim.\n");
+    printf("  %s%s%s\n      %s\n", c.name, *c.arguments ? " " : "", c.arguments,
+           c.summary);
+  printf(
+      "pcsim --version shows the version. The machine is $PCSIM_MACHINE,\n"
+      "or $XDG_STATE_HOME/pcsim, or ~/.local/state/pcsim.\n");
 }
 
 void print_command(const Command& c) {
@@ -133,7 +135,9 @@ int dispatch(int argc, char** argv) {
   }
   if (name == "help") {
     if (argc > 3) {
-      fprintf(stderr, "pcsim help: one command expected (usage: pcsim help [COMMAND])\n");
+      fprintf(
+          stderr,
+          "pcsim help: one command expected (usage: pcsim help [COMMAND])\n");
       return kUsage;
     }
     const Command* c =

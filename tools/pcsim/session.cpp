@@ -7,11 +7,11 @@
 #include <string>
 
 #include "platform/host/machine/machine_peek.h"
+#include "platform/host/machine/program_entry.h"
 #include "platform/host/storage/machine_directory.h"
 #include "platform/host/storage/machine_lock.h"
 #include "platform/host/storage/machine_storage.h"
 #include "platform/host/storage/parse_integer.h"
-#include "platform/host/machine/program_entry.h"
 #include "platform/host/video/video_layout.h"
 
 namespace pcsim {
@@ -92,7 +92,8 @@ int save_machine(const Command& c, bool state_too) {
 
 bool parse_number(const std::string& text, long low, long high, long* value) {
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
-    return parse_integer(std::string_view(text).substr(2), 8, low, high, value, 16);
+    return parse_integer(std::string_view(text).substr(2), 8, low, high, value,
+                         16);
   return parse_integer(text, 8, low, high, value);
 }
 
@@ -117,7 +118,9 @@ bool storable(const std::string& text) {
   return text.empty() || (text.front() != ' ' && text.back() != ' ');
 }
 
-std::string drive_name(int drive) { return std::string(1, char('A' + drive)) + ":"; }
+std::string drive_name(int drive) {
+  return std::string(1, char('A' + drive)) + ":";
+}
 
 bool drive_present(const Machine& m, int drive) {
   return drive == kDriveC || !m.settings.mount[drive].empty();

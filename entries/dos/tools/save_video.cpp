@@ -28,11 +28,11 @@ extern "C" [[noreturn]] void dos_main() {
 
   uint8_t mode, columns, page;
   bios_get_video_mode(&mode, &columns, &page);
-  bool written = tool_write_file(handle, tool_data_segment(),
-                                 static_cast<uint16_t>(
-                                     reinterpret_cast<uintptr_t>(&mode)),
-                                 1) &&
-                 write_half(handle, 0xB800, 0);
+  bool written =
+      tool_write_file(handle, tool_data_segment(),
+                      static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&mode)),
+                      1) &&
+      write_half(handle, 0xB800, 0);
   for (uint8_t plane = 0; plane < 4 && written; ++plane) {
     port_write_word(0x3CE, static_cast<uint16_t>(plane << 8 | 4));
     written = write_half(handle, 0xA000, 0) &&

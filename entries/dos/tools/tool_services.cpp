@@ -10,7 +10,8 @@ bool tool_create_file(const char* path, uint16_t* handle) {
   bool failed;
   uint16_t ax = 0x3C00;
   asm volatile("int $0x21"
-               : "=@ccc"(failed), "+a"(ax) : "c"(uint16_t{0}), "d"(path)
+               : "=@ccc"(failed), "+a"(ax)
+               : "c"(uint16_t{0}), "d"(path)
                : "memory");
   if (failed) return false;
   *handle = ax;
@@ -53,8 +54,8 @@ void tool_command_tail(char* buffer) {
   uint8_t length = prefix[0x80];
   if (length > 126) length = 126;
   uint16_t from = 0;
-  while (from < length && (prefix[0x81 + from] == ' ' ||
-                           prefix[0x81 + from] == '\t')) {
+  while (from < length &&
+         (prefix[0x81 + from] == ' ' || prefix[0x81 + from] == '\t')) {
     ++from;
   }
   uint16_t to = 0;

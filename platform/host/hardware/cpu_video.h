@@ -25,8 +25,8 @@ constexpr uint8_t kNoMemory = 0xFF;
 // The text memory byte that segment:offset reaches, or nullptr.
 inline uint8_t* text_byte(uint16_t segment, uint16_t offset) {
   bool monochrome = monochrome_mode(video_hardware.video.mode);
-  bool mapped = (segment == 0xB800 && !monochrome) ||
-                (segment == 0xB000 && monochrome);
+  bool mapped =
+      (segment == 0xB800 && !monochrome) || (segment == 0xB000 && monochrome);
   if (!mapped || offset >= sizeof video_hardware.adapter.text_memory)
     return nullptr;
   return &video_hardware.adapter.text_memory[offset];
@@ -41,8 +41,8 @@ void port_write_pair(uint16_t port, uint16_t value);
 inline uint8_t video_read(uint16_t segment, uint16_t offset) {
   const VideoHardware& hardware = video_hardware;
   if (segment == 0xA000) {
-    uint8_t plane = hardware.adapter.read_map_select &
-                    read_plane_mask(hardware.video.mode);
+    uint8_t plane =
+        hardware.adapter.read_map_select & read_plane_mask(hardware.video.mode);
     return hardware.adapter.planes[plane][offset];
   }
   const uint8_t* byte = cpu_video::text_byte(segment, offset);
@@ -57,10 +57,12 @@ inline void video_read_bytes(uint16_t segment, uint16_t offset, uint8_t* bytes,
     return;
   }
   const VideoHardware& hardware = video_hardware;
-  const uint8_t* plane = hardware.adapter.planes[hardware.adapter.read_map_select &
-                                                 read_plane_mask(hardware.video.mode)];
+  const uint8_t* plane =
+      hardware.adapter.planes[hardware.adapter.read_map_select &
+                              read_plane_mask(hardware.video.mode)];
   uint32_t before_wrap = 0x10000u - offset;
-  uint16_t first = count < before_wrap ? count : static_cast<uint16_t>(before_wrap);
+  uint16_t first =
+      count < before_wrap ? count : static_cast<uint16_t>(before_wrap);
   __builtin_memcpy(bytes, plane + offset, first);
   __builtin_memcpy(bytes + first, plane, count - first);
 }
@@ -74,7 +76,8 @@ inline void video_write(uint16_t segment, uint16_t offset, uint8_t value) {
       return;
     }
     for (int plane = 0; plane < 4; ++plane)
-      if (adapter.map_mask & (1 << plane)) adapter.planes[plane][offset] = value;
+      if (adapter.map_mask & (1 << plane))
+        adapter.planes[plane][offset] = value;
     return;
   }
   if (uint8_t* byte = cpu_video::text_byte(segment, offset)) *byte = value;

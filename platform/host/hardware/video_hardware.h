@@ -1,7 +1,8 @@
 // The virtual PC's video hardware: the adapter (video memory and the
 // registers that decide how the CPU reaches it) and the BIOS data area's
 // video part. Freestanding, so that the programs' code can see the adapter
-// that the CPU path to video memory works on (platform/host/hardware/cpu_video.h).
+// that the CPU path to video memory works on
+// (platform/host/hardware/cpu_video.h).
 #ifndef PLATFORM_HOST_HARDWARE_VIDEO_HARDWARE_H_
 #define PLATFORM_HOST_HARDWARE_VIDEO_HARDWARE_H_
 
@@ -20,12 +21,12 @@ constexpr uint8_t kReadMapSelectRegister = 4;  // of the graphics controller
 
 // Video memory and the registers that decide how the CPU reaches it.
 struct AdapterState {
-  uint8_t text_memory[0x8000] = {};    // segment B800h (and B000h in mode 7)
-  uint8_t planes[4][0x10000] = {};     // segment A000h; linear modes use plane 0
+  uint8_t text_memory[0x8000] = {};  // segment B800h (and B000h in mode 7)
+  uint8_t planes[4][0x10000] = {};   // segment A000h; linear modes use plane 0
   uint8_t sequencer_index = 0;
-  uint8_t map_mask = 0x0F;          // sequencer register 2
+  uint8_t map_mask = 0x0F;  // sequencer register 2
   uint8_t graphics_index = 0;
-  uint8_t read_map_select = 0;      // graphics controller register 4
+  uint8_t read_map_select = 0;  // graphics controller register 4
 };
 
 // The BIOS data area's video part.

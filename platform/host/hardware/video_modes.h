@@ -62,18 +62,18 @@ constexpr uint8_t kNoUnderline = 0x1F;
 
 struct VideoLayout {
   uint8_t mode;
-  bool text;              // a text mode: cells of character and attribute
-  bool monochrome;        // text memory at B000h instead of B800h
-  uint16_t segment;       // B000h, B800h or A000h
-  uint8_t columns;        // text columns
-  uint8_t rows;           // text rows
-  uint8_t char_height;    // pixel rows of a character cell
+  bool text;            // a text mode: cells of character and attribute
+  bool monochrome;      // text memory at B000h instead of B800h
+  uint16_t segment;     // B000h, B800h or A000h
+  uint8_t columns;      // text columns
+  uint8_t rows;         // text rows
+  uint8_t char_height;  // pixel rows of a character cell
   // Graphics modes only:
-  uint16_t width = 0;     // pixels
+  uint16_t width = 0;  // pixels
   uint16_t height = 0;
   uint8_t pixels_per_byte = 0;
-  bool planar = false;    // four bit planes, plane 3 the high bit
-  uint16_t row_bytes = 0; // distance between rows of one bank
+  bool planar = false;     // four bit planes, plane 3 the high bit
+  uint16_t row_bytes = 0;  // distance between rows of one bank
   RowLayout row_layout = RowLayout::kLinear;
   uint16_t bank_offset = 0;  // distance between banks
   // What a mode set leaves:

@@ -31,7 +31,9 @@ bool deliver_keys(Machine* m, const std::vector<uint16_t>& keys,
     int pending = 0;
     switch (hand_keys_to_waiting_program(m->directory, keys, &pending, error)) {
       case Handover::kDelivered: return true;
-      case Handover::kFull: *error = too_many(pending, keys.size()); return false;
+      case Handover::kFull:
+        *error = too_many(pending, keys.size());
+        return false;
       case Handover::kFailed: return false;
       case Handover::kNoWaiter: break;
     }

@@ -35,7 +35,9 @@ bool lock(int fd, int operation) {
 struct Inbox {
   uint32_t taken = 0;
   std::vector<uint16_t> keys;
-  size_t untaken() const { return keys.size() - std::min<size_t>(taken, keys.size()); }
+  size_t untaken() const {
+    return keys.size() - std::min<size_t>(taken, keys.size());
+  }
 };
 
 Inbox read_inbox(int fd) {
@@ -61,7 +63,8 @@ std::vector<uint8_t> count_bytes(uint32_t taken) {
 
 // Adds `keys` behind the inbox's keys in one write; a write that fails or
 // is cut short is taken back, so the inbox stays as it was.
-bool append_keys(int fd, const Inbox& inbox, const std::vector<uint16_t>& keys) {
+bool append_keys(int fd, const Inbox& inbox,
+                 const std::vector<uint16_t>& keys) {
   std::vector<uint8_t> bytes;
   if (inbox.keys.empty()) bytes = count_bytes(0);
   for (uint16_t key : keys) {
@@ -71,7 +74,8 @@ bool append_keys(int fd, const Inbox& inbox, const std::vector<uint16_t>& keys) 
   off_t at = inbox.keys.empty() ? 0 : off_t(kCountSize + 2 * inbox.keys.size());
   if (write_all(fd, bytes, at)) return true;
   int saved = errno;
-  if (ftruncate(fd, at) != 0) {}
+  if (ftruncate(fd, at) != 0) {
+  }
   errno = saved ? saved : ENOSPC;
   return false;
 }
@@ -79,7 +83,8 @@ bool append_keys(int fd, const Inbox& inbox, const std::vector<uint16_t>& keys) 
 // Records `taken` keys taken; once all are, the inbox is emptied instead.
 void store_taken(int fd, const Inbox& inbox, uint32_t taken) {
   if (taken >= inbox.keys.size()) {
-    if (ftruncate(fd, 0) != 0) {}
+    if (ftruncate(fd, 0) != 0) {
+    }
   } else {
     write_all(fd, count_bytes(taken), 0);
   }
@@ -100,12 +105,13 @@ KeyWait::KeyWait(Machine* m) : machine_(m) {
                    O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   waiting_fd_ = open((m->directory + "/" + kWaitingName).c_str(),
                      O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  bool published = inbox_fd_ >= 0 && waiting_fd_ >= 0 &&
-                   lock(inbox_fd_, LOCK_EX);
+  bool published =
+      inbox_fd_ >= 0 && waiting_fd_ >= 0 && lock(inbox_fd_, LOCK_EX);
   if (published) {
     // The buffer is empty, so every key of the inbox has been taken.
     Inbox inbox = read_inbox(inbox_fd_);
-    if (!inbox.keys.empty()) store_taken(inbox_fd_, inbox, uint32_t(inbox.keys.size()));
+    if (!inbox.keys.empty())
+      store_taken(inbox_fd_, inbox, uint32_t(inbox.keys.size()));
     seen_ = read_inbox(inbox_fd_).keys.size();
     // Waited for, not tried: a look from outside holds a shared lock for a
     // moment, and a wait that missed it would never be published.
@@ -171,7 +177,8 @@ bool load_handed_keys(Machine* m, std::string* error) {
   KeyBuffer own = m->keyboard;
   KeyBuffer& buffer = m->keyboard;
   buffer = KeyBuffer();
-  for (size_t i = inbox.keys.size() - inbox.untaken(); i < inbox.keys.size(); ++i) {
+  for (size_t i = inbox.keys.size() - inbox.untaken(); i < inbox.keys.size();
+       ++i) {
     buffer.keys[buffer.count++] = inbox.keys[i];
     ++m->handed_keys;
   }
@@ -179,7 +186,8 @@ bool load_handed_keys(Machine* m, std::string* error) {
   // with the state file's buffer empty.
   for (int i = 0; i < own.count && buffer.count < kKeyBufferSize; ++i)
     buffer.keys[buffer.count++] = own.keys[i];
-  if (!inbox.keys.empty() && inbox.untaken() == 0) store_taken(fd, inbox, inbox.taken);
+  if (!inbox.keys.empty() && inbox.untaken() == 0)
+    store_taken(fd, inbox, inbox.taken);
   close(fd);
   return true;
 }
@@ -214,8 +222,8 @@ Handover hand_keys_to_waiting_program(const std::string& directory,
                                       const std::vector<uint16_t>& keys,
                                       int* pending, std::string* error) {
   *pending = 0;
-  int waiting_fd = open((directory + "/" + kWaitingName).c_str(),
-                        O_RDONLY | O_CLOEXEC);
+  int waiting_fd =
+      open((directory + "/" + kWaitingName).c_str(), O_RDONLY | O_CLOEXEC);
   if (waiting_fd < 0) return Handover::kNoWaiter;
   Handover result = Handover::kNoWaiter;
   int inbox_fd = open(inbox_path(directory).c_str(), O_RDWR | O_CLOEXEC);

@@ -27,7 +27,8 @@ VideoHardwareSlot::VideoHardwareSlot(const VideoHardwareSlot& other)
       adapter(hardware_.adapter),
       video(hardware_.video) {}
 
-VideoHardwareSlot& VideoHardwareSlot::operator=(const VideoHardwareSlot& other) {
+VideoHardwareSlot& VideoHardwareSlot::operator=(
+    const VideoHardwareSlot& other) {
   if (&hardware_ != &other.hardware_) hardware_ = other.hardware_;
   return *this;
 }

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/video/palette.h"
 #include "platform/host/hardware/video_hardware.h"
+#include "platform/host/video/palette.h"
 
 constexpr int kDriveCount = 26;
-constexpr int kDriveC = 2;  // drives count from 0 = A:
+constexpr int kDriveC = 2;            // drives count from 0 = A:
 constexpr size_t kMaxDirectory = 63;  // longest current directory DOS keeps
 constexpr int kPrinterCount = 3;
 constexpr int kKeyBufferSize = 15;
@@ -106,7 +106,7 @@ struct Machine : VideoHardwareSlot {
   Settings settings;
 
   // --- The host side of one run; not saved. ---
-  std::string directory;            // machine directory; empty in memory
+  std::string directory;  // machine directory; empty in memory
   // The settings text and state bytes as this machine last read them from
   // `directory` or wrote them there (none while a file is missing or was
   // not read), so that a save rewrites only a file whose contents change.
@@ -115,7 +115,7 @@ struct Machine : VideoHardwareSlot {
   // What stored_settings says, so that a save finds the settings unchanged
   // without making and checking their text again.
   Settings stored_settings_values;
-  std::string host_cwd;             // the host's current directory of the run
+  std::string host_cwd;  // the host's current directory of the run
   // How many keys at the head of `keyboard` were handed over through the
   // key inbox (platform/host/machine/key_inbox.h) and not yet taken: the
   // inbox keeps them, so a save leaves them out of the state file.
@@ -132,13 +132,13 @@ struct Machine : VideoHardwareSlot {
   std::function<void(const std::string&)> console_sink;
   std::function<int()> key_source;  // next key byte, or -1 at end of input
   std::function<bool(int printer, const uint8_t* bytes, size_t count)>
-      printer_sink;                 // false when the host write failed
+      printer_sink;  // false when the host write failed
   std::function<void(uint8_t code)> on_terminate;  // must not return
 
   // What the services hold between calls during one run: the console's
   // pending line, printer buffers and routes, open files, the end of key
-  // input (platform/host/machine/run_state.h). Made by the services on first use;
-  // copies of a machine share it.
+  // input (platform/host/machine/run_state.h). Made by the services on first
+  // use; copies of a machine share it.
   std::shared_ptr<HostRunState> run_state;
 };
 

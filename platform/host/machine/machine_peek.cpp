@@ -20,7 +20,8 @@ constexpr useconds_t kWaitLookMicroseconds = 5000;
 
 }  // namespace
 
-bool machine_peek(const std::string& directory, Machine* m, std::string* error) {
+bool machine_peek(const std::string& directory, Machine* m,
+                  std::string* error) {
   m->directory = directory;
   pid_t pid = 0;
   std::string name;
@@ -68,7 +69,8 @@ int monitor_announce(const std::string& directory) {
 }
 
 bool monitor_watching(const std::string& directory) {
-  int fd = open((directory + "/" + kMonitorsName).c_str(), O_RDONLY | O_CLOEXEC);
+  int fd =
+      open((directory + "/" + kMonitorsName).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   // An exclusive lock is refused exactly while a monitor holds its share.
   bool watched = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;

@@ -20,8 +20,8 @@ bool machine_peek(const std::string& directory, Machine* m, std::string* error);
 
 // The run that holds a machine, as its watchers name it.
 struct RunningProgram {
-  pid_t pid = 0;             // 0 when it has not said yet
-  std::string name;          // the program's name, "a run" when unsaid
+  pid_t pid = 0;     // 0 when it has not said yet
+  std::string name;  // the program's name, "a run" when unsaid
   bool waiting_for_key = false;
 };
 

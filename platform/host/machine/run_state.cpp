@@ -15,6 +15,7 @@ HostRunState::~HostRunState() {
 }
 
 HostRunState& host_run_state() {
-  if (!machine->run_state) machine->run_state = std::make_shared<HostRunState>();
+  if (!machine->run_state)
+    machine->run_state = std::make_shared<HostRunState>();
   return *machine->run_state;
 }

@@ -28,18 +28,18 @@ constexpr size_t kPrinterChunk = 65536;
 struct ConsoleLine {
   bool active = false;  // something was written on `row` since the last end
   int row = 0;
-  std::string text;     // the characters of the row by column
-  size_t shown = 0;     // leading characters already written out
+  std::string text;  // the characters of the row by column
+  size_t shown = 0;  // leading characters already written out
 };
 
 struct PrinterPort {
   uint8_t buffer[kPrinterChunk];
   size_t count = 0;
-  bool opened = false;   // the route was opened (or the sink is in use)
-  bool sent = false;     // the first byte has gone to the host
-  uint8_t failure = 0;   // the status once the route failed or timed out
+  bool opened = false;  // the route was opened (or the sink is in use)
+  bool sent = false;    // the first byte has gone to the host
+  uint8_t failure = 0;  // the status once the route failed or timed out
   PrintRoute route;
-  std::string error;     // why it failed, one line
+  std::string error;  // why it failed, one line
 };
 
 struct HostRunState {
@@ -49,7 +49,7 @@ struct HostRunState {
   HostRunState& operator=(const HostRunState&) = delete;
 
   ConsoleLine console;
-  std::string console_error;     // why writing standard output failed
+  std::string console_error;  // why writing standard output failed
   PrinterPort printers[kPrinterCount];
   int files[kFileHandleCount];   // host descriptors, -1 when free
   bool key_input_ended = false;  // the key source or standard input ended

@@ -57,7 +57,8 @@ void feeder_died(int) {
   close(feed_end);
   input = fcntl(input, F_DUPFD, 3);
   close_range(3, unsigned(input - 1), 0);
-  close_range(unsigned(input + 1), ~0U, 0);  setpgid(0, 0);
+  close_range(unsigned(input + 1), ~0U, 0);
+  setpgid(0, 0);
   struct sigaction on_death = {};
   on_death.sa_handler = feeder_died;
   sigaction(SIGHUP, &on_death, nullptr);
@@ -98,8 +99,8 @@ bool print_command_start(const std::string& command,
                          const std::string& death_line, PrintCommand* c,
                          std::string* why) {
   snprintf(death_path, sizeof death_path, "%s", death_record.c_str());
-  death_length = size_t(snprintf(death_text, sizeof death_text, "%s\n",
-                                 death_line.c_str()));
+  death_length = size_t(
+      snprintf(death_text, sizeof death_text, "%s\n", death_line.c_str()));
   if (death_length >= sizeof death_text) death_length = sizeof death_text - 1;
   int input[2];
   if (pipe2(input, O_CLOEXEC) != 0) {

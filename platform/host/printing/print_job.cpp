@@ -30,12 +30,20 @@ constexpr int kStopGraceMs = 1000;
 std::string base(const std::string& directory, int printer) {
   return directory + "/lpt" + std::to_string(printer + 1) + ".job";
 }
-std::string spool_path(const PrintJobPlace& p) { return base(p.directory, p.printer); }
-std::string lock_path(const PrintJobPlace& p) { return spool_path(p) + ".lock"; }
+std::string spool_path(const PrintJobPlace& p) {
+  return base(p.directory, p.printer);
+}
+std::string lock_path(const PrintJobPlace& p) {
+  return spool_path(p) + ".lock";
+}
 std::string end_path(const PrintJobPlace& p) { return spool_path(p) + ".end"; }
-std::string failed_path(const PrintJobPlace& p) { return spool_path(p) + ".failed"; }
+std::string failed_path(const PrintJobPlace& p) {
+  return spool_path(p) + ".failed";
+}
 
-std::string described(const PrintJobPlace& p) { return "command '" + p.command + "'"; }
+std::string described(const PrintJobPlace& p) {
+  return "command '" + p.command + "'";
+}
 std::string seconds(int s) { return std::to_string(s) + " s"; }
 
 double now_s() {
@@ -74,7 +82,8 @@ int open_spool_locked(const std::string& path, int flags) {
 
 void record_failure(const PrintJobPlace& p, const std::string& line) {
   std::string temporary = failed_path(p) + "." + std::to_string(getpid());
-  int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int fd =
+      open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return;
   std::string text = line + "\n";
   bool written = write(fd, text.data(), text.size()) == ssize_t(text.size());
@@ -98,7 +107,8 @@ std::string feed(const PrintJobPlace& p, PrintCommand* command,
     if (written < 0 && errno == EAGAIN) {
       pollfd ready = {command->input, POLLOUT, 0};
       if (poll(&ready, 1, p.timeout_s * 1000) == 0)
-        return "Ttime-out: " + described(p) + " took no byte for " + seconds(p.timeout_s);
+        return "Ttime-out: " + described(p) + " took no byte for " +
+               seconds(p.timeout_s);
       continue;
     }
     return "F";
@@ -114,7 +124,8 @@ std::string wait_until_read(const PrintJobPlace& p, PrintCommand* command) {
     if (ioctl(command->input, FIONREAD, &unread) == 0 && unread == 0) return "";
     if (print_command_ended(command)) return "F";
     if (now_s() >= deadline)
-      return "Ttime-out: " + described(p) + " took no byte for " + seconds(p.timeout_s);
+      return "Ttime-out: " + described(p) + " took no byte for " +
+             seconds(p.timeout_s);
     pause_ms(step);
   }
 }
@@ -171,8 +182,8 @@ void run_job(const PrintJobPlace& p, int daemon_lock, int report) {
   PrintCommand command;
   std::string why;
   if (!print_command_start(p.command, failed_path(p),
-                           "the print command's watcher died",
-                           &command, &why)) {
+                           "the print command's watcher died", &command,
+                           &why)) {
     why = "Fcannot run " + described(p) + ": " + why;
   } else {
     static uint8_t buffer[65536];
@@ -199,7 +210,8 @@ void run_job(const PrintJobPlace& p, int daemon_lock, int report) {
       // A spool that lost its name (its machine directory removed) gets
       // no more bytes.
       bool ended = access(end_path(p).c_str(), F_OK) == 0 ||
-                   now_s() - last_byte >= p.idle_s || !still_named(spool, spool_path(p));
+                   now_s() - last_byte >= p.idle_s ||
+                   !still_named(spool, spool_path(p));
       if (ended && close_job(p, spool, fed, &daemon_lock, false)) break;
       pause_ms(kPollMs);
     }
@@ -209,7 +221,8 @@ void run_job(const PrintJobPlace& p, int daemon_lock, int report) {
     if (status == kWatcherDied)
       why = "Fthe print command's watcher died";
     else if (status != 0)
-      why = "F" + described(p) + " failed (status " + std::to_string(status) + ")";
+      why = "F" + described(p) + " failed (status " + std::to_string(status) +
+            ")";
     else
       unlink(failed_path(p).c_str());
   } else {
@@ -244,7 +257,8 @@ void close_all_but(int a, int b) {
 // else as feed answers it.
 bool start_daemon(const PrintJobPlace& p, bool report, std::string* told) {
   told->clear();
-  int daemon_lock = open(lock_path(p).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  int daemon_lock =
+      open(lock_path(p).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (daemon_lock < 0) {
     *told = "Fcannot open " + lock_path(p) + ": " + strerror(errno);
     return false;
@@ -313,7 +327,8 @@ JobOutcome job_write(const PrintJobPlace& place, PrintJobWriter* writer,
   bool opened_job = false;
   for (;;) {
     if (writer->fd < 0) {
-      writer->fd = open(spool.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+      writer->fd =
+          open(spool.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
       writer->checked = false;
       if (writer->fd < 0) {
         *why = "cannot open " + spool + ": " + strerror(errno);
@@ -362,7 +377,8 @@ void job_writer_close(PrintJobWriter* writer) {
 void job_end(const PrintJobPlace& place) {
   int spool = open_spool_locked(spool_path(place), O_RDONLY);
   if (spool < 0) return;
-  int marker = open(end_path(place).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  int marker =
+      open(end_path(place).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (marker >= 0) close(marker);
   flock(spool, LOCK_UN);
   close(spool);
@@ -378,7 +394,8 @@ off_t job_open_size(const std::string& directory, int printer) {
 
 std::string job_failure(const std::string& directory, int printer) {
   std::string text;
-  int fd = open((base(directory, printer) + ".failed").c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open((base(directory, printer) + ".failed").c_str(),
+                O_RDONLY | O_CLOEXEC);
   if (fd < 0) return text;
   char buffer[1024];
   ssize_t got = read(fd, buffer, sizeof buffer);

@@ -48,7 +48,6 @@ std::string seconds(int timeout_ms) {
 
 std::string errno_text() { return strerror(errno); }
 
-
 RouteOutcome open_path(const std::string& path, int timeout_ms,
                        PrintRoute* route, std::string* why) {
   // A device is opened as it is; a file is created when missing.
@@ -78,7 +77,8 @@ RouteOutcome open_path(const std::string& path, int timeout_ms,
       return RouteOutcome::kFailed;
     }
     if (!backoff.wait()) {
-      *why = "time-out: another print held " + path + " for " + seconds(timeout_ms);
+      *why = "time-out: another print held " + path + " for " +
+             seconds(timeout_ms);
       return RouteOutcome::kTimedOut;
     }
   }
@@ -87,16 +87,19 @@ RouteOutcome open_path(const std::string& path, int timeout_ms,
 
 // The first bytes sent to a FIFO count as taken once the reader has read
 // them; a reader that has gone fails.
-RouteOutcome wait_until_read(PrintRoute* route, int timeout_ms, std::string* why) {
+RouteOutcome wait_until_read(PrintRoute* route, int timeout_ms,
+                             std::string* why) {
   Backoff backoff(timeout_ms);
   int fd = route->fd;
   for (;;) {
     int unread = 0;
     pollfd p = {fd, POLLOUT, 0};
     if (poll(&p, 1, 0) > 0 && (p.revents & POLLERR)) break;
-    if (ioctl(fd, FIONREAD, &unread) == 0 && unread == 0) return RouteOutcome::kTaken;
+    if (ioctl(fd, FIONREAD, &unread) == 0 && unread == 0)
+      return RouteOutcome::kTaken;
     if (!backoff.wait()) {
-      *why = "time-out: " + route->target + " took no byte for " + seconds(timeout_ms);
+      *why = "time-out: " + route->target + " took no byte for " +
+             seconds(timeout_ms);
       return RouteOutcome::kTimedOut;
     }
   }
@@ -202,7 +205,8 @@ bool route_refused(const std::string& target, std::string* why) {
   if (route_is_device(target)) return false;
   fs::path folder = fs::path(target).parent_path();
   if (folder.empty() || fs::is_directory(folder, code)) return false;
-  *why = fs::exists(folder, code) ? folder.string() + " is not a directory"
-                                  : "directory " + folder.string() + " does not exist";
+  *why = fs::exists(folder, code)
+             ? folder.string() + " is not a directory"
+             : "directory " + folder.string() + " does not exist";
   return true;
 }

@@ -1,8 +1,9 @@
 // The host end of one printer: a file (appended to), a device, a FIFO or a
-// "|command", which takes print jobs (print_job.h). A route behaves as a printer with a time-out: whatever takes
-// no byte for the time-out (a FIFO nobody opens or reads, a command that
-// does not read, a file another print holds) answers "timed out" instead of
-// blocking, and whatever refuses bytes answers "failed" at once.
+// "|command", which takes print jobs (print_job.h). A route behaves as a
+// printer with a time-out: whatever takes no byte for the time-out (a FIFO
+// nobody opens or reads, a command that does not read, a file another print
+// holds) answers "timed out" instead of blocking, and whatever refuses bytes
+// answers "failed" at once.
 //
 // A print is one run's bytes to one printer, and it goes whole into a file,
 // device or FIFO: the route is locked (flock) from its opening, before the
@@ -23,10 +24,10 @@
 enum class RouteOutcome { kTaken, kTimedOut, kFailed };
 
 struct PrintRoute {
-  std::string target;    // as set: a path or "|command"
-  int fd = -1;           // a file, device or FIFO, locked for the print
+  std::string target;  // as set: a path or "|command"
+  int fd = -1;         // a file, device or FIFO, locked for the print
   bool is_command = false;
-  PrintJobPlace job;     // when is_command: its jobs
+  PrintJobPlace job;  // when is_command: its jobs
   PrintJobWriter writer;
   bool pipe_like = false;  // a FIFO: bytes count as taken once read
   bool first_sent = false;

@@ -4,11 +4,11 @@
 
 #include <string.h>
 
-#include "platform/host/video/glyphs.h"
 #include "platform/host/machine/machine.h"
+#include "platform/host/services/bios_video.h"
+#include "platform/host/video/glyphs.h"
 #include "platform/host/video/palette.h"
 #include "platform/host/video/video_layout.h"
-#include "platform/host/services/bios_video.h"
 
 namespace {
 
@@ -38,12 +38,13 @@ void graphics_row(const VideoLayout& layout, int y, int source_y, int left,
   int planes = layout.planar ? 4 : 1;
   for (int plane = 0; plane < planes; ++plane) {
     uint8_t* bytes = graphics_bytes(layout, plane);
-    uint16_t to = static_cast<uint16_t>(layout_row_start(layout, y) +
-                                        left * cell_bytes);
-    uint16_t from = source_y < 0 ? 0
-                                 : static_cast<uint16_t>(
-                                       layout_row_start(layout, source_y) +
-                                       left * cell_bytes);
+    uint16_t to =
+        static_cast<uint16_t>(layout_row_start(layout, y) + left * cell_bytes);
+    uint16_t from =
+        source_y < 0
+            ? 0
+            : static_cast<uint16_t>(layout_row_start(layout, source_y) +
+                                    left * cell_bytes);
     uint8_t fill = fill_byte(layout, plane, value);
     for (int i = 0; i < count; ++i)
       bytes[(to + i) & mask] = source_y < 0 ? fill : bytes[(from + i) & mask];
@@ -95,8 +96,8 @@ void video_draw_character(int page, int row, int column, uint8_t character,
       column >= layout->columns)
     return;
   if (layout->text) {
-    layout_text_page(*machine, *layout, page)[(row * layout->columns + column) *
-                                              2] = character;
+    layout_text_page(*machine, *layout,
+                     page)[(row * layout->columns + column) * 2] = character;
     return;
   }
   int height = layout->char_height;
@@ -151,9 +152,8 @@ void bios_select_display_page(uint8_t page) {
 
 void bios_scroll_window_up(uint8_t lines, uint8_t attribute,
                            uint16_t upper_left, uint16_t lower_right) {
-  video_scroll_up(machine->video.active_page, lines, attribute,
-                  upper_left >> 8, upper_left & 0xFF, lower_right >> 8,
-                  lower_right & 0xFF);
+  video_scroll_up(machine->video.active_page, lines, attribute, upper_left >> 8,
+                  upper_left & 0xFF, lower_right >> 8, lower_right & 0xFF);
 }
 
 void bios_get_video_mode(uint8_t* mode, uint8_t* columns, uint8_t* page) {

@@ -12,11 +12,11 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "platform/host/machine/machine.h"
+#include "platform/host/machine/run_state.h"
 #include "platform/host/services/dos_console.h"
 #include "platform/host/services/teletype.h"
 #include "platform/host/services/wait_display.h"
-#include "platform/host/machine/machine.h"
-#include "platform/host/machine/run_state.h"
 
 namespace {
 
@@ -59,14 +59,13 @@ void console_character(uint8_t character) {
     int row = position >> 8;
     size_t column = position & 0xFF;
     // Another row, or a column whose old text is already out: a new line.
-    if (line.active && (row != line.row || column < line.shown))
-      end_line(line);
+    if (line.active && (row != line.row || column < line.shown)) end_line(line);
     line.active = true;
     line.row = row;
     if (line.text.size() <= column) line.text.resize(column + 1, ' ');
-    line.text[column] =
-        character >= 0x20 && character < 0x7F ? static_cast<char>(character)
-                                              : '?';
+    line.text[column] = character >= 0x20 && character < 0x7F
+                            ? static_cast<char>(character)
+                            : '?';
   }
   if (teletype_output(character)) end_line(line);
 }

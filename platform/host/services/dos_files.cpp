@@ -29,14 +29,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/services/dos_files.h"
 #include "platform/host/machine/machine.h"
 #include "platform/host/machine/run_state.h"
+#include "platform/host/services/dos_files.h"
 
 namespace {
 
-constexpr size_t kMaxPath = 127;          // longest DOS path accepted
-constexpr int kMinimumDrives = 5;         // A: to E:, as DOS's default
+constexpr size_t kMaxPath = 127;   // longest DOS path accepted
+constexpr int kMinimumDrives = 5;  // A: to E:, as DOS's default
 
 // A name in DOS's directory form: 8 + 3 characters filled with blanks.
 struct DosName {
@@ -65,7 +65,8 @@ bool parse_name(const std::string& text, bool wildcards, DosName* name) {
     for (size_t i = 0; i < part.size(); ++i) {
       uint8_t c = static_cast<uint8_t>(part[i]);
       if (c == '?' ? !wildcards : !valid_name_character(c)) return false;
-      name->chars[at + i] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 0x20 : c);
+      name->chars[at + i] =
+          static_cast<char>(c >= 'a' && c <= 'z' ? c - 0x20 : c);
     }
     return true;
   };
@@ -74,7 +75,8 @@ bool parse_name(const std::string& text, bool wildcards, DosName* name) {
 
 bool matches(const DosName& pattern, const DosName& name) {
   for (int i = 0; i < 11; ++i)
-    if (pattern.chars[i] != '?' && pattern.chars[i] != name.chars[i]) return false;
+    if (pattern.chars[i] != '?' && pattern.chars[i] != name.chars[i])
+      return false;
   return true;
 }
 
@@ -265,7 +267,8 @@ void note_request(const char* path) {
   // (a name padded to 8.3).
   std::string shown;
   for (char c : text)
-    if (c != ' ') shown += c == '/' ? '\\' : c >= 'a' && c <= 'z' ? char(c - 0x20) : c;
+    if (c != ' ')
+      shown += c == '/' ? '\\' : c >= 'a' && c <= 'z' ? char(c - 0x20) : c;
   text = shown;
   HostRunState& state = host_run_state();
   state.dos_request = std::string(1, char('A' + drive)) + ":" + text;

@@ -11,19 +11,19 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/host/machine/machine.h"
+#include "platform/host/machine/program_entry.h"
+#include "platform/host/machine/run_state.h"
 #include "platform/host/services/dos_console.h"
 #include "platform/host/services/dos_files.h"
 #include "platform/host/services/printers.h"
 #include "platform/host/services/wait_display.h"
-#include "platform/host/machine/machine.h"
 #include "platform/host/storage/machine_lock.h"
 #include "platform/host/storage/machine_storage.h"
-#include "platform/host/machine/program_entry.h"
-#include "platform/host/machine/run_state.h"
 
 uint16_t dos_get_version() {
-  return uint16_t(machine->settings.dos_major |
-                  machine->settings.dos_minor << 8);
+  return uint16_t(machine->settings.dos_major | machine->settings.dos_minor
+                                                    << 8);
 }
 
 bool dos_resize_memory_block(uint16_t paragraphs) {

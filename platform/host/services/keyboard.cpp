@@ -16,11 +16,11 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/host/services/keyboard.h"
-#include "platform/host/services/wait_display.h"
 #include "platform/host/machine/key_inbox.h"
 #include "platform/host/machine/machine.h"
 #include "platform/host/machine/run_state.h"
+#include "platform/host/services/keyboard.h"
+#include "platform/host/services/wait_display.h"
 #include "platform/host/storage/machine_storage.h"
 #include "platform/host/storage/state_file.h"
 
@@ -134,7 +134,8 @@ int terminal_key() {
   int byte = read_byte();
   if (byte == 0x1B && input_ready(20)) {
     uint8_t rest[16];
-    while (input_ready(0) && read(STDIN_FILENO, rest, sizeof rest) > 0) {}
+    while (input_ready(0) && read(STDIN_FILENO, rest, sizeof rest) > 0) {
+    }
     return kEscapeKey;
   }
   return byte < 0 ? byte : key_word_for_byte(static_cast<uint8_t>(byte));
@@ -227,7 +228,8 @@ int buffered_count() {
 
 uint16_t key_word_for_byte(uint8_t byte) {
   switch (byte) {
-    case 0x0D: case 0x0A: return kEnterKey;
+    case 0x0D:
+    case 0x0A: return kEnterKey;
     case 0x1B: return kEscapeKey;
     case 0x08: return 0x0E08;
     case 0x7F: return 0x0E7F;

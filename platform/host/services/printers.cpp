@@ -13,10 +13,10 @@
 
 #include <algorithm>
 
-#include "platform/host/services/printers.h"
 #include "platform/host/machine/machine.h"
-#include "platform/host/printing/print_route.h"
 #include "platform/host/machine/run_state.h"
+#include "platform/host/printing/print_route.h"
+#include "platform/host/services/printers.h"
 
 namespace {
 
@@ -32,7 +32,8 @@ std::string route_of(int printer) { return printer_route(*machine, printer); }
 
 int timeout_ms() { return machine->settings.printer_timeout_s * 1000; }
 
-void fail(PrinterPort& port, int printer, uint8_t status, const std::string& why) {
+void fail(PrinterPort& port, int printer, uint8_t status,
+          const std::string& why) {
   if (port.failure) return;
   port.failure = status;
   port.error = port_name(printer) + ": " + why;
@@ -76,9 +77,10 @@ void flush_port(PrinterPort& port, int printer) {
         fail(port, printer, kDead, "cannot write to the sink");
     } else {
       std::string why;
-      settle(port, printer,
-             route_write(&port.route, port.buffer, port.count, timeout_ms(), &why),
-             why);
+      settle(
+          port, printer,
+          route_write(&port.route, port.buffer, port.count, timeout_ms(), &why),
+          why);
     }
     port.sent = true;
   }
@@ -112,8 +114,8 @@ uint8_t bios_print_characters(uint8_t printer, const uint8_t* characters,
                               uint16_t count) {
   uint8_t status = kReady;
   while (count > 0) {
-    PrinterPort* port = printer < kPrinterCount
-                            ? &host_run_state().printers[printer] : nullptr;
+    PrinterPort* port =
+        printer < kPrinterCount ? &host_run_state().printers[printer] : nullptr;
     // A port in its steady state takes a block up to the chunk's end; the
     // first byte of a run, a port not yet opened or failed, one at a time.
     if (!port || !port->opened || !port->sent || port->failure) {

@@ -2,10 +2,10 @@
 // display page 0, the page the programs place their cursor on, whatever
 // page is active; so a program that writes and then reads the cursor of
 // page 0 sees it move.
-#include "platform/host/machine/machine.h"
-#include "platform/host/video/video_layout.h"
-#include "platform/host/services/bios_video.h"
 #include "platform/host/services/teletype.h"
+#include "platform/host/machine/machine.h"
+#include "platform/host/services/bios_video.h"
+#include "platform/host/video/video_layout.h"
 
 namespace {
 

@@ -28,7 +28,8 @@ void on_resize(int) { resized = 1; }
 bool write_all(const std::string& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t wrote = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    ssize_t wrote =
+        write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
     if (wrote <= 0) return false;
     done += size_t(wrote);
   }
@@ -50,8 +51,9 @@ bool draw() {
   int width = 0, height = 0;
   if (!render_screen_rgb(*machine, &rgb, &width, &height)) return false;
   // The 4:3 picture of the PC's monitor.
-  return write_all(kEnter + half_block_picture(rgb, width, height, width * 3 / 4,
-                                               size.ws_row, size.ws_col, false));
+  return write_all(kEnter + half_block_picture(rgb, width, height,
+                                               width * 3 / 4, size.ws_row,
+                                               size.ws_col, false));
 }
 
 }  // namespace

@@ -27,8 +27,8 @@ bool lock_directory(const std::string& directory, bool wait, bool* taken,
   std::error_code code;
   std::filesystem::create_directories(directory, code);
   if (code) {
-    *error = "cannot create machine directory " + directory + ": " +
-             code.message();
+    *error =
+        "cannot create machine directory " + directory + ": " + code.message();
     return false;
   }
   std::string path = directory + "/lock";
@@ -105,7 +105,8 @@ bool machine_lock_holder(const std::string& directory, pid_t* pid,
   std::string label(text, got > 0 ? size_t(got) : 0);
   size_t space = label.find(' '), end = label.find('\n');
   long number = 0;
-  if (space != std::string::npos && end != std::string::npos && end > space + 1 &&
+  if (space != std::string::npos && end != std::string::npos &&
+      end > space + 1 &&
       parse_integer(std::string_view(label).substr(0, space), 10, 1L,
                     0x7FFFFFFFL, &number)) {
     *pid = pid_t(number);

@@ -32,8 +32,7 @@ bool refuse_read_only(const std::string& path, std::string* error) {
 bool save_file(const Machine& m, const char* name, std::string bytes,
                std::optional<std::string>* stored, std::string* error) {
   if (*stored == bytes) return true;
-  if (!replace_whole_file(m.directory + "/" + name, bytes, error))
-    return false;
+  if (!replace_whole_file(m.directory + "/" + name, bytes, error)) return false;
   *stored = std::move(bytes);
   return true;
 }
@@ -71,10 +70,8 @@ bool machine_load(Machine* m, bool state_too, bool* first_use,
   m->stored_state.reset();
   std::string path = m->directory + "/" + kSettingsName;
   std::string bytes, why;
-  FileRead read =
-      read_whole_file(path, &bytes, error, FileKinds::kRegularOnly);
-  if (read == FileRead::kFailed || refuse_read_only(path, error))
-    return false;
+  FileRead read = read_whole_file(path, &bytes, error, FileKinds::kRegularOnly);
+  if (read == FileRead::kFailed || refuse_read_only(path, error)) return false;
   if (read == FileRead::kRead) {
     if (!parse_settings(bytes, &m->settings, &why)) {
       *error = path + ": " + why;
@@ -88,8 +85,7 @@ bool machine_load(Machine* m, bool state_too, bool* first_use,
 
   path = m->directory + "/" + kStateName;
   read = read_whole_file(path, &bytes, error, FileKinds::kRegularOnly);
-  if (read == FileRead::kFailed || refuse_read_only(path, error))
-    return false;
+  if (read == FileRead::kFailed || refuse_read_only(path, error)) return false;
   if (read == FileRead::kRead) {
     if (!parse_state(bytes, m, &why)) {
       *error = path + ": " + why;
@@ -150,8 +146,7 @@ bool machine_load_published(Machine* m, bool* found, std::string* error) {
   bool first_use = false;
   if (!machine_load(m, false, &first_use, error)) return false;
   std::string bytes, why;
-  FileRead read =
-      read_whole_file(path, &bytes, error, FileKinds::kRegularOnly);
+  FileRead read = read_whole_file(path, &bytes, error, FileKinds::kRegularOnly);
   if (read == FileRead::kMissing) return true;
   if (read == FileRead::kFailed) return false;
   if (!parse_state(bytes, m, &why)) {

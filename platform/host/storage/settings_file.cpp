@@ -76,7 +76,8 @@ std::vector<SettingKey> setting_keys() {
 
 std::string format_settings(const Settings& s) {
   std::string out =
-      "# Settings of this virtual PC; change them with pcsim set, mount and lpt.\n";
+      "# Settings of this virtual PC; change them with pcsim set, mount and "
+      "lpt.\n";
   for (const SettingKey& key : setting_keys()) {
     std::optional<std::string> value = setting_text(key, s);
     if (value) out += setting_key_text(key) + " = " + *value + "\n";
@@ -108,8 +109,7 @@ bool parse_settings(const std::string& text, Settings* settings,
   return true;
 }
 
-std::string update_settings(const std::string& text,
-                            const Settings& settings) {
+std::string update_settings(const std::string& text, const Settings& settings) {
   Settings before;
   std::string why;
   parse_settings(text, &before, &why);

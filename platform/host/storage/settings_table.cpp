@@ -85,7 +85,9 @@ std::string setting_rule(const SettingRow& row) {
   if (row.kind == SettingKind::kChoice) {
     std::string rule;
     for (int w = 0; w < row.word_count; ++w)
-      rule += (w == 0 ? "" : w + 1 == row.word_count ? " or " : ", ") +
+      rule += (w == 0                    ? ""
+               : w + 1 == row.word_count ? " or "
+                                         : ", ") +
               std::string(row.words[w]);
     return rule;
   }

@@ -59,17 +59,19 @@ FOLDING uint32_t fold(uint32_t crc, const uint8_t* p, size_t count) {
   x1 = fold_into(x1, by_one, x4);
   for (; count >= 16; p += 16, count -= 16) x1 = fold_into(x1, by_one, load(p));
   // 128 bits to 96, to 64, then the Barrett reduction to 32.
-  x1 = _mm_xor_si128(_mm_clmulepi64_si128(x1, by_one, 0x10), _mm_srli_si128(x1, 8));
-  x1 = _mm_xor_si128(_mm_srli_si128(x1, 4),
-                     _mm_clmulepi64_si128(_mm_and_si128(x1, low_32), to_64, 0x00));
+  x1 = _mm_xor_si128(_mm_clmulepi64_si128(x1, by_one, 0x10),
+                     _mm_srli_si128(x1, 8));
+  x1 = _mm_xor_si128(
+      _mm_srli_si128(x1, 4),
+      _mm_clmulepi64_si128(_mm_and_si128(x1, low_32), to_64, 0x00));
   __m128i t = _mm_clmulepi64_si128(_mm_and_si128(x1, low_32), barrett, 0x10);
   t = _mm_clmulepi64_si128(_mm_and_si128(t, low_32), barrett, 0x00);
   return uint32_t(_mm_extract_epi32(_mm_xor_si128(t, x1), 1));
 }
 
 bool can_fold() {
-  static const bool can = __builtin_cpu_supports("pclmul") &&
-                          __builtin_cpu_supports("sse4.1");
+  static const bool can =
+      __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
   return can;
 }
 

@@ -109,7 +109,8 @@ void register_fields(R& r, F& f, uint32_t version) {
   f.u8(r.keyboard.count);
   for (auto& key : r.keyboard.keys) f.u16(key);
   f.u8(r.dos.current_drive);
-  for (auto& directory : r.dos.current_directory) f.text(directory, kDirectoryField);
+  for (auto& directory : r.dos.current_directory)
+    f.text(directory, kDirectoryField);
   if (version == kPalettelessVersion) return;
   for (auto& entry : r.palette.attribute) f.u8(entry);
   for (auto& entry : r.palette.dac)
@@ -305,11 +306,10 @@ bool parse_state(const std::string& bytes, Machine* m, std::string* error) {
   StateReader reader{data + kStateHeaderSize};
   register_fields(r, reader, version);
   if (version == kPalettelessVersion) r.palette = default_palette(r.video.mode);
-  bool valid = video_layout(r.video.mode) != nullptr &&
-               valid_palette(r.palette) &&
-               r.video.active_page < kDisplayPages &&
-               r.keyboard.count <= kKeyBufferSize &&
-               r.dos.current_drive < kDriveCount;
+  bool valid =
+      video_layout(r.video.mode) != nullptr && valid_palette(r.palette) &&
+      r.video.active_page < kDisplayPages &&
+      r.keyboard.count <= kKeyBufferSize && r.dos.current_drive < kDriveCount;
   for (const std::string& directory : r.dos.current_directory)
     valid = valid && valid_directory(directory);
   for (size_t page = 0; page < kMemoryPages; ++page)

@@ -23,7 +23,9 @@ int open_for_reading(const std::string& path, std::string* error) {
   if (fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode)) {
     pollfd ready = {fd, POLLIN, 0};
     int got;
-    while ((got = poll(&ready, 1, kFifoWaitMilliseconds)) < 0 && errno == EINTR) {}
+    while ((got = poll(&ready, 1, kFifoWaitMilliseconds)) < 0 &&
+           errno == EINTR) {
+    }
     if (got == 0) {
       *error = path + ": a FIFO that sent nothing within " +
                std::to_string(kFifoWaitMilliseconds) +
@@ -53,7 +55,8 @@ FileRead read_whole_file(const std::string& path, std::string* bytes,
   char chunk[64 * 1024];
   for (;;) {
     size_t room = limit - std::min(limit, bytes->size());
-    ssize_t n = read(fd, chunk, std::min(sizeof chunk, room == SIZE_MAX ? room : room + 1));
+    ssize_t n = read(
+        fd, chunk, std::min(sizeof chunk, room == SIZE_MAX ? room : room + 1));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       *error = path + ": " + strerror(errno);

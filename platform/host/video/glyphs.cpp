@@ -105,7 +105,8 @@ constexpr const char* kDesign[95] = {
     "..... ..... .#... #.#.# ...#. ..... ..... .....",  // ~
 };
 
-constexpr uint8_t kUnknown[8] = {0x00, 0x7C, 0x44, 0x44, 0x44, 0x44, 0x7C, 0x00};
+constexpr uint8_t kUnknown[8] = {0x00, 0x7C, 0x44, 0x44,
+                                 0x44, 0x44, 0x7C, 0x00};
 
 struct Font {
   uint8_t rows[95][8];

@@ -42,8 +42,8 @@ std::vector<Colour> scale_down(const std::vector<uint8_t>& rgb, int width,
 }
 
 void set_colour(std::string* line, int layer, Colour c) {
-  *line += "\x1b[" + std::to_string(layer) + ";2;" + std::to_string(c.r) +
-           ";" + std::to_string(c.g) + ";" + std::to_string(c.b) + "m";
+  *line += "\x1b[" + std::to_string(layer) + ";2;" + std::to_string(c.r) + ";" +
+           std::to_string(c.g) + ";" + std::to_string(c.b) + "m";
 }
 
 }  // namespace
@@ -54,8 +54,8 @@ std::string half_block_picture(const std::vector<uint8_t>& rgb, int width,
   rows = std::max(rows, 1);
   columns = std::max(columns, 1);
   // One factor for both directions keeps the proportions.
-  double factor = std::max({1.0, double(width) / columns,
-                            double(shown_height) / (2.0 * rows)});
+  double factor = std::max(
+      {1.0, double(width) / columns, double(shown_height) / (2.0 * rows)});
   int out_width = std::clamp(int(width / factor + 0.5), 1, columns);
   int out_height = std::clamp(int(shown_height / factor + 0.5), 1, 2 * rows);
   std::vector<Colour> pixels =

@@ -97,8 +97,8 @@ bool palette_set_entry(PaletteState* palette, uint8_t mode, int index,
   return true;
 }
 
-void palette_load(PaletteState* palette, uint8_t mode,
-                  const RgbColour* colours, int count) {
+void palette_load(PaletteState* palette, uint8_t mode, const RgbColour* colours,
+                  int count) {
   for (int i = 0; i < count && i < palette_entries(mode); ++i)
     palette_set_entry(palette, mode, i, colours[i]);
 }

@@ -63,8 +63,8 @@ bool write_screen_pixels(Machine& m, const std::vector<uint8_t>& values,
   return true;
 }
 
-bool render_screen_rgb(const Machine& m, std::vector<uint8_t>* rgb,
-                       int* width, int* height) {
+bool render_screen_rgb(const Machine& m, std::vector<uint8_t>* rgb, int* width,
+                       int* height) {
   const VideoLayout* layout = video_layout(m.video.mode);
   if (!layout) return false;
   if (!layout->text) {
@@ -90,8 +90,9 @@ bool render_screen_rgb(const Machine& m, std::vector<uint8_t>* rgb,
                            ? 0xFF
                            : glyph_row(cell[0], cell_height, line);
         for (int x = 0; x < 8; ++x) {
-          size_t pixel = static_cast<size_t>(row * cell_height + line) * *width +
-                         column * 8 + x;
+          size_t pixel =
+              static_cast<size_t>(row * cell_height + line) * *width +
+              column * 8 + x;
           put(rgb, pixel, bits & (0x80 >> x) ? fore : back);
         }
       }

@@ -28,11 +28,11 @@ bool write_screen_pixels(Machine& m, const std::vector<uint8_t>& values,
 
 // The screen as it looks, 3 bytes per pixel, rows top first: every pixel
 // value (every text cell's colour) through the machine's palettes
-// (platform/host/video/palette.h), which give each mode's standard colours until
-// something sets them. Text modes show the active page's cells in 8 × 16
+// (platform/host/video/palette.h), which give each mode's standard colours
+// until something sets them. Text modes show the active page's cells in 8 × 16
 // glyphs. False for a mode the machine does not have.
-bool render_screen_rgb(const Machine& m, std::vector<uint8_t>* rgb,
-                       int* width, int* height);
+bool render_screen_rgb(const Machine& m, std::vector<uint8_t>* rgb, int* width,
+                       int* height);
 
 // The colours of a text cell with `attribute` in the current mode, through
 // the palette: the low nibble on the high three bits (the high bit blinks).

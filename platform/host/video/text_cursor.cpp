@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr uint8_t kCursorOff = 0x20;    // in the start line
+constexpr uint8_t kCursorOff = 0x20;  // in the start line
 constexpr uint8_t kLineBits = 0x1F;
 constexpr int kMonochromeCellRows = 14;  // mode 7's default shape, 0B0Ch
 constexpr int kColourCellRows = 8;       // the other modes' default, 0607h
@@ -26,7 +26,8 @@ bool text_cursor(const Machine& m, TextCursor* cursor) {
   if (row >= layout->rows || column >= layout->columns) return false;
 
   const int cell_rows = layout->char_height;
-  const int line_rows = m.video.mode == 7 ? kMonochromeCellRows : kColourCellRows;
+  const int line_rows =
+      m.video.mode == 7 ? kMonochromeCellRows : kColourCellRows;
   int first = -1, last = -1;
   for (int r = 0; r < cell_rows; ++r) {
     int line = r * line_rows / cell_rows;

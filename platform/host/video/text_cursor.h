@@ -8,9 +8,9 @@
 
 // Where the cursor is, in the pixels of render_screen_rgb's text picture.
 struct TextCursor {
-  int x, y;            // its top left pixel: the cell's left, its first row
-  int width, height;   // 8 pixels, the glyph rows covered
-  RgbColour colour;    // the foreground colour of the cell under it
+  int x, y;           // its top left pixel: the cell's left, its first row
+  int width, height;  // 8 pixels, the glyph rows covered
+  RgbColour colour;   // the foreground colour of the cell under it
 };
 
 // The cursor of `m`'s screen. Its shape's lines count in the character cell

@@ -1,14 +1,14 @@
-// Pixel and cell access by each mode's layout (platform/host/hardware/video_modes.h)
-// that goes straight to a machine's video memory (not through the CPU path
-// and its map mask). Shared by the BIOS services, the teletype and the
-// screen image of `pcsim`.
+// Pixel and cell access by each mode's layout
+// (platform/host/hardware/video_modes.h) that goes straight to a machine's
+// video memory (not through the CPU path and its map mask). Shared by the BIOS
+// services, the teletype and the screen image of `pcsim`.
 #ifndef PLATFORM_HOST_VIDEO_VIDEO_LAYOUT_H_
 #define PLATFORM_HOST_VIDEO_VIDEO_LAYOUT_H_
 
 #include <stdint.h>
 
-#include "platform/host/machine/machine.h"
 #include "platform/host/hardware/video_modes.h"
+#include "platform/host/machine/machine.h"
 
 // Offset of the first byte of pixel row `y` within the segment.
 uint16_t layout_row_start(const VideoLayout& layout, int y);

@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <string>
 
-#include "tools/pcsim/formats/host_file.h"
-#include "platform/host/video/video_layout.h"
 #include "platform/host/storage/whole_file.h"
+#include "platform/host/video/video_layout.h"
 #include "platform/video_adapter.h"
+#include "tools/pcsim/formats/host_file.h"
 
 namespace {
 
@@ -50,7 +50,8 @@ struct MemoryArea {
 std::string segment_name(const MemoryArea& area) {
   char name[16];
   snprintf(name, sizeof name, "%04Xh", area.segment);
-  return area.plane < 0 ? name : name + (" plane " + std::to_string(area.plane));
+  return area.plane < 0 ? name
+                        : name + (" plane " + std::to_string(area.plane));
 }
 
 // "B000", "B800" or "A000" (a trailing h allowed, any case), then ":N" for
@@ -67,7 +68,8 @@ bool parse_area(const std::string& text, MemoryArea* area) {
   area->segment = uint16_t(value);
   if (colon == std::string::npos) return true;
   long plane = 0;
-  if (value != 0xA000 || !pcsim::parse_number(text.substr(colon + 1), 0, 3, &plane))
+  if (value != 0xA000 ||
+      !pcsim::parse_number(text.substr(colon + 1), 0, 3, &plane))
     return false;
   area->plane = int(plane);
   return true;
@@ -109,12 +111,14 @@ std::string read_area(const MemoryArea& area) {
   uint8_t saved = 0;
   if (area.plane >= 0) {
     saved = read_register(kGraphicsIndexPort, kReadMapSelectRegister);
-    write_register(kGraphicsIndexPort, kReadMapSelectRegister, uint8_t(area.plane));
+    write_register(kGraphicsIndexPort, kReadMapSelectRegister,
+                   uint8_t(area.plane));
   }
   std::string bytes(area.size, '\0');
   for (size_t offset = 0; offset < area.size; ++offset)
     bytes[offset] = char(video_read(area.segment, uint16_t(offset)));
-  if (area.plane >= 0) write_register(kGraphicsIndexPort, kReadMapSelectRegister, saved);
+  if (area.plane >= 0)
+    write_register(kGraphicsIndexPort, kReadMapSelectRegister, saved);
   return bytes;
 }
 
@@ -122,11 +126,13 @@ void write_area(const MemoryArea& area, const std::string& bytes) {
   uint8_t saved = 0;
   if (area.plane >= 0) {
     saved = read_register(kSequencerIndexPort, kMapMaskRegister);
-    write_register(kSequencerIndexPort, kMapMaskRegister, uint8_t(1 << area.plane));
+    write_register(kSequencerIndexPort, kMapMaskRegister,
+                   uint8_t(1 << area.plane));
   }
   for (size_t offset = 0; offset < area.size; ++offset)
     video_write(area.segment, uint16_t(offset), uint8_t(bytes[offset]));
-  if (area.plane >= 0) write_register(kSequencerIndexPort, kMapMaskRegister, saved);
+  if (area.plane >= 0)
+    write_register(kSequencerIndexPort, kMapMaskRegister, saved);
 }
 
 std::string plane_list(uint8_t mask) {
@@ -175,9 +181,9 @@ int run_memory(const Command& c, const Args& a) {
 
 std::string memory_summary() {
   return "copy video memory to or from a file of its exact size: B800 (32 "
-         "KB), B000 (32 KB, mode " + mode_list(monochrome_layout) +
-         "), A000 (64 KB) or, in modes " + mode_list(planar_layout) +
-         ", one plane A000:0 to A000:3";
+         "KB), B000 (32 KB, mode " +
+         mode_list(monochrome_layout) + "), A000 (64 KB) or, in modes " +
+         mode_list(planar_layout) + ", one plane A000:0 to A000:3";
 }
 
 int run_adapter(const Command& c, const Args& a) {
@@ -188,12 +194,14 @@ int run_adapter(const Command& c, const Args& a) {
   if (a.size() == 1 || a.size() > 2)
     return usage_error(c, "one value expected after " + a[0]);
   if (a.size() == 2 && !parse_number(a[1], 0, map_mask ? 15 : 3, &value))
-    return usage_error(c, map_mask ? "the map mask is 0 to 15 (0x0 to 0xF), a bit per plane"
-                                   : "the read map is a plane, 0 to 3");
+    return usage_error(
+        c, map_mask ? "the map mask is 0 to 15 (0x0 to 0xF), a bit per plane"
+                    : "the read map is a plane, 0 to 3");
   if (!open_machine(c, true)) return kFailure;
   if (a.empty()) {
     uint8_t mask = read_register(kSequencerIndexPort, kMapMaskRegister);
-    printf("map mask: 0x%X (%s)\nread map: %u\n", mask, plane_list(mask).c_str(),
+    printf("map mask: 0x%X (%s)\nread map: %u\n", mask,
+           plane_list(mask).c_str(),
            read_register(kGraphicsIndexPort, kReadMapSelectRegister));
     return kSuccess;
   }

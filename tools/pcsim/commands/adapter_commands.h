@@ -1,4 +1,5 @@
-// The adapter commands: video memory in and out of files, and its plane registers.
+// The adapter commands: video memory in and out of files, and its plane
+// registers.
 #ifndef TOOLS_PCSIM_COMMANDS_ADAPTER_COMMANDS_H_
 #define TOOLS_PCSIM_COMMANDS_ADAPTER_COMMANDS_H_
 

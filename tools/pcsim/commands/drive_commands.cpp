@@ -24,7 +24,9 @@ int run_mount(const Command& c, const Args& a) {
     if (code || !std::filesystem::is_directory(directory, code))
       return failure(c, a[1] + " is not a directory");
     if (!storable(directory))
-      return usage_error(c, "a directory with control characters or end blanks cannot be mounted");
+      return usage_error(c,
+                         "a directory with control characters or end blanks "
+                         "cannot be mounted");
   }
   if (!open_machine(c, true)) return kFailure;
   Machine& m = session();
@@ -76,8 +78,9 @@ int run_cd(const Command& c, const Args& a) {
   }
   if (path.size() > (path.size() >= 2 && path[1] == ':' ? 2u : 0u)) {
     if (drive == kDriveC && m.settings.mount[kDriveC].empty())
-      return failure(c, "C: is each run's own host directory and starts at "
-                        "its root; mount C: to keep a directory");
+      return failure(c,
+                     "C: is each run's own host directory and starts at "
+                     "its root; mount C: to keep a directory");
     if (!dos_change_directory(path.c_str()))
       return failure(c, "no directory " + path);
   }

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "tools/pcsim/formats/text_escapes.h"
-#include "platform/host/services/keyboard.h"
 #include "platform/host/machine/key_delivery.h"
 #include "platform/host/machine/key_inbox.h"
 #include "platform/host/machine/machine.h"
+#include "platform/host/services/keyboard.h"
 #include "platform/host/storage/machine_directory.h"
+#include "tools/pcsim/formats/text_escapes.h"
 
 namespace {
 
@@ -55,7 +55,8 @@ int run_keys(const Command& c, const Args& a) {
     keys = KeyBuffer();
     return save_machine(c, true);
   }
-  for (int i = 0; i < keys.count; ++i) printf("%s\n", key_text(keys.keys[i]).c_str());
+  for (int i = 0; i < keys.count; ++i)
+    printf("%s\n", key_text(keys.keys[i]).c_str());
   return kSuccess;
 }
 

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "platform/bios_video.h"
+#include "platform/host/machine/key_inbox.h"
+#include "platform/host/machine/program_entry.h"
 #include "platform/host/printing/print_job.h"
 #include "platform/host/services/printers.h"
 #include "platform/host/storage/machine_storage.h"
-#include "platform/host/machine/key_inbox.h"
-#include "platform/host/machine/program_entry.h"
 #include "platform/host/storage/settings_table.h"
 #include "platform/host/video/video_layout.h"
 
@@ -49,7 +49,8 @@ int run_status(const Command& c, const Args& a) {
     if (open_job >= 0)
       printf("printer %d job: open, %lld bytes\n", p + 1, (long long)open_job);
     std::string failure = job_failure(m.directory, p);
-    if (!failure.empty()) printf("printer %d last job: %s\n", p + 1, failure.c_str());
+    if (!failure.empty())
+      printf("printer %d last job: %s\n", p + 1, failure.c_str());
   }
   for (int r = 0; r < kSettingRowCount; ++r) {
     const SettingRow& row = kSettingRows[r];
@@ -68,8 +69,8 @@ int run_set(const Command& c, const Args& a) {
   Settings wanted;
   std::string why;
   if (!parse_setting(*key, a[1], &wanted, &why))
-    return usage_error(c, std::string(key->row->subject) + " is " +
-                              setting_rule(*key->row));
+    return usage_error(
+        c, std::string(key->row->subject) + " is " + setting_rule(*key->row));
   if (!open_machine(c, false)) return kFailure;
   parse_setting(*key, a[1], &session().settings, &why);
   return save_machine(c, false);

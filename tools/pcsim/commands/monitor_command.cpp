@@ -63,10 +63,13 @@ int run_monitor(const Command& c, const Args& a) {
       argv.push_back(nullptr);
       execv(window.c_str(), argv.data());
     }
-    fprintf(stderr, "pcsim monitor: no window (%s cannot be started); drawing in the terminal\n",
+    fprintf(stderr,
+            "pcsim monitor: no window (%s cannot be started); drawing in the "
+            "terminal\n",
             window.c_str());
   }
-  if (!run_terminal_monitor(directory, options, &error)) return failure(c, error);
+  if (!run_terminal_monitor(directory, options, &error))
+    return failure(c, error);
   return kSuccess;
 }
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/video/palette.h"
 #include "platform/host/storage/whole_file.h"
+#include "platform/host/video/palette.h"
 #include "tools/pcsim/formats/palette_file.h"
 
 namespace pcsim {

@@ -20,9 +20,9 @@
 #include "platform/host/storage/machine_storage.h"
 #include "platform/host/storage/settings_file.h"
 #include "platform/host/storage/settings_table.h"
+#include "tools/pcl/pcl_raster.h"
 #include "tools/pcsim/formats/host_file.h"
 #include "tools/pcsim/formats/pbm_file.h"
-#include "tools/pcl/pcl_raster.h"
 #include "tools/pcsim/formats/pdf_file.h"
 #include "tools/pcsim/formats/png_file.h"
 
@@ -57,8 +57,7 @@ std::string page_file_name(const std::string& out, int page) {
 int printer_named(const std::string& source) {
   if (source.size() != 4) return -1;
   std::string prefix;
-  for (int i = 0; i < 3; ++i)
-    prefix += static_cast<char>(source[i] | 0x20);
+  for (int i = 0; i < 3; ++i) prefix += static_cast<char>(source[i] | 0x20);
   if (prefix != "lpt" || source[3] < '1' || source[3] > '3') return -1;
   return source[3] - '1';
 }
@@ -81,13 +80,12 @@ bool open_capture(int printer, const std::string& source, HostFile* in,
     if (!route.empty() && route[0] == '|') {
       *error = source + " is routed to the command \"" + route.substr(1) +
                "\", so nothing of it is captured";
-    } else if (route_is_device(route) ||
-               (exists && !S_ISREG(info.st_mode))) {
+    } else if (route_is_device(route) || (exists && !S_ISREG(info.st_mode))) {
       *error = source + " is routed to the device " + route +
                ", so nothing of it is captured";
     } else if (!exists) {
-      *error = source + " has captured nothing yet (" + route +
-               " does not exist)";
+      *error =
+          source + " has captured nothing yet (" + route + " does not exist)";
     } else if (in->open_read(route, error)) {
       opened = fstat(fileno(in->stream()), &info) == 0;
       if (!opened) *error = "cannot read " + route;
@@ -115,7 +113,8 @@ PclPage on_sheet(const PclPage& page) {
     for (int x = 0; x < page.width; ++x) {
       int to_x = page.left + x;
       if (to_x < box.left || to_x >= box.right) continue;
-      if (from[x / 8] & (0x80 >> (x % 8))) to[to_x / 8] |= uint8_t(0x80 >> (to_x % 8));
+      if (from[x / 8] & (0x80 >> (x % 8)))
+        to[to_x / 8] |= uint8_t(0x80 >> (to_x % 8));
     }
   }
   return sheet;
@@ -132,7 +131,8 @@ std::string machine_paper() {
   size_t got = file.read(reinterpret_cast<uint8_t*>(buffer), sizeof buffer);
   file.close(&error);
   Settings settings;
-  if (!parse_settings(std::string(buffer, got), &settings, &error)) return "letter";
+  if (!parse_settings(std::string(buffer, got), &settings, &error))
+    return "letter";
   return setting_shown(*find_setting_key("paper")->row, settings);
 }
 
@@ -141,7 +141,10 @@ std::string machine_paper() {
 class PageOutput {
  public:
   PageOutput(const std::string& out, bool crop)
-      : out_(out), format_(format_of(out)), to_stdout_(out == "-"), crop_(crop) {}
+      : out_(out),
+        format_(format_of(out)),
+        to_stdout_(out == "-"),
+        crop_(crop) {}
 
   // Takes the next page; false with error() when it cannot.
   bool take(const PclPage& printed) {
@@ -150,8 +153,9 @@ class PageOutput {
     if (format_ == Format::kPdf) return add_to_pdf(page);
     if (to_stdout_) {
       if (held_) {
-        error_ = "more than one page cannot go to standard output; name an "
-                 "output file to get each page";
+        error_ =
+            "more than one page cannot go to standard output; name an "
+            "output file to get each page";
         return false;
       }
       held_ = page;
@@ -193,8 +197,7 @@ class PageOutput {
       write_pbm(file, page.width, page.height, page.rows);
       return true;
     }
-    return write_png_bilevel(file, page.width, page.height, page.rows,
-                             &error_);
+    return write_png_bilevel(file, page.width, page.height, page.rows, &error_);
   }
 
   bool add_to_pdf(const PclPage& page) {
@@ -202,8 +205,8 @@ class PageOutput {
       if (!pdf_file_.open_write(out_, &error_)) return false;
       pdf_.emplace(pdf_file_);
     }
-    return pdf_->add_page(page.width, page.height, page.resolution, page.rows, &error_,
-                          crop_ ? 0 : page.sheet_width_pt,
+    return pdf_->add_page(page.width, page.height, page.resolution, page.rows,
+                          &error_, crop_ ? 0 : page.sheet_width_pt,
                           crop_ ? 0 : page.sheet_height_pt);
   }
 
@@ -237,8 +240,9 @@ int run_preview(const Command& c, const Args& given) {
   // have none.
   struct stat info;
   if (fstat(fileno(in.stream()), &info) == 0 && S_ISCHR(info.st_mode))
-    return failure(c, in.name() + " is a device, not a print file; save the "
-                                  "print to a file and preview that");
+    return failure(c, in.name() +
+                          " is a device, not a print file; save the "
+                          "print to a file and preview that");
 
   PageOutput output(a[1], crop);
   PclSource bytes = [&](uint8_t* buffer, size_t room) {
@@ -247,14 +251,16 @@ int run_preview(const Command& c, const Args& given) {
     return got;
   };
   PclResult result = render_pcl(
-      bytes, [&](const PclPage& page) { return output.take(page); }, machine_paper());
+      bytes, [&](const PclPage& page) { return output.take(page); },
+      machine_paper());
   bool finished = !result.stopped && output.finish();
   std::string read_error;
   if (!in.close(&read_error)) return failure(c, read_error);
   if (!result.error.empty()) return failure(c, source + ": " + result.error);
   if (!finished) return failure(c, output.error());
   if (output.pages() == 0)
-    return failure(c, source + " holds no page: no raster rows and no form feed");
+    return failure(c,
+                   source + " holds no page: no raster rows and no form feed");
   return kSuccess;
 }
 

@@ -7,30 +7,34 @@
 #include <filesystem>
 #include <string>
 
-#include "tools/pcsim/formats/text_escapes.h"
+#include "platform/host/printing/print_job.h"
+#include "platform/host/printing/print_route.h"
 #include "platform/host/services/printers.h"
 #include "platform/host/storage/machine_lock.h"
 #include "platform/host/storage/machine_storage.h"
-#include "platform/host/printing/print_job.h"
-#include "platform/host/printing/print_route.h"
 #include "platform/printers.h"
+#include "tools/pcsim/formats/text_escapes.h"
 
 namespace pcsim {
 
 int run_lpt(const Command& c, const Args& a) {
   int printer = 0;
-  if (a.empty() || a.size() > 2) return usage_error(c, "a printer 1 to 3 expected");
-  if (!parse_printer(a[0], &printer)) return usage_error(c, "printers are 1 to 3");
+  if (a.empty() || a.size() > 2)
+    return usage_error(c, "a printer 1 to 3 expected");
+  if (!parse_printer(a[0], &printer))
+    return usage_error(c, "printers are 1 to 3");
   std::string route;
   if (a.size() == 2 && !a[1].empty()) {
     route = a[1];
     if (route[0] != '|') {
       std::error_code code;
-      route = std::filesystem::absolute(route, code).lexically_normal().string();
+      route =
+          std::filesystem::absolute(route, code).lexically_normal().string();
     }
   }
   if (!storable(route))
-    return usage_error(c, "a target cannot hold control characters or end in blanks");
+    return usage_error(
+        c, "a target cannot hold control characters or end in blanks");
   std::string why;
   if (route_refused(route, &why)) return failure(c, why);
   if (!open_machine(c, false)) return kFailure;
@@ -38,7 +42,8 @@ int run_lpt(const Command& c, const Args& a) {
   if (a.size() == 1) {
     printf("%s\n", printer_route(m, printer).c_str());
     off_t open_job = job_open_size(m.directory, printer);
-    if (open_job >= 0) printf("a print job is open: %lld bytes\n", (long long)open_job);
+    if (open_job >= 0)
+      printf("a print job is open: %lld bytes\n", (long long)open_job);
     return kSuccess;
   }
   m.settings.printer_route[printer] = route;
@@ -48,19 +53,22 @@ int run_lpt(const Command& c, const Args& a) {
 int run_lpt_send(const Command& c, const Args& a) {
   int printer = 0;
   if (a.size() != 2) return usage_error(c, "a printer and a text expected");
-  if (!parse_printer(a[0], &printer)) return usage_error(c, "printers are 1 to 3");
+  if (!parse_printer(a[0], &printer))
+    return usage_error(c, "printers are 1 to 3");
   std::string bytes, error;
   if (!decode_escapes(a[1], &bytes, &error)) return usage_error(c, error);
   if (!open_machine(c, false)) return kFailure;
   uint8_t status = 0;
-  for (char byte : bytes) status |= bios_print_character(uint8_t(printer), uint8_t(byte));
+  for (char byte : bytes)
+    status |= bios_print_character(uint8_t(printer), uint8_t(byte));
   printers_end_output();
   machine_unlock();  // nothing to save
   if (!printers_finish(&error)) return failure(c, error);
   if (status & (kPrinterTimeOut | kPrinterIoError)) {
     char text[80];
-    snprintf(text, sizeof text, "printer %d answered status %02Xh (%s)", printer + 1,
-             status, status & kPrinterIoError ? "I/O error" : "time-out");
+    snprintf(text, sizeof text, "printer %d answered status %02Xh (%s)",
+             printer + 1, status,
+             status & kPrinterIoError ? "I/O error" : "time-out");
     return failure(c, text);
   }
   return kSuccess;
@@ -69,7 +77,8 @@ int run_lpt_send(const Command& c, const Args& a) {
 int run_lpt_end(const Command& c, const Args& a) {
   int printer = 0;
   if (a.size() != 1) return usage_error(c, "a printer 1 to 3 expected");
-  if (!parse_printer(a[0], &printer)) return usage_error(c, "printers are 1 to 3");
+  if (!parse_printer(a[0], &printer))
+    return usage_error(c, "printers are 1 to 3");
   if (!open_machine(c, false)) return kFailure;
   PrintJobPlace job = print_job_place(session(), printer);
   machine_unlock();  // the job's daemon needs no lock of the machine

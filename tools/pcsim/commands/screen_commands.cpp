@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/bios_video.h"
+#include "platform/host/storage/whole_file.h"
+#include "platform/host/video/screen_image.h"
+#include "platform/host/video/video_layout.h"
 #include "tools/pcsim/formats/host_file.h"
 #include "tools/pcsim/formats/pgm_image.h"
 #include "tools/pcsim/formats/png_file.h"
-#include "platform/bios_video.h"
-#include "platform/host/video/screen_image.h"
-#include "platform/host/video/video_layout.h"
-#include "platform/host/storage/whole_file.h"
 
 namespace pcsim {
 
@@ -24,8 +24,8 @@ int run_mode(const Command& c, const Args& a) {
   long mode = 0;
   if (a.size() == 1 &&
       (!parse_number(a[0], 0, 255, &mode) || !video_layout(uint8_t(mode))))
-    return usage_error(c, "no video mode \"" + a[0] + "\"; the modes are " +
-                              mode_list());
+    return usage_error(
+        c, "no video mode \"" + a[0] + "\"; the modes are " + mode_list());
   if (!open_machine(c, true)) return kFailure;
   if (a.empty()) {
     uint8_t current = 0, columns = 0, page = 0;
@@ -53,14 +53,16 @@ void largest_screen(int* width, int* height) {
 }  // namespace
 
 int run_draw(const Command& c, const Args& a) {
-  if (a.size() != 1) return usage_error(c, "one PGM file (or - for standard input) expected");
+  if (a.size() != 1)
+    return usage_error(c, "one PGM file (or - for standard input) expected");
   std::string error;
   HostFile in;
   if (!in.open_read(a[0], &error)) return failure(c, error);
   PgmImage image;
   int max_width = 0, max_height = 0;
   largest_screen(&max_width, &max_height);
-  bool read = read_pgm_image(in.stream(), max_width, max_height, &image, &error);
+  bool read =
+      read_pgm_image(in.stream(), max_width, max_height, &image, &error);
   std::string read_error;
   if (!in.close(&read_error)) return failure(c, read_error);
   if (!read) return failure(c, in.name() + ": " + error);
@@ -76,17 +78,18 @@ int run_draw(const Command& c, const Args& a) {
   uint8_t largest = layout_max_value(*layout);
   for (size_t i = 0; i < image.values.size(); ++i)
     if (image.values[i] > largest)
-      return failure(c, in.name() + ": value " + std::to_string(image.values[i]) +
-                            " at x " + std::to_string(i % image.width) +
-                            ", y " + std::to_string(i / image.width) +
-                            " is above " + mode + "'s largest, " +
-                            std::to_string(largest));
+      return failure(c, in.name() + ": value " +
+                            std::to_string(image.values[i]) + " at x " +
+                            std::to_string(i % image.width) + ", y " +
+                            std::to_string(i / image.width) + " is above " +
+                            mode + "'s largest, " + std::to_string(largest));
   write_screen_pixels(session(), image.values, image.width, image.height);
   return save_machine(c, true);
 }
 
 int run_pixels(const Command& c, const Args& a) {
-  if (a.size() != 1) return usage_error(c, "one PGM file (or - for standard output) expected");
+  if (a.size() != 1)
+    return usage_error(c, "one PGM file (or - for standard output) expected");
   if (!look_at_machine(c)) return kFailure;
   const VideoLayout* layout = graphics_layout(c);
   if (!layout) return kFailure;
@@ -116,7 +119,8 @@ int write_screenshot(const Command& c, const std::string& path) {
 }
 
 int run_screenshot(const Command& c, const Args& a) {
-  if (a.size() != 1) return usage_error(c, "one PNG file (or - for standard output) expected");
+  if (a.size() != 1)
+    return usage_error(c, "one PNG file (or - for standard output) expected");
   if (!look_at_machine(c)) return kFailure;
   return write_screenshot(c, a[0]);
 }
@@ -125,8 +129,8 @@ int run_cursor(const Command& c, const Args& a) {
   if (a.size() != 0 && a.size() != 2)
     return usage_error(c, "a row and a column, or nothing");
   long row = 0, column = 0;
-  if (a.size() == 2 &&
-      (!parse_number(a[0], 0, 255, &row) || !parse_number(a[1], 0, 255, &column)))
+  if (a.size() == 2 && (!parse_number(a[0], 0, 255, &row) ||
+                        !parse_number(a[1], 0, 255, &column)))
     return usage_error(c, "row and column are numbers from 0");
   if (!open_machine(c, true)) return kFailure;
   uint8_t page = session().video.active_page;
@@ -138,9 +142,10 @@ int run_cursor(const Command& c, const Args& a) {
   }
   const VideoLayout& layout = current_layout();
   if (row >= layout.rows || column >= layout.columns)
-    return usage_error(c, "mode " + std::to_string(layout.mode) + " has rows 0 to " +
-                              std::to_string(layout.rows - 1) + " and columns 0 to " +
-                              std::to_string(layout.columns - 1));
+    return usage_error(
+        c, "mode " + std::to_string(layout.mode) + " has rows 0 to " +
+               std::to_string(layout.rows - 1) + " and columns 0 to " +
+               std::to_string(layout.columns - 1));
   bios_set_cursor_position(page, uint16_t(row << 8 | column));
   return save_machine(c, true);
 }

@@ -38,11 +38,11 @@
 #include <vector>
 
 #include "platform/bios_video.h"
-#include "programs/viewer/viewer_limits.h"
 #include "platform/host/storage/settings_file.h"
 #include "platform/host/storage/state_file.h"
 #include "platform/host/storage/whole_file.h"
 #include "platform/host/video/palette.h"
+#include "programs/viewer/viewer_limits.h"
 #include "tools/pcsim/commands/picture_mode.h"
 #include "tools/pcsim/commands/screen_commands.h"
 #include "tools/pcsim/commands/show_command.h"
@@ -110,8 +110,8 @@ std::string replace_all(std::string text, const std::string& from,
 std::string shell_word(const std::string& text) {
   bool plain = !text.empty();
   for (char c : text)
-    plain = plain && (isalnum(static_cast<unsigned char>(c)) ||
-                      strchr("._/+-,:=@%", c));
+    plain = plain &&
+            (isalnum(static_cast<unsigned char>(c)) || strchr("._/+-,:=@%", c));
   return plain ? text : "'" + replace_all(text, "'", "'\\''") + "'";
 }
 
@@ -186,12 +186,13 @@ bool read_picture(const std::string& path, size_t limit, std::string* bytes,
 bool check_output(const std::string& out, std::string* error) {
   if (out == "-") return true;
   if (out.size() < 4 || lower(out.substr(out.size() - 4)) != ".png") {
-    *error = out + " is not a .png name; the screen is written as PNG "
+    *error = out +
+             " is not a .png name; the screen is written as PNG "
              "only, to OUT.png or to - (standard output)";
     return false;
   }
-  int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC,
-                0666);
+  int fd = open(out.c_str(),
+                O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0666);
   bool made = fd >= 0;
   if (!made && errno == EEXIST)
     fd = open(out.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
@@ -240,9 +241,9 @@ std::string cropped_copy(const std::string& bytes, PcxHeader* header,
   for (size_t r = 0; r < decoded.rows.size() && r < count; ++r) {
     std::string row;
     for (int p = 0; p < h.planes; ++p)
-      row += decoded.rows[r].substr(std::min(decoded.rows[r].size(),
-                                             size_t(p) * h.bytes_per_line),
-                                    size_t(line));
+      row += decoded.rows[r].substr(
+          std::min(decoded.rows[r].size(), size_t(p) * h.bytes_per_line),
+          size_t(line));
     rows.push_back(row);
   }
   std::string file = encode_pcx(
@@ -306,8 +307,8 @@ struct WorkMachine {
   }
   bool read_state(Machine* m, std::string* error) const {
     std::string bytes;
-    FileRead read =
-        read_whole_file(path + "/state", &bytes, error, FileKinds::kRegularOnly);
+    FileRead read = read_whole_file(path + "/state", &bytes, error,
+                                    FileKinds::kRegularOnly);
     if (read == FileRead::kMissing) *error = path + "/state is gone";
     if (read != FileRead::kRead) return false;
     if (parse_state(bytes, m, error)) return true;
@@ -346,8 +347,7 @@ int picture_drive(const Machine& m) {
 // Runs the viewer on `work` with drive `drive`'s VIEW.PCX, no keyboard
 // input and its output kept in the work directory: its exit status, or -1
 // when it could not be started. It dies with this process.
-int run_viewer(const std::string& viewer, const WorkMachine& work,
-               int drive) {
+int run_viewer(const std::string& viewer, const WorkMachine& work, int drive) {
   std::string machine = "PCSIM_MACHINE=" + work.path;
   std::string mount =
       "PCSIM_RUN_MOUNT=" + drive_name(drive) + work.picture_directory();
@@ -423,8 +423,9 @@ int run_view(const Command& c, const Args& given) {
   const std::string& file = a[0];
   std::string error;
   if (file == "-")
-    return failure(c, "a picture cannot come from standard input: the "
-                      "viewer opens it by a DOS name, so give a file");
+    return failure(c,
+                   "a picture cannot come from standard input: the "
+                   "viewer opens it by a DOS name, so give a file");
   if (a.size() == 2 && !check_output(a[1], &error)) return failure(c, error);
   const bool png_to_stdout = a.size() == 2 && a[1] == "-";
 
@@ -446,9 +447,10 @@ int run_view(const Command& c, const Args& given) {
   PictureFit fit = choose_picture_mode(header, &mode);
   if (fit == PictureFit::kNoPacking && header.bits_per_pixel == 8 &&
       header.planes == 3)
-    return failure(c, file + " is in 24-bit colour, which no video mode "
-                      "shows; a 256-colour copy shows: " +
-                      command_for(kQuantisedCopy, file));
+    return failure(c, file +
+                          " is in 24-bit colour, which no video mode "
+                          "shows; a 256-colour copy shows: " +
+                          command_for(kQuantisedCopy, file));
   if (fit == PictureFit::kNoPacking)
     return failure(c, file + " has " + packing_name(header) +
                           ", and no video mode is packed so; a 256-colour "
@@ -461,7 +463,8 @@ int run_view(const Command& c, const Args& given) {
   if (fit == PictureFit::kTooLarge && !crop)
     return failure(c, picture + " at " + packing_name(header) +
                           " is larger than every mode that shows it (the "
-                          "largest is " + mode_screen +
+                          "largest is " +
+                          mode_screen +
                           "); --crop shows its top-left part there");
   if (fit == PictureFit::kTooLarge &&
       (header.xmin >= layout.width || header.ymin >= layout.height))
@@ -475,7 +478,8 @@ int run_view(const Command& c, const Args& given) {
                            : too_long_for_viewer(file, size_text, file));
 
   if (header.planes > 1 && header.bytes_per_line == 0)
-    return failure(c, file + ": its header gives no bytes per line, so its "
+    return failure(c, file +
+                          ": its header gives no bytes per line, so its "
                           "planes cannot be told apart");
   PcxRows decoded = decode_pcx_rows(bytes, header);
   std::string shown = bytes;
@@ -511,8 +515,9 @@ int run_view(const Command& c, const Args& given) {
   Machine& m = session();
   int drive = picture_drive(m);
   if (drive < 0)
-    return failure(c, "drives A: to I: are all mounted, and viewpict names "
-                      "no other drive; unmount one for the picture");
+    return failure(c,
+                   "drives A: to I: are all mounted, and viewpict names "
+                   "no other drive; unmount one for the picture");
   catch_stop_signals();
   remove_stale_work(m.directory);
   WorkMachine work;

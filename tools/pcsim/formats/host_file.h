@@ -34,7 +34,9 @@ class HostFile {
   size_t read(void* buffer, size_t size);
   // Writes all of `data`; false on a write error, which close() reports.
   bool write(const void* data, size_t size);
-  bool write(const std::string& text) { return write(text.data(), text.size()); }
+  bool write(const std::string& text) {
+    return write(text.data(), text.size());
+  }
 
   // Flushes and closes (standard input and output stay open, flushed).
   // False, with a message naming the file and the system's reason, when
@@ -43,7 +45,7 @@ class HostFile {
 
  private:
   FILE* file_ = nullptr;
-  bool owned_ = false;    // not standard input or output
+  bool owned_ = false;  // not standard input or output
   bool writing_ = false;
   int failed_errno_ = 0;  // the first failure's errno, 0 if none
   std::string name_;

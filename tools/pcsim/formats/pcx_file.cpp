@@ -43,8 +43,7 @@ bool parse_pcx_header(const std::string& bytes, PcxHeader* header,
   return true;
 }
 
-std::string pcx_end_palette(const std::string& bytes,
-                            const PcxHeader& header) {
+std::string pcx_end_palette(const std::string& bytes, const PcxHeader& header) {
   if (header.bits_per_pixel != 8 || header.planes != 1 ||
       bytes.size() < kHeaderSize + kEndPaletteSize)
     return "";
@@ -82,7 +81,8 @@ bool pcx_palette(const std::string& bytes, const PcxHeader& header,
     RgbColour c = colour_at(bytes, kHeaderPalette + i * 3);
     RgbColour first = colour_at(bytes, kHeaderPalette);
     if (i < used)
-      one_colour = one_colour && c.r == first.r && c.g == first.g && c.b == first.b;
+      one_colour =
+          one_colour && c.r == first.r && c.g == first.g && c.b == first.b;
     colours->push_back(c);
   }
   if (one_colour) {

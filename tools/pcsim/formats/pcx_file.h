@@ -12,7 +12,7 @@ struct PcxHeader {
   int bits_per_pixel = 0;  // of one plane
   int planes = 0;
   int xmin = 0, ymin = 0, xmax = 0, ymax = 0;  // the picture's place
-  int bytes_per_line = 0;  // of one plane's row
+  int bytes_per_line = 0;                      // of one plane's row
 };
 
 // The header's size, and the offsets of its fields that pcsim reads and

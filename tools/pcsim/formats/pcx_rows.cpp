@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr uint8_t kRunMark = 0xC0;   // both top bits set: a run's count
+constexpr uint8_t kRunMark = 0xC0;  // both top bits set: a run's count
 constexpr int kLongestRun = 0x3F;
 
 }  // namespace

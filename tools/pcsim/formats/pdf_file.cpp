@@ -50,9 +50,8 @@ PdfWriter::PdfWriter(HostFile& out) : out_(out), offsets_(kPageTree + 1, 0) {
 }
 
 bool PdfWriter::add_page(int width, int height, int resolution,
-                         const std::vector<uint8_t>& rows,
-                         std::string* error, double page_width_pt,
-                         double page_height_pt) {
+                         const std::vector<uint8_t>& rows, std::string* error,
+                         double page_width_pt, double page_height_pt) {
   uLongf packed_size = compressBound(rows.size());
   std::vector<uint8_t> packed(packed_size);
   if (compress2(packed.data(), &packed_size, rows.data(), rows.size(),
@@ -66,19 +65,21 @@ bool PdfWriter::add_page(int width, int height, int resolution,
   offsets_.resize(offsets_.size() + 3, 0);
   pages_.push_back(page);
   std::string w = points(width, resolution), h = points(height, resolution);
-  std::string size = page_width_pt > 0
-                         ? decimal(page_width_pt) + " " + decimal(page_height_pt)
-                         : w + " " + h;
-  std::string below = page_height_pt > 0
-                          ? decimal(page_height_pt - double(height) * 72 / resolution)
-                          : "0";
+  std::string size =
+      page_width_pt > 0 ? decimal(page_width_pt) + " " + decimal(page_height_pt)
+                        : w + " " + h;
+  std::string below =
+      page_height_pt > 0
+          ? decimal(page_height_pt - double(height) * 72 / resolution)
+          : "0";
 
   begin_object(page);
   put("<< /Type /Page /Parent " + ref(kPageTree) + " /MediaBox [0 0 " + size +
-      "] /Resources << /XObject << /Im0 " + ref(image) +
-      " >> >> /Contents " + ref(contents) + " >>\nendobj\n");
+      "] /Resources << /XObject << /Im0 " + ref(image) + " >> >> /Contents " +
+      ref(contents) + " >>\nendobj\n");
   // The image at the page's top left: the unit square scaled to its size.
-  std::string drawing = "q " + w + " 0 0 " + h + " 0 " + below + " cm /Im0 Do Q\n";
+  std::string drawing =
+      "q " + w + " 0 0 " + h + " 0 " + below + " cm /Im0 Do Q\n";
   begin_object(contents);
   put("<< /Length " + std::to_string(drawing.size()) + " >>\nstream\n" +
       drawing + "endstream\nendobj\n");
@@ -114,8 +115,7 @@ void PdfWriter::finish() {
     put(entry);
   }
   put("trailer\n<< /Size " + std::to_string(offsets_.size()) + " /Root " +
-      ref(kCatalog) + " >>\nstartxref\n" + std::to_string(table) +
-      "\n%%EOF\n");
+      ref(kCatalog) + " >>\nstartxref\n" + std::to_string(table) + "\n%%EOF\n");
 }
 
 void PdfWriter::put(const std::string& text) {

@@ -97,8 +97,8 @@ bool read_pgm_image(FILE* in, int max_width, int max_height, PgmImage* image,
     if (image->values[i] > image->maxval) {
       *error = "value " + std::to_string(image->values[i]) + " at x " +
                std::to_string(i % image->width) + ", y " +
-               std::to_string(i / image->width) + " is above the PGM's maxval " +
-               maxval.text;
+               std::to_string(i / image->width) +
+               " is above the PGM's maxval " + maxval.text;
       return false;
     }
   return true;

@@ -36,7 +36,10 @@ bool decode_escapes(const std::string& text, std::string* bytes,
       case 'r': bytes->push_back('\r'); continue;
       case 't': bytes->push_back('\t'); continue;
       case 'v': bytes->push_back('\v'); continue;
-      case '\\': case '\'': case '"': case '?': bytes->push_back(c); continue;
+      case '\\':
+      case '\'':
+      case '"':
+      case '?': bytes->push_back(c); continue;
       default: break;
     }
     int value = 0;

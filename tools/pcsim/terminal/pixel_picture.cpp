@@ -45,7 +45,8 @@ PixelProtocol terminal_pixel_protocol(int in, int out) {
   size_t start = answer.find("\x1b[?");
   if (start == std::string::npos || answer.back() != 'c')
     return PixelProtocol::kNone;
-  std::string list = ";" + answer.substr(start + 3, answer.size() - start - 4) + ";";
+  std::string list =
+      ";" + answer.substr(start + 3, answer.size() - start - 4) + ";";
   return list.find(";4;") != std::string::npos ? PixelProtocol::kSixel
                                                : PixelProtocol::kNone;
 }

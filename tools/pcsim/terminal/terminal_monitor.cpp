@@ -45,11 +45,11 @@ struct SequenceKey {
   uint16_t key;
 };
 constexpr SequenceKey kSequenceKeys[] = {
-    {"[A", 0x4800}, {"[B", 0x5000}, {"[C", 0x4D00}, {"[D", 0x4B00},
-    {"OA", 0x4800}, {"OB", 0x5000}, {"OC", 0x4D00}, {"OD", 0x4B00},
-    {"[H", 0x4700}, {"[F", 0x4F00}, {"[2~", 0x5200}, {"[3~", 0x5300},
-    {"[5~", 0x4900}, {"[6~", 0x5100}, {"OP", 0x3B00}, {"OQ", 0x3C00},
-    {"OR", 0x3D00}, {"OS", 0x3E00}, {"[15~", 0x3F00}, {"[17~", 0x4000},
+    {"[A", 0x4800},   {"[B", 0x5000},   {"[C", 0x4D00},   {"[D", 0x4B00},
+    {"OA", 0x4800},   {"OB", 0x5000},   {"OC", 0x4D00},   {"OD", 0x4B00},
+    {"[H", 0x4700},   {"[F", 0x4F00},   {"[2~", 0x5200},  {"[3~", 0x5300},
+    {"[5~", 0x4900},  {"[6~", 0x5100},  {"OP", 0x3B00},   {"OQ", 0x3C00},
+    {"OR", 0x3D00},   {"OS", 0x3E00},   {"[15~", 0x3F00}, {"[17~", 0x4000},
     {"[18~", 0x4100}, {"[19~", 0x4200}, {"[20~", 0x4300}, {"[21~", 0x4400},
     {"[23~", 0x8500}, {"[24~", 0x8600},
 };
@@ -108,7 +108,8 @@ std::string file_stamps(const std::string& directory) {
 void write_all(const std::string& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t wrote = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    ssize_t wrote =
+        write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
     if (wrote < 0 && errno == EINTR) continue;
     if (wrote <= 0) return;
     done += size_t(wrote);
@@ -121,7 +122,8 @@ std::vector<uint8_t> stretch_rows(const std::vector<uint8_t>& rgb, int width,
   std::vector<uint8_t> out(size_t(width) * shown_height * 3);
   for (int y = 0; y < shown_height; ++y)
     memcpy(&out[size_t(y) * width * 3],
-           &rgb[size_t(y * height / shown_height) * width * 3], size_t(width) * 3);
+           &rgb[size_t(y * height / shown_height) * width * 3],
+           size_t(width) * 3);
   return out;
 }
 
@@ -167,7 +169,8 @@ std::string frame(const Machine& m, const std::string& directory,
       size.ws_ypixel > 0) {
     int cell_height = std::max(1, size.ws_ypixel / size.ws_row);
     std::vector<uint8_t> shown =
-        shown_height == height ? rgb : stretch_rows(rgb, width, height, shown_height);
+        shown_height == height ? rgb
+                               : stretch_rows(rgb, width, height, shown_height);
     int scale = options.scale;
     if (scale == 0)
       scale = std::max(1, std::min(size.ws_xpixel / width,
@@ -176,8 +179,9 @@ std::string frame(const Machine& m, const std::string& directory,
     return out + "\x1b[J" +
            pixel_picture(shown, width * scale, shown_height * scale, protocol);
   }
-  return out + half_block_picture(rgb, width, height, shown_height, rows,
-                                  size.ws_col, false) +
+  return out +
+         half_block_picture(rgb, width, height, shown_height, rows, size.ws_col,
+                            false) +
          "\x1b[J";
 }
 
@@ -199,7 +203,8 @@ class KeySender {
       std::string error;
       char text[256];
       ssize_t got;
-      while ((got = read(errors_, text, sizeof text)) > 0) error.append(text, size_t(got));
+      while ((got = read(errors_, text, sizeof text)) > 0)
+        error.append(text, size_t(got));
       close(errors_);
       child_ = -1;
       changed = error != *note;
@@ -239,7 +244,8 @@ bool run_terminal_monitor(const std::string& directory,
   termios saved;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) ||
       tcgetattr(STDIN_FILENO, &saved) != 0) {
-    *error = "the terminal monitor needs a terminal on standard input and output";
+    *error =
+        "the terminal monitor needs a terminal on standard input and output";
     return false;
   }
   int announced = monitor_announce(directory);

@@ -51,7 +51,7 @@ void show_text(FILE* out, const VideoLayout& layout) {
     std::string line;
     for (int column = 0; column < layout.columns; ++column) {
       uint8_t c = cells[(row * layout.columns + column) * 2];
-      line += c == 0x00 || c == 0xFF ? ' '
+      line += c == 0x00 || c == 0xFF  ? ' '
               : c >= 0x20 && c < 0x7F ? char(c)
                                       : '?';
     }

@@ -22,10 +22,10 @@ TerminalSize output_size();
 // upper half blocks (each character shows two pixel rows, the upper in
 // the foreground colour, the lower in the background), scaled down by
 // averaging, keeping the screenshot's proportions, to fit `rows` lines of
-// `columns` characters (as `output_size` bounds them); every line ends by resetting the colours. A text
-// mode is written as the plain text of its active page, a line per row
-// with trailing blanks dropped, 00h and FFh as blanks and other characters
-// outside printable ASCII as '?'.
+// `columns` characters (as `output_size` bounds them); every line ends by
+// resetting the colours. A text mode is written as the plain text of its active
+// page, a line per row with trailing blanks dropped, 00h and FFh as blanks and
+// other characters outside printable ASCII as '?'.
 void show_screen(FILE* out, int rows, int columns);
 
 // Draws a graphics screen of the current machine on standard output in
