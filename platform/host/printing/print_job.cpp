@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "platform/host/printing/print_command.h"
+#include "platform/host/printing/timed_write.h"
 
 namespace {
 
@@ -96,24 +97,14 @@ void record_failure(const PrintJobPlace& p, const std::string& line) {
 // a leading 'T' for a time-out and 'F' for a failure.
 std::string feed(const PrintJobPlace& p, PrintCommand* command,
                  const uint8_t* bytes, size_t count) {
-  while (count > 0) {
-    ssize_t written = write(command->input, bytes, count);
-    if (written > 0) {
-      bytes += written;
-      count -= size_t(written);
-      continue;
-    }
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && errno == EAGAIN) {
-      pollfd ready = {command->input, POLLOUT, 0};
-      if (poll(&ready, 1, p.timeout_s * 1000) == 0)
-        return "Ttime-out: " + described(p) + " took no byte for " +
-               seconds(p.timeout_s);
-      continue;
-    }
-    return "F";
+  switch (write_within(command->input, bytes, count, p.timeout_s * 1000)) {
+    case TimedWrite::kWritten: return "";
+    case TimedWrite::kTimedOut:
+      return "Ttime-out: " + described(p) + " took no byte for " +
+             seconds(p.timeout_s);
+    case TimedWrite::kFailed: break;
   }
-  return "";
+  return "F";
 }
 
 // Waits until the command has read what it was given; the reason as feed's.

@@ -15,6 +15,8 @@
 
 #include <filesystem>
 
+#include "platform/host/printing/timed_write.h"
+
 namespace {
 
 // Waits that cannot be polled for (a FIFO's reader, a lock, a reader
@@ -137,32 +139,20 @@ RouteOutcome route_write(PrintRoute* route, const uint8_t* bytes, size_t count,
       case JobOutcome::kFailed: return RouteOutcome::kFailed;
     }
   }
-  int fd = route->fd;
-  while (count > 0) {
-    ssize_t written = write(fd, bytes, count);
-    if (written > 0) {
-      bytes += written;
-      count -= size_t(written);
-      continue;
-    }
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && errno == EAGAIN) {
-      pollfd p = {fd, POLLOUT, 0};
-      int ready = poll(&p, 1, timeout_ms);
-      if (ready == 0) {
-        *why = "time-out: " + route->target + " took no byte for " +
-               seconds(timeout_ms);
-        return RouteOutcome::kTimedOut;
+  switch (write_within(route->fd, bytes, count, timeout_ms)) {
+    case TimedWrite::kWritten: break;
+    case TimedWrite::kTimedOut:
+      *why = "time-out: " + route->target + " took no byte for " +
+             seconds(timeout_ms);
+      return RouteOutcome::kTimedOut;
+    case TimedWrite::kFailed:
+      if (errno == EPIPE) {
+        *why = route->target + " stopped taking the print";
+      } else {
+        *why = "cannot write to " + route->target + ": " +
+               (errno != 0 ? errno_text() : std::string("it takes no bytes"));
       }
-      continue;
-    }
-    if (written < 0 && errno == EPIPE) {
-      *why = route->target + " stopped taking the print";
-    } else {
-      *why = "cannot write to " + route->target + ": " +
-             (written < 0 ? errno_text() : std::string("it takes no bytes"));
-    }
-    return RouteOutcome::kFailed;
+      return RouteOutcome::kFailed;
   }
   if (route->first_sent || !route->pipe_like) {
     route->first_sent = true;
