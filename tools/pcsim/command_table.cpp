@@ -31,7 +31,7 @@ const std::string kMemorySummary = memory_summary();
 // clang-format off
 const Command kCommands[] = {
     {"mode", "[N]", "show the video mode, or set mode N as the BIOS does", run_mode},
-    {"status", "", "show mode, page, cursor, keys, drives, printers, DOS version and memory", run_status},
+    {"status", "", "show mode, page, cursor, keys, drives, printers and the settings", run_status},
     {"draw", "FILE.pgm", "put the pixel values of a PGM on the screen of the graphics mode", run_draw},
     {"pixels", "FILE.pgm", "write the pixel values of the graphics screen as a PGM", run_pixels},
     {"screenshot", "FILE.png", "write the screen as it looks, through the adapter's palettes", run_screenshot},
