@@ -146,13 +146,15 @@ void append_palette(std::vector<uint8_t>& file) {
       rgb[0] = rgb[1] = rgb[2] = eight_bits(greys[i - 16]);
     } else if (i < 56) {
       // Six sides of four steps; per side the channel that stays full and
-      // the one that rises (or falls) with the step.
+      // the one that rises (or falls) with the step, through the BIOS
+      // table's levels.
       const int side = (i - 32) / 4, step = (i - 32) % 4;
       static const int full[6] = {2, 0, 0, 1, 1, 2};
       static const int moving[6] = {0, 2, 1, 0, 2, 1};
       static const bool rises[6] = {true, false, true, false, true, false};
+      static const int levels[5] = {0, 16, 31, 47, 63};
       rgb[full[side]] = eight_bits(63);
-      rgb[moving[side]] = eight_bits(63 * (rises[side] ? step : 4 - step) / 4);
+      rgb[moving[side]] = eight_bits(levels[rises[side] ? step : 4 - step]);
     }
     file.insert(file.end(), rgb, rgb + 3);
   }

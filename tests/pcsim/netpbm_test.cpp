@@ -256,7 +256,8 @@ TEST(PreviewFormats, StandardInputAndOutputTakeOnePage) {
 // The README's recipe for a picture of more colours than inks: dithered to
 // two colours with netpbm and drawn in mode 6, a white-background picture
 // prints ink on white with COLOR=-1 (colour 0, the dark dots), and the
-// default COLOR prints the white instead.
+// default COLOR prints the white instead; WINDOW=0,0,0,0 prints all 640
+// columns, ASPECT=1,1,1,2 each row twice.
 TEST(PreviewFormats, ADitheredPicturePrintsInkOnWhiteWithColorMinusOne) {
   if (!have("pamditherbw") || !have("pngtopnm"))
     GTEST_SKIP() << "netpbm is not installed (apt-get install netpbm)";
@@ -279,7 +280,8 @@ TEST(PreviewFormats, ADitheredPicturePrintsInkOnWhiteWithColorMinusOne) {
     SCOPED_TRACE(color);
     RunResult print =
         shell(m, std::string("rm -f print.prn && pcsim lpt 1 print.prn"
-                             " && pcsim lpt-send 1 '\\e*r1A' && grafdump ") +
+                             " && pcsim lpt-send 1 '\\e*t150R\\e*r1A'"
+                             " && grafdump WINDOW=0,0,0,0 ASPECT=1,1,1,2 ") +
                      color +
                      " >/dev/null && pcsim lpt-send 1 '\\e*rB\\f'"
                      " && pcsim preview --crop print.prn print.png >/dev/null"
@@ -287,12 +289,15 @@ TEST(PreviewFormats, ADitheredPicturePrintsInkOnWhiteWithColorMinusOne) {
     ASSERT_EQ(print.exit_code, 0) << print.err;
     Netpbm dots;
     ASSERT_TRUE(parse_netpbm(print.out, &dots));
+    // All 640 columns and a zero byte after them, every row twice.
+    EXPECT_EQ(dots.width, 648);
+    EXPECT_EQ(dots.height, 400);
     size_t black = 0, stride = (dots.width + 7) / 8;
     for (int y = 0; y < dots.height; ++y)
       for (int x = 0; x < dots.width; ++x)
         black += (dots.data[y * stride + x / 8] >> (7 - x % 8)) & 1;
     const double ink = double(black) / (double(dots.width) * dots.height);
-    // Within the dither's give: the print takes every other column.
+    // Within the dither's give, and the zero byte at each row's end.
     EXPECT_NEAR(ink, color == std::string("COLOR=-1") ? dark : 1 - dark, 0.1);
   }
 }

@@ -409,4 +409,21 @@ TEST(View, AProgramRefusesARunMountOfAnotherForm) {
   }
 }
 
+// The sample for mode 19 is drawn for the mode's default colours, and its
+// own palette holds them: viewed with its palette loaded, it looks as
+// viewpict shows it in the mode's defaults, pixel for pixel.
+TEST(View, TheModeNineteenSampleCarriesTheModesDefaultColours) {
+  TestMachine m;
+  write_file(m.work_dir.path + "/SUNSET19.PCX", read_file(kSample));
+  ASSERT_EQ(m.run({"pcsim", "mode", "19"}).exit_code, 0);
+  ASSERT_EQ(m.run({"viewpict", "SUNSET19"}).exit_code, 0);
+  const std::string defaults = m.work_dir.path + "/defaults.png";
+  const std::string viewed = m.work_dir.path + "/viewed.png";
+  ASSERT_EQ(m.run({"pcsim", "screenshot", defaults}).exit_code, 0);
+  RunResult view = m.run({"pcsim", "view", kSample, viewed});
+  ASSERT_EQ(view.exit_code, 0) << view.err;
+  EXPECT_TRUE(read_file(defaults) == read_file(viewed))
+      << "the sample's palette differs from mode 19's default colours";
+}
+
 }  // namespace

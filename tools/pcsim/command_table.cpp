@@ -31,7 +31,7 @@ const std::string kMemorySummary = memory_summary();
 // clang-format off
 const Command kCommands[] = {
     {"mode", "[N]", "show the video mode, or set mode N as the BIOS does", run_mode},
-    {"status", "", "show mode, page, cursor, keys, drives, printers, DOS version and memory", run_status},
+    {"status", "", "show mode, page, cursor, keys, drives, printers and the settings", run_status},
     {"draw", "FILE.pgm", "put the pixel values of a PGM on the screen of the graphics mode", run_draw},
     {"pixels", "FILE.pgm", "write the pixel values of the graphics screen as a PGM", run_pixels},
     {"screenshot", "FILE.png", "write the screen as it looks, through the adapter's palettes", run_screenshot},
@@ -48,7 +48,7 @@ const Command kCommands[] = {
      "does; --crop shows the top-left part of a picture larger than every "
      "mode of its packing",
      run_view},
-    {"show", "", "draw the screen in this terminal: a graphics mode in its colours, scaled down to fit, a text mode as text (for a pipe or file: COLUMNS x LINES, else 80 x 24)", run_show},
+    {"show", "", "draw the screen in this terminal: a graphics mode in its colours, scaled down to fit (pixel for pixel where the terminal speaks sixel or the kitty protocol), a text mode as text (for a pipe or file: COLUMNS x LINES, else 80 x 24)", run_show},
     {"monitor", "[--terminal] [--square] [--scale N] [--smooth]",
      "watch the screen live and type into the machine: in a window where a "
      "display is at hand, else (or with --terminal) in this terminal; "
@@ -65,7 +65,7 @@ const Command kCommands[] = {
     {"cursor", "[ROW COL]", "show or set the cursor of the active page", run_cursor},
     {"page", "[N]", "show or select the active display page (0 to 7)", run_page},
     {"cursor-shape", "[START END]", "show or set the cursor's scan lines (0 to 31)", run_cursor_shape},
-    {"type", "TEXT", "put keys in the keyboard buffer (escapes \\r \\e \\xHH ...; 15 keys at most)", run_type},
+    {"type", "TEXT", "put keys in the keyboard buffer, or hand them to a program waiting for a key, all or none (escapes \\r \\e \\xHH ...; 15 keys at most)", run_type},
     {"keys", "[--clear]", "list the keys waiting in the buffer, or empty it", run_keys},
     {"mount", "[X: DIR]", "list the drives, or mount drive X: on a host directory", run_mount},
     {"unmount", "X:", "take drive X: off its host directory", run_unmount},
