@@ -18,9 +18,9 @@ constexpr char kPublishedName[] = "published";
 // A file the user made read-only is not to be replaced by the rename of a
 // save; the run stops before it begins instead. A file without any write
 // permission counts too, for the superuser, whom access() always lets write.
-bool refuse_read_only(const std::string& path, std::string* error) {
-  struct stat info;
-  if (stat(path.c_str(), &info) != 0) return false;
+// `info` is the file's status as it was read.
+bool refuse_read_only(const std::string& path, const struct stat& info,
+                      std::string* error) {
   if ((info.st_mode & 0222) != 0 && access(path.c_str(), W_OK) == 0)
     return false;
   *error = path + " is read-only; make it writable to use this machine";
@@ -70,8 +70,12 @@ bool machine_load(Machine* m, bool state_too, bool* first_use,
   m->stored_state.reset();
   std::string path = m->directory + "/" + kSettingsName;
   std::string bytes, why;
-  FileRead read = read_whole_file(path, &bytes, error, FileKinds::kRegularOnly);
-  if (read == FileRead::kFailed || refuse_read_only(path, error)) return false;
+  struct stat info;
+  FileRead read = read_whole_file(path, &bytes, error, FileKinds::kRegularOnly,
+                                  SIZE_MAX, &info);
+  if (read == FileRead::kFailed ||
+      (read == FileRead::kRead && refuse_read_only(path, info, error)))
+    return false;
   if (read == FileRead::kRead) {
     if (!parse_settings(bytes, &m->settings, &why)) {
       *error = path + ": " + why;
@@ -84,8 +88,11 @@ bool machine_load(Machine* m, bool state_too, bool* first_use,
   if (!state_too) return true;
 
   path = m->directory + "/" + kStateName;
-  read = read_whole_file(path, &bytes, error, FileKinds::kRegularOnly);
-  if (read == FileRead::kFailed || refuse_read_only(path, error)) return false;
+  read = read_whole_file(path, &bytes, error, FileKinds::kRegularOnly, SIZE_MAX,
+                         &info);
+  if (read == FileRead::kFailed ||
+      (read == FileRead::kRead && refuse_read_only(path, info, error)))
+    return false;
   if (read == FileRead::kRead) {
     if (!parse_state(bytes, m, &why)) {
       *error = path + ": " + why;
