@@ -166,7 +166,7 @@ uint32_t get_u32(const uint8_t* p) {
          uint32_t(p[3]) << 24;
 }
 
-uint32_t checksum(const std::string& bytes, size_t count) {
+uint32_t checksum(std::string_view bytes, size_t count) {
   return state_checksum(reinterpret_cast<const uint8_t*>(bytes.data()), count);
 }
 
@@ -225,7 +225,7 @@ std::string format_state(const Machine& m) {
   return out;
 }
 
-bool state_matches(const Machine& m, const std::string& bytes) {
+bool state_matches(const Machine& m, std::string_view bytes) {
   const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
   const uint8_t* end = data + bytes.size();
   const size_t registers = registers_size(kStateVersion);
@@ -256,7 +256,7 @@ bool state_matches(const Machine& m, const std::string& bytes) {
   return size_t(end - page_bytes) == 4;
 }
 
-int state_key_count(const std::string& bytes) {
+int state_key_count(std::string_view bytes) {
   StateRegisters r;
   FieldFinder finder{&r.keyboard.count};
   register_fields(r, finder, kStateVersion);
@@ -264,7 +264,7 @@ int state_key_count(const std::string& bytes) {
   return at < bytes.size() ? uint8_t(bytes[at]) : 0;
 }
 
-bool parse_state(const std::string& bytes, Machine* m, std::string* error) {
+bool parse_state(std::string_view bytes, Machine* m, std::string* error) {
   const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
   if (bytes.size() < kStateHeaderSize ||
       memcmp(data, kStateMagic, sizeof kStateMagic) != 0) {
