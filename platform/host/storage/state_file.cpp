@@ -3,6 +3,8 @@
 #include "platform/host/storage/state_file.h"
 
 #include <string.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -147,6 +149,28 @@ uint8_t* memory_page(AdapterState& adapter, size_t page) {
 bool all_zero(const uint8_t* page) {
   static const uint8_t kZeros[kPageSize] = {};
   return memcmp(page, kZeros, kPageSize) == 0;
+}
+
+// Makes the adapter's pages that `stored` marks writable memory of their
+// own, a run of them a call, before they are filled: one call instead of a
+// page fault a page. Only a hint, so a kernel without it changes nothing.
+void prepare_stored_pages(AdapterState& adapter, const uint8_t* stored) {
+  const uintptr_t host_page = uintptr_t(sysconf(_SC_PAGESIZE));
+  for (size_t page = 0; page < kMemoryPages;) {
+    size_t end = page;
+    while (end < kMemoryPages && stored[end] &&
+           memory_page(adapter, end) ==
+               memory_page(adapter, page) + (end - page) * kPageSize)
+      ++end;
+    if (end == page) {
+      ++page;
+      continue;
+    }
+    uintptr_t first = uintptr_t(memory_page(adapter, page)) & ~(host_page - 1);
+    uintptr_t last = uintptr_t(memory_page(adapter, end - 1)) + kPageSize;
+    madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+    page = end;
+  }
 }
 
 // The registers' bytes in a file of `version`, counted over the field list.
@@ -332,6 +356,7 @@ bool parse_state(std::string_view bytes, Machine* m, std::string* error) {
   // the program image holds it, and writing its untouched pages would
   // give each a private copy (a page fault each), where reading them
   // maps them a window at a time.
+  prepare_stored_pages(m->adapter, stored);
   for (size_t page = 0; page < kMemoryPages; ++page) {
     if (stored[page])
       reader.bytes(memory_page(m->adapter, page), kPageSize);

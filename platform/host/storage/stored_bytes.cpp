@@ -51,8 +51,8 @@ FileRead map_whole_file(const std::string& path, StoredBytes* bytes,
   }
   if (map == MAP_FAILED) {
     std::string read;
-    FileRead result = read_whole_file(path, &read, error,
-                                      FileKinds::kRegularOnly, SIZE_MAX, status);
+    FileRead result = read_whole_file(
+        path, &read, error, FileKinds::kRegularOnly, SIZE_MAX, status);
     if (result == FileRead::kRead) *bytes = StoredBytes(std::move(read));
     return result;
   }
