@@ -31,19 +31,25 @@ constexpr uint32_t kPalettelessVersion = 2;
 constexpr size_t kStateHeaderSize = 16;
 constexpr size_t kDirectoryField = kMaxDirectory + 1;  // zero-padded
 
+// Writes into room made beforehand, as many bytes as StateSizer counts:
+// a byte a store, not a string append.
 struct StateWriter {
-  std::string* out;
-  void bytes(const uint8_t* p, size_t n) {
-    out->append(reinterpret_cast<const char*>(p), n);
+  uint8_t* p;
+  void bytes(const uint8_t* d, size_t n) {
+    memcpy(p, d, n);
+    p += n;
   }
-  void u8(const uint8_t& v) { out->push_back(char(v)); }
+  void u8(const uint8_t& v) { *p++ = v; }
   void u16(const uint16_t& v) {
-    out->push_back(char(v & 0xFF));
-    out->push_back(char(v >> 8));
+    p[0] = uint8_t(v & 0xFF);
+    p[1] = uint8_t(v >> 8);
+    p += 2;
   }
   void text(const std::string& s, size_t field) {
-    out->append(s.substr(0, field - 1));
-    out->append(field - std::min(s.size(), field - 1), '\0');
+    size_t n = std::min(s.size(), field - 1);
+    memcpy(p, s.data(), n);
+    memset(p + n, 0, field - n);
+    p += field;
   }
 };
 
@@ -181,8 +187,8 @@ size_t registers_size(uint32_t version) {
   return sizer.size;
 }
 
-void put_u32(std::string* out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out->push_back(char((v >> (8 * i)) & 0xFF));
+void put_u32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = uint8_t((v >> (8 * i)) & 0xFF);
 }
 
 uint32_t get_u32(const uint8_t* p) {
@@ -234,18 +240,18 @@ std::string format_state(const Machine& m) {
     pages += stored[page];
   }
   size_t payload_size = registers + kMemoryPages + pages * kPageSize;
-  std::string out;
-  out.reserve(kStateHeaderSize + payload_size + 4);
-  out.append(kStateMagic, sizeof kStateMagic);
-  put_u32(&out, kStateVersion);
-  put_u32(&out, uint32_t(payload_size));
+  std::string out(kStateHeaderSize + payload_size + 4, '\0');
+  uint8_t* data = reinterpret_cast<uint8_t*>(out.data());
+  memcpy(data, kStateMagic, sizeof kStateMagic);
+  put_u32(data + 8, kStateVersion);
+  put_u32(data + 12, uint32_t(payload_size));
   StateRegisters r = registers_of(m);
-  StateWriter writer{&out};
+  StateWriter writer{data + kStateHeaderSize};
   register_fields(r, writer, kStateVersion);
   writer.bytes(stored, sizeof stored);
   for (size_t page = 0; page < kMemoryPages; ++page)
     if (stored[page]) writer.bytes(memory_page(m.adapter, page), kPageSize);
-  put_u32(&out, checksum(out, out.size()));
+  put_u32(writer.p, checksum(out, out.size() - 4));
   return out;
 }
 
@@ -257,9 +263,9 @@ bool state_matches(const Machine& m, std::string_view bytes) {
       memcmp(data, kStateMagic, sizeof kStateMagic) != 0 ||
       get_u32(data + 8) != kStateVersion)
     return false;
-  std::string fields;
+  std::string fields(registers, '\0');
   StateRegisters r = registers_of(m);
-  StateWriter writer{&fields};
+  StateWriter writer{reinterpret_cast<uint8_t*>(fields.data())};
   register_fields(r, writer, kStateVersion);
   if (memcmp(data + kStateHeaderSize, fields.data(), registers) != 0)
     return false;
