@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/host/hardware/video_hardware.h"
+#include "platform/host/storage/stored_bytes.h"
 #include "platform/host/video/palette.h"
 
 constexpr int kDriveCount = 26;
@@ -111,7 +112,7 @@ struct Machine : VideoHardwareSlot {
   // `directory` or wrote them there (none while a file is missing or was
   // not read), so that a save rewrites only a file whose contents change.
   std::optional<std::string> stored_settings;
-  std::optional<std::string> stored_state;
+  std::optional<StoredBytes> stored_state;
   // What stored_settings says, so that a save finds the settings unchanged
   // without making and checking their text again.
   Settings stored_settings_values;

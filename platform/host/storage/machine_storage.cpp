@@ -18,9 +18,9 @@ constexpr char kPublishedName[] = "published";
 // A file the user made read-only is not to be replaced by the rename of a
 // save; the run stops before it begins instead. A file without any write
 // permission counts too, for the superuser, whom access() always lets write.
-bool refuse_read_only(const std::string& path, std::string* error) {
-  struct stat info;
-  if (stat(path.c_str(), &info) != 0) return false;
+// `info` is the file's status as it was read.
+bool refuse_read_only(const std::string& path, const struct stat& info,
+                      std::string* error) {
   if ((info.st_mode & 0222) != 0 && access(path.c_str(), W_OK) == 0)
     return false;
   *error = path + " is read-only; make it writable to use this machine";
@@ -29,11 +29,12 @@ bool refuse_read_only(const std::string& path, std::string* error) {
 
 // Writes `bytes` as the file `name` of `m`'s directory unless `stored`
 // says that it holds them already, and records them in `stored`.
+template <typename Stored>
 bool save_file(const Machine& m, const char* name, std::string bytes,
-               std::optional<std::string>* stored, std::string* error) {
-  if (*stored == bytes) return true;
+               std::optional<Stored>* stored, std::string* error) {
+  if (*stored && std::string_view(**stored) == bytes) return true;
   if (!replace_whole_file(m.directory + "/" + name, bytes, error)) return false;
-  *stored = std::move(bytes);
+  *stored = Stored(std::move(bytes));
   return true;
 }
 
@@ -70,8 +71,12 @@ bool machine_load(Machine* m, bool state_too, bool* first_use,
   m->stored_state.reset();
   std::string path = m->directory + "/" + kSettingsName;
   std::string bytes, why;
-  FileRead read = read_whole_file(path, &bytes, error, FileKinds::kRegularOnly);
-  if (read == FileRead::kFailed || refuse_read_only(path, error)) return false;
+  struct stat info;
+  FileRead read = read_whole_file(path, &bytes, error, FileKinds::kRegularOnly,
+                                  SIZE_MAX, &info);
+  if (read == FileRead::kFailed ||
+      (read == FileRead::kRead && refuse_read_only(path, info, error)))
+    return false;
   if (read == FileRead::kRead) {
     if (!parse_settings(bytes, &m->settings, &why)) {
       *error = path + ": " + why;
@@ -84,24 +89,28 @@ bool machine_load(Machine* m, bool state_too, bool* first_use,
   if (!state_too) return true;
 
   path = m->directory + "/" + kStateName;
-  read = read_whole_file(path, &bytes, error, FileKinds::kRegularOnly);
-  if (read == FileRead::kFailed || refuse_read_only(path, error)) return false;
+  StoredBytes state;
+  read = map_whole_file(path, &state, error, &info);
+  if (read == FileRead::kFailed ||
+      (read == FileRead::kRead && refuse_read_only(path, info, error)))
+    return false;
   if (read == FileRead::kRead) {
-    if (!parse_state(bytes, m, &why)) {
+    if (!parse_state(state.view(), m, &why)) {
       *error = path + ": " + why;
       return false;
     }
-    m->stored_state = std::move(bytes);
+    m->stored_state = std::move(state);
   }
   *first_use = read == FileRead::kMissing;
   return true;
 }
 
 bool machine_save_keys_taken(Machine* m, std::string* error) {
-  if (!m->stored_state || state_key_count(*m->stored_state) == 0) return true;
+  if (!m->stored_state || state_key_count(m->stored_state->view()) == 0)
+    return true;
   Machine stored;
   std::string why;
-  if (!parse_state(*m->stored_state, &stored, &why)) {
+  if (!parse_state(m->stored_state->view(), &stored, &why)) {
     *error = m->directory + "/" + kStateName + ": " + why;
     return false;
   }
@@ -115,7 +124,8 @@ bool machine_save(Machine* m, bool state_too, std::string* error) {
   if ((!m->stored_settings || m->settings != m->stored_settings_values) &&
       !save_settings(m, error))
     return false;
-  if (!state_too || (m->stored_state && state_matches(*m, *m->stored_state)))
+  if (!state_too ||
+      (m->stored_state && state_matches(*m, m->stored_state->view())))
     return true;
   return save_file(*m, kStateName, format_state(*m), &m->stored_state, error);
 }

@@ -3,6 +3,8 @@
 #include "platform/host/storage/state_file.h"
 
 #include <string.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -29,19 +31,25 @@ constexpr uint32_t kPalettelessVersion = 2;
 constexpr size_t kStateHeaderSize = 16;
 constexpr size_t kDirectoryField = kMaxDirectory + 1;  // zero-padded
 
+// Writes into room made beforehand, as many bytes as StateSizer counts:
+// a byte a store, not a string append.
 struct StateWriter {
-  std::string* out;
-  void bytes(const uint8_t* p, size_t n) {
-    out->append(reinterpret_cast<const char*>(p), n);
+  uint8_t* p;
+  void bytes(const uint8_t* d, size_t n) {
+    memcpy(p, d, n);
+    p += n;
   }
-  void u8(const uint8_t& v) { out->push_back(char(v)); }
+  void u8(const uint8_t& v) { *p++ = v; }
   void u16(const uint16_t& v) {
-    out->push_back(char(v & 0xFF));
-    out->push_back(char(v >> 8));
+    p[0] = uint8_t(v & 0xFF);
+    p[1] = uint8_t(v >> 8);
+    p += 2;
   }
   void text(const std::string& s, size_t field) {
-    out->append(s.substr(0, field - 1));
-    out->append(field - std::min(s.size(), field - 1), '\0');
+    size_t n = std::min(s.size(), field - 1);
+    memcpy(p, s.data(), n);
+    memset(p + n, 0, field - n);
+    p += field;
   }
 };
 
@@ -149,6 +157,28 @@ bool all_zero(const uint8_t* page) {
   return memcmp(page, kZeros, kPageSize) == 0;
 }
 
+// Makes the adapter's pages that `stored` marks writable memory of their
+// own, a run of them a call, before they are filled: one call instead of a
+// page fault a page. Only a hint, so a kernel without it changes nothing.
+void prepare_stored_pages(AdapterState& adapter, const uint8_t* stored) {
+  const uintptr_t host_page = uintptr_t(sysconf(_SC_PAGESIZE));
+  for (size_t page = 0; page < kMemoryPages;) {
+    size_t end = page;
+    while (end < kMemoryPages && stored[end] &&
+           memory_page(adapter, end) ==
+               memory_page(adapter, page) + (end - page) * kPageSize)
+      ++end;
+    if (end == page) {
+      ++page;
+      continue;
+    }
+    uintptr_t first = uintptr_t(memory_page(adapter, page)) & ~(host_page - 1);
+    uintptr_t last = uintptr_t(memory_page(adapter, end - 1)) + kPageSize;
+    madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+    page = end;
+  }
+}
+
 // The registers' bytes in a file of `version`, counted over the field list.
 size_t registers_size(uint32_t version) {
   StateRegisters blank;
@@ -157,8 +187,8 @@ size_t registers_size(uint32_t version) {
   return sizer.size;
 }
 
-void put_u32(std::string* out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out->push_back(char((v >> (8 * i)) & 0xFF));
+void put_u32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = uint8_t((v >> (8 * i)) & 0xFF);
 }
 
 uint32_t get_u32(const uint8_t* p) {
@@ -166,7 +196,7 @@ uint32_t get_u32(const uint8_t* p) {
          uint32_t(p[3]) << 24;
 }
 
-uint32_t checksum(const std::string& bytes, size_t count) {
+uint32_t checksum(std::string_view bytes, size_t count) {
   return state_checksum(reinterpret_cast<const uint8_t*>(bytes.data()), count);
 }
 
@@ -210,22 +240,22 @@ std::string format_state(const Machine& m) {
     pages += stored[page];
   }
   size_t payload_size = registers + kMemoryPages + pages * kPageSize;
-  std::string out;
-  out.reserve(kStateHeaderSize + payload_size + 4);
-  out.append(kStateMagic, sizeof kStateMagic);
-  put_u32(&out, kStateVersion);
-  put_u32(&out, uint32_t(payload_size));
+  std::string out(kStateHeaderSize + payload_size + 4, '\0');
+  uint8_t* data = reinterpret_cast<uint8_t*>(out.data());
+  memcpy(data, kStateMagic, sizeof kStateMagic);
+  put_u32(data + 8, kStateVersion);
+  put_u32(data + 12, uint32_t(payload_size));
   StateRegisters r = registers_of(m);
-  StateWriter writer{&out};
+  StateWriter writer{data + kStateHeaderSize};
   register_fields(r, writer, kStateVersion);
   writer.bytes(stored, sizeof stored);
   for (size_t page = 0; page < kMemoryPages; ++page)
     if (stored[page]) writer.bytes(memory_page(m.adapter, page), kPageSize);
-  put_u32(&out, checksum(out, out.size()));
+  put_u32(writer.p, checksum(out, out.size() - 4));
   return out;
 }
 
-bool state_matches(const Machine& m, const std::string& bytes) {
+bool state_matches(const Machine& m, std::string_view bytes) {
   const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
   const uint8_t* end = data + bytes.size();
   const size_t registers = registers_size(kStateVersion);
@@ -233,9 +263,9 @@ bool state_matches(const Machine& m, const std::string& bytes) {
       memcmp(data, kStateMagic, sizeof kStateMagic) != 0 ||
       get_u32(data + 8) != kStateVersion)
     return false;
-  std::string fields;
+  std::string fields(registers, '\0');
   StateRegisters r = registers_of(m);
-  StateWriter writer{&fields};
+  StateWriter writer{reinterpret_cast<uint8_t*>(fields.data())};
   register_fields(r, writer, kStateVersion);
   if (memcmp(data + kStateHeaderSize, fields.data(), registers) != 0)
     return false;
@@ -256,7 +286,7 @@ bool state_matches(const Machine& m, const std::string& bytes) {
   return size_t(end - page_bytes) == 4;
 }
 
-int state_key_count(const std::string& bytes) {
+int state_key_count(std::string_view bytes) {
   StateRegisters r;
   FieldFinder finder{&r.keyboard.count};
   register_fields(r, finder, kStateVersion);
@@ -264,7 +294,7 @@ int state_key_count(const std::string& bytes) {
   return at < bytes.size() ? uint8_t(bytes[at]) : 0;
 }
 
-bool parse_state(const std::string& bytes, Machine* m, std::string* error) {
+bool parse_state(std::string_view bytes, Machine* m, std::string* error) {
   const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
   if (bytes.size() < kStateHeaderSize ||
       memcmp(data, kStateMagic, sizeof kStateMagic) != 0) {
@@ -332,6 +362,7 @@ bool parse_state(const std::string& bytes, Machine* m, std::string* error) {
   // the program image holds it, and writing its untouched pages would
   // give each a private copy (a page fault each), where reading them
   // maps them a window at a time.
+  prepare_stored_pages(m->adapter, stored);
   for (size_t page = 0; page < kMemoryPages; ++page) {
     if (stored[page])
       reader.bytes(memory_page(m->adapter, page), kPageSize);

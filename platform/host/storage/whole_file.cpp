@@ -13,14 +13,18 @@
 #include <algorithm>
 #include <filesystem>
 
-int open_for_reading(const std::string& path, std::string* error) {
+namespace {
+
+// open_for_reading, with the file's status in `info`.
+int open_with_status(const std::string& path, struct stat* info,
+                     std::string* error) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     *error = path + ": " + strerror(errno);
     return -1;
   }
-  struct stat info;
-  if (fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode)) {
+  if (fstat(fd, info) != 0) info->st_mode = 0;
+  if (S_ISFIFO(info->st_mode)) {
     pollfd ready = {fd, POLLIN, 0};
     int got;
     while ((got = poll(&ready, 1, kFifoWaitMilliseconds)) < 0 &&
@@ -35,28 +39,46 @@ int open_for_reading(const std::string& path, std::string* error) {
       return -1;
     }
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // A read of a regular file never waits, with or without O_NONBLOCK.
+  if (!S_ISREG(info->st_mode))
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
 
-FileRead read_whole_file(const std::string& path, std::string* bytes,
-                         std::string* error, FileKinds kinds, size_t limit) {
-  int fd = open_for_reading(path, error);
-  if (fd < 0) return errno == ENOENT ? FileRead::kMissing : FileRead::kFailed;
+}  // namespace
+
+int open_for_reading(const std::string& path, std::string* error) {
   struct stat info;
-  bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  return open_with_status(path, &info, error);
+}
+
+FileRead read_whole_file(const std::string& path, std::string* bytes,
+                         std::string* error, FileKinds kinds, size_t limit,
+                         struct stat* status) {
+  struct stat info;
+  int fd = open_with_status(path, &info, error);
+  if (fd < 0) return errno == ENOENT ? FileRead::kMissing : FileRead::kFailed;
+  bool regular = S_ISREG(info.st_mode);
   if (!regular && kinds == FileKinds::kRegularOnly) {
     *error = path + ": not a regular file";
     close(fd);
     return FileRead::kFailed;
   }
-  bytes->clear();
-  if (regular) bytes->reserve(std::min(size_t(info.st_size), limit));
-  char chunk[64 * 1024];
+  if (status) *status = info;
+  // Straight into `bytes`, with room for one byte more than fstat's size
+  // (or a first 64 KB): the read that fills it is followed only by the one
+  // that finds the end. A file that grows meanwhile grows the room, up to
+  // one byte past the limit.
+  const size_t most = limit == SIZE_MAX ? SIZE_MAX : limit + 1;
+  size_t want = regular ? size_t(info.st_size) : size_t(64 * 1024);
+  bytes->resize(std::min(want, limit) + 1);
+  size_t got = 0;
   for (;;) {
-    size_t room = limit - std::min(limit, bytes->size());
-    ssize_t n = read(
-        fd, chunk, std::min(sizeof chunk, room == SIZE_MAX ? room : room + 1));
+    if (got == bytes->size()) {
+      if (got > limit) break;
+      bytes->resize(std::min(std::max(got * 2, got + 4096), most));
+    }
+    ssize_t n = read(fd, bytes->data() + got, bytes->size() - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       *error = path + ": " + strerror(errno);
@@ -64,15 +86,15 @@ FileRead read_whole_file(const std::string& path, std::string* bytes,
       return FileRead::kFailed;
     }
     if (n == 0) break;
-    if (size_t(n) > room) {
-      *error = path + ": longer than " + std::to_string(limit) +
-               " bytes, the most that is taken";
-      close(fd);
-      return FileRead::kFailed;
-    }
-    bytes->append(chunk, size_t(n));
+    got += size_t(n);
   }
   close(fd);
+  if (got > limit) {
+    *error = path + ": longer than " + std::to_string(limit) +
+             " bytes, the most that is taken";
+    return FileRead::kFailed;
+  }
+  bytes->resize(got);
   return FileRead::kRead;
 }
 

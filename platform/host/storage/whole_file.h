@@ -5,6 +5,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -29,9 +30,11 @@ int open_for_reading(const std::string& path, std::string* error);
 // device) is refused once limit + 1 bytes have come. kMissing when there is
 // no such file; kFailed with `error` ("PATH: why") for any other failure,
 // a directory or, with kRegularOnly, anything but a regular file.
+// `status`, when given, gets the file's fstat of the read.
 FileRead read_whole_file(const std::string& path, std::string* bytes,
                          std::string* error, FileKinds kinds,
-                         size_t limit = SIZE_MAX);
+                         size_t limit = SIZE_MAX,
+                         struct stat* status = nullptr);
 
 // Writes `bytes` to PATH.new beside `path` and renames it over `path`. On
 // any failure PATH.new goes, `path` is untouched and `error` says so. A

@@ -1,0 +1,63 @@
+// Machine files mapped read-only, or held in memory.
+#include "platform/host/storage/stored_bytes.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+StoredBytes& StoredBytes::operator=(const StoredBytes& other) {
+  if (this != &other) *this = StoredBytes(other);
+  return *this;
+}
+
+StoredBytes::StoredBytes(StoredBytes&& other) noexcept
+    : map_(other.map_), size_(other.size_), own_(std::move(other.own_)) {
+  other.map_ = nullptr;
+  other.size_ = 0;
+}
+
+StoredBytes& StoredBytes::operator=(StoredBytes&& other) noexcept {
+  if (this != &other) {
+    unmap();
+    map_ = other.map_;
+    size_ = other.size_;
+    own_ = std::move(other.own_);
+    other.map_ = nullptr;
+    other.size_ = 0;
+  }
+  return *this;
+}
+
+StoredBytes::~StoredBytes() { unmap(); }
+
+void StoredBytes::unmap() {
+  if (map_) munmap(const_cast<char*>(map_), size_);
+  map_ = nullptr;
+  size_ = 0;
+}
+
+FileRead map_whole_file(const std::string& path, StoredBytes* bytes,
+                        std::string* error, struct stat* status) {
+  // Without waiting for a writer, should it be a FIFO: read_whole_file
+  // then refuses what is not a regular file.
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  void* map = MAP_FAILED;
+  if (fd >= 0) {
+    if (fstat(fd, status) == 0 && S_ISREG(status->st_mode) &&
+        status->st_size > 0)
+      map = mmap(nullptr, size_t(status->st_size), PROT_READ,
+                 MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    close(fd);
+  }
+  if (map == MAP_FAILED) {
+    std::string read;
+    FileRead result = read_whole_file(
+        path, &read, error, FileKinds::kRegularOnly, SIZE_MAX, status);
+    if (result == FileRead::kRead) *bytes = StoredBytes(std::move(read));
+    return result;
+  }
+  *bytes = StoredBytes();
+  bytes->map_ = static_cast<const char*>(map);
+  bytes->size_ = size_t(status->st_size);
+  return FileRead::kRead;
+}
