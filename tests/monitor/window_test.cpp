@@ -26,6 +26,7 @@
 #include "tests/support/png_reading.h"
 #include "tests/support/pty_process.h"
 #include "tests/support/run_program.h"
+#include "tests/support/x_server.h"
 
 namespace {
 
@@ -61,46 +62,6 @@ int end_process(pid_t pid, int signal_number) {
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
-
-// Xvfb on a display it picks (-displayfd), ended with the test.
-class XServer {
- public:
-  XServer() {
-    std::string xvfb = find_program("Xvfb");
-    int ends[2];
-    if (xvfb.empty() || pipe(ends) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(ends[0]);
-      int null = open("/dev/null", O_WRONLY);
-      dup2(null, STDOUT_FILENO);
-      dup2(null, STDERR_FILENO);
-      execl(xvfb.c_str(), "Xvfb", "-displayfd", std::to_string(ends[1]).c_str(),
-            "-screen", "0", kScreen, "-nolisten", "tcp", nullptr);
-      _exit(127);
-    }
-    close(ends[1]);
-    std::string number;
-    pollfd fd = {ends[0], POLLIN, 0};
-    char c;
-    while (poll(&fd, 1, 15000) > 0 && read(ends[0], &c, 1) == 1 && c != '\n')
-      number += c;
-    close(ends[0]);
-    if (!number.empty()) display_ = ":" + number;
-  }
-  ~XServer() {
-    if (pid_ > 0) end_process(pid_, SIGTERM);
-  }
-  XServer(const XServer&) = delete;
-  XServer& operator=(const XServer&) = delete;
-
-  // "" when no server could be started.
-  const std::string& display() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
 
 // One of the X server's clients (xdotool, import) run on its display.
 RunResult x_client(const XServer& x, std::vector<std::string> args) {
@@ -295,7 +256,7 @@ class Window : public ::testing::Test {
     for (const char* tool : {"Xvfb", "xdotool", "import"})
       if (find_program(tool).empty())
         GTEST_SKIP() << tool << " is not installed";
-    x_ = std::make_unique<XServer>();
+    x_ = std::make_unique<XServer>(kScreen);
     ASSERT_FALSE(x_->display().empty()) << "Xvfb did not start";
   }
 

@@ -16,6 +16,7 @@
 
 #include "tests/support/png_reading.h"
 #include "tests/support/run_program.h"
+#include "tests/support/x_server.h"
 
 namespace {
 
@@ -70,19 +71,9 @@ TEST(SixelMonitor, AnXtermShowsTheScreenPixelForPixel) {
   PngPicture shot;
   ASSERT_TRUE(read_png(shot_path, &shot));
 
-  // The X server picks a free display and writes its number.
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  pid_t server = start({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]),
-                        "-screen", "0", "800x600x24", "-nolisten", "tcp"},
-                       {}, -1);
-  close(fds[1]);
-  std::string number;
-  char c;
-  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-  close(fds[0]);
-  ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-  std::string display = "DISPLAY=:" + number;
+  XServer x("800x600x24");
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  std::string display = "DISPLAY=" + x.display();
   const std::string show = std::string(BIN_DIR "/pcsim show; sleep ") +
                            std::to_string(kLimitSeconds);
   const std::vector<std::vector<std::string>> commands = {
@@ -120,7 +111,6 @@ TEST(SixelMonitor, AnXtermShowsTheScreenPixelForPixel) {
     EXPECT_TRUE(seen)
         << "the screen never appeared in the xterm as the screenshot has it";
   }
-  stop(server);
 }
 
 }  // namespace

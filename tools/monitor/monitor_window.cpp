@@ -267,9 +267,9 @@ int run_monitor_window(const std::string& directory,
       next_blink = now + kBlinkMilliseconds;
     }
   }
-  if (w.texture) SDL_DestroyTexture(w.texture);
-  SDL_DestroyRenderer(w.renderer);
-  SDL_DestroyWindow(w.window);
-  SDL_Quit();
+  // The window goes with the connection to the X server when the process
+  // ends. Tearing SDL down here could still meet an error for a request
+  // made as the window went (SDL's wake-up event sent to it), and Xlib's
+  // default handler would end the monitor with status 1.
   return 0;
 }
