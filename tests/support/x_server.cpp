@@ -5,8 +5,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
 
 namespace {
 
@@ -15,6 +21,31 @@ constexpr int kFirstDisplay = 100;
 constexpr int kDisplays = 20000;
 constexpr int kTries = 20;
 constexpr int kReadyMilliseconds = 15000;
+
+// Whether display `number`'s socket takes a connection now.
+bool takes_clients(const std::string& number) {
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  std::string path = "/tmp/.X11-unix/X" + number;
+  strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  bool taken =
+      connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  close(fd);
+  return taken;
+}
+
+// Waits until the server that announced `number` takes clients.
+bool ready(const std::string& number) {
+  auto deadline = std::chrono::steady_clock::now() +
+                  std::chrono::milliseconds(kReadyMilliseconds);
+  while (!takes_clients(number)) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -45,7 +76,7 @@ XServer::XServer(const std::string& geometry) {
            c != '\n')
       told += c;
     close(ends[0]);
-    if (told == number) {
+    if (told == number && ready(number)) {
       pid_ = pid;
       display_ = ":" + number;
     } else {
