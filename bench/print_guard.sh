@@ -15,6 +15,7 @@ if [ $# -ne 1 ]; then
   exit 2
 fi
 bin=$(cd "$1/bin" && pwd)
+rings=$(cd "$(dirname "$0")" && pwd)/rings.awk
 command -v valgrind >/dev/null || { echo "print_guard: valgrind is missing" >&2; exit 2; }
 
 # aspect  dots  largest instructions a dot
@@ -27,12 +28,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 export PCSIM_MACHINE=$work/machine
-LC_ALL=C awk 'BEGIN {
-  printf "P5\n640 480\n255\n"
-  for (y = 0; y < 480; y++)
-    for (x = 0; x < 640; x++)
-      printf "%c", int(sqrt((x - 320) ^ 2 + (y - 240) ^ 2) / 6) % 16
-}' >rings.pgm
+LC_ALL=C awk -f "$rings" >rings.pgm
 "$bin/pcsim" mode 18 >/dev/null
 "$bin/pcsim" draw rings.pgm
 "$bin/pcsim" lpt 1 "$work/print.prn"

@@ -72,12 +72,7 @@ cp "$root/samples/SUNSET.PCX" "$root/samples/SUNSET19.PCX" .
 # A 640 x 480 screen of all 16 colours in rings, drawn in mode 18, and the
 # same screen read back as a bitmap for the peer: a black dot wherever the
 # colour is not 0, as grafdump's default colour selection has it.
-LC_ALL=C awk 'BEGIN {
-  printf "P5\n640 480\n255\n"
-  for (y = 0; y < 480; y++)
-    for (x = 0; x < 640; x++)
-      printf "%c", int(sqrt((x - 320) ^ 2 + (y - 240) ^ 2) / 6) % 16
-}' >rings.pgm
+LC_ALL=C awk -f "$root/bench/rings.awk" >rings.pgm
 pcsim=${bin[gcc]}/pcsim
 for b in gcc clang; do
   export PCSIM_MACHINE=$work/machine18-$b

@@ -23,8 +23,8 @@ struct ModeEntry {
   uint16_t max_cursor_pos;
   uint16_t bank_offset;  // distance between interleaved banks
   uint16_t video_segment;
-  uint16_t
-      row_layout;  // 1 two banks, 2 linear, 3 four banks, 9 two banks continued
+  // 1 two banks, 2 linear, 3 four banks, 9 two banks continued
+  uint16_t row_layout;
 };
 
 struct DisplayGeometry {

@@ -9,6 +9,7 @@
 
 #include "display/display_data.h"
 #include "display/error_codes.h"
+#include "display/modes.h"
 #include "platform/host/machine/machine.h"
 #include "platform/host/machine/run_state.h"
 #include "programs/rasterprint/error_codes.h"
@@ -117,11 +118,20 @@ std::string printer_failed() {
   }
   return "the printer did not take the print";
 }
+// The modes of the programs' mode table, as "4, 5, ... 18 or 19".
+std::string known_modes() {
+  std::string list;
+  for (const display::ModeEntry* e = display::mode_table; e->mode != 999; ++e)
+    list += (list.empty()           ? ""
+             : (e + 1)->mode == 999 ? " or "
+                                    : ", ") +
+            std::to_string(e->mode);
+  return list;
+}
 std::string mode_unknown() {
   return "video mode " + std::to_string(machine->video.mode) +
-         " is no graphics mode grafdump prints (pcsim mode N: 4, 5, 6, 9, 10, "
-         "13, "
-         "14, 16, 17, 18 or 19)";
+         " is no graphics mode grafdump prints (pcsim mode N: " +
+         known_modes() + ")";
 }
 
 const ErrorMeaning kViewerErrors[] = {

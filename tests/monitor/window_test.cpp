@@ -214,16 +214,6 @@ std::vector<long> wait_for_screen(const TestMachine& m,
   return left;
 }
 
-// Values that differ between neighbours in both directions, so that a
-// row or a column out of place shows.
-std::vector<uint8_t> pattern(const GraphicsMode& g) {
-  std::vector<uint8_t> values;
-  for (int y = 0; y < g.height; ++y)
-    for (int x = 0; x < g.width; ++x)
-      values.push_back(uint8_t((x * 3 + y * 5 + (x * y) % 7) % g.colours));
-  return values;
-}
-
 // Text cells with every character and attribute somewhere, for a text
 // mode's video memory (32 KB, page 0 first).
 std::string text_cells() {
@@ -287,7 +277,7 @@ TEST_F(Window, ShowsEveryKindOfChangePixelForPixel) {
   write_file(cells, text_cells());
   auto draw = [&](int mode) {
     const GraphicsMode& g = graphics_mode(mode);
-    m_.draw(pattern(g), g.width, g.height);
+    m_.draw(test_pattern(g), g.width, g.height);
   };
   struct Step {
     const char* change;

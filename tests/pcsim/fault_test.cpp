@@ -44,27 +44,6 @@ bool one_line(const std::string& text) {
   return !text.empty() && text.find('\n') == text.size() - 1;
 }
 
-// Starts a program of the build on machine `m` with no input and its
-// output thrown away, as a shell would; answers its process id.
-pid_t start(const TestMachine& m, const std::vector<std::string>& args) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    exec_program(args, {"PCSIM_MACHINE=" + m.machine_dir.path},
-                 m.work_dir.path);
-  }
-  return pid;
-}
-
-int wait_for(pid_t pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 TEST(Faults, AKilledRunLeavesTheStateOfBeforeOrAfterIt) {
   TestMachine m;
   const std::string disk = m.work_dir.path + "/disk";
@@ -79,7 +58,7 @@ TEST(Faults, AKilledRunLeavesTheStateOfBeforeOrAfterIt) {
   const std::vector<std::string> run = {"viewpict", "D:\\PICS\\PIC"};
 
   const auto started = std::chrono::steady_clock::now();
-  ASSERT_EQ(wait_for(start(m, run)), 0);
+  ASSERT_EQ(wait_program(m.start(run)), 0);
   const auto whole_run = std::chrono::steady_clock::now() - started;
   const std::string after = read_file(state_path);
   ASSERT_NE(after, before);
@@ -92,11 +71,11 @@ TEST(Faults, AKilledRunLeavesTheStateOfBeforeOrAfterIt) {
   int killed_before = 0, killed_after = 0;
   for (int i = 0; i < 40; ++i) {
     write_file(state_path, before);
-    const pid_t pid = start(m, run);
+    const pid_t pid = m.start(run);
     const timespec delay = {0, delay_ns(random)};
     nanosleep(&delay, nullptr);
     kill(pid, SIGKILL);
-    wait_for(pid);
+    wait_program(pid);
     const std::string left = read_file(state_path);
     ASSERT_TRUE(left == before || left == after) << "kill " << i;
     (left == before ? killed_before : killed_after)++;
@@ -105,7 +84,7 @@ TEST(Faults, AKilledRunLeavesTheStateOfBeforeOrAfterIt) {
   }
   // The machine still works: the run ends as it did unkilled.
   write_file(state_path, before);
-  EXPECT_EQ(wait_for(start(m, run)), 0);
+  EXPECT_EQ(wait_program(m.start(run)), 0);
   EXPECT_EQ(read_file(state_path), after);
   RecordProperty("killed_before_save", killed_before);
   RecordProperty("killed_after_save", killed_after);
@@ -128,9 +107,9 @@ TEST(Faults, ManyRunsAtOnceAllCompleteAndLeaveAValidState) {
     runs.push_back({"pcsim", "type", std::string(1, letter)});
   }
   std::vector<pid_t> pids;
-  for (const auto& run : runs) pids.push_back(start(m, run));
+  for (const auto& run : runs) pids.push_back(m.start(run));
   for (size_t i = 0; i < pids.size(); ++i)
-    EXPECT_EQ(wait_for(pids[i]), 0) << runs[i][0] << " " << runs[i].back();
+    EXPECT_EQ(wait_program(pids[i]), 0) << runs[i][0] << " " << runs[i].back();
 
   EXPECT_EQ(m.pixels(), picture);
   std::string keys = m.pcsim({"keys"}).out;

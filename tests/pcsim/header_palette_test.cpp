@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/netpbm_image.h"
 #include "tests/support/png_reading.h"
-#include "tests/support/ppm_image.h"
 #include "tests/support/run_program.h"
 
 namespace {

@@ -38,18 +38,6 @@ bool locked_by_another(const std::string& path) {
   return held;
 }
 
-// Waits until `test` holds, for the time limit at most.
-template <typename Test>
-bool eventually(Test test) {
-  auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(kLimitMs);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (test()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
-}
-
 // A program of machine `m` started with its standard input on a pipe that
 // the test closes to end the wait (the end of input answers it as Enter).
 struct PipedRun {
@@ -87,8 +75,9 @@ TEST(Monitor, LookingCommandsAnswerWhileAProgramWaits) {
   TestMachine m;
   put_picture(m);
   PipedRun run(m, {"viewpict", "WAIT", "KEY", "SUNSET19"});
-  ASSERT_TRUE(eventually(
-      [&] { return locked_by_another(m.machine_dir.path + "/waiting"); }));
+  ASSERT_TRUE(wait_until(kLimitMs, [&] {
+    return locked_by_another(m.machine_dir.path + "/waiting");
+  }));
   const std::string running =
       "viewpict (pid " + std::to_string(run.pid) +
       ") is running and waits for a key; this is its screen at that wait\n";
@@ -150,8 +139,9 @@ TEST(Monitor, PipesAndBackgroundRunsSeeNoChange) {
     PtyProcess background({"viewpict", "WAIT", "KEY", "SUNSET19"},
                           {"PCSIM_MACHINE=" + m.machine_dir.path},
                           m.work_dir.path, 24, 80, true, kLimitMs / 1000);
-    ASSERT_TRUE(eventually(
-        [&] { return locked_by_another(m.machine_dir.path + "/waiting"); }));
+    ASSERT_TRUE(wait_until(kLimitMs, [&] {
+      return locked_by_another(m.machine_dir.path + "/waiting");
+    }));
     EXPECT_EQ(m.run({"pcsim", "type", "x"}, "", kLimitMs).exit_code, 0);
     PtyResult r = background.finish();
     EXPECT_EQ(r.stop_signal, 0);
@@ -184,8 +174,9 @@ class Tmux {
   }
   // Waits until the pane holds `text`.
   bool shows(const std::string& text, bool escapes = false) const {
-    return eventually(
-        [&] { return pane(escapes).find(text) != std::string::npos; });
+    return wait_until(kLimitMs, [&] {
+      return pane(escapes).find(text) != std::string::npos;
+    });
   }
   std::string variable(const std::string& name) const {
     return run({"display-message", "-p", "#{" + name + "}"}).out;
@@ -221,8 +212,9 @@ TEST(Monitor, AProgramAtATerminalShowsItsScreenWhileItWaits) {
   m.pcsim({"set", "wait-display", "off"});
   Tmux plain(
       in_machine(m, "viewpict WAIT KEY SUNSET19; echo ended $?; sleep 60"));
-  ASSERT_TRUE(eventually(
-      [&] { return locked_by_another(m.machine_dir.path + "/waiting"); }));
+  ASSERT_TRUE(wait_until(kLimitMs, [&] {
+    return locked_by_another(m.machine_dir.path + "/waiting");
+  }));
   // Time for a picture that should not come.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_EQ(plain.variable("alternate_on"), "0\n");
@@ -253,8 +245,9 @@ TEST(Monitor, TheTerminalMonitorDrawsLiveAndTypes) {
   put_picture(m);
   Tmux program(
       in_machine(m, "viewpict WAIT KEY SUNSET19; echo ended $?; sleep 60"));
-  ASSERT_TRUE(eventually(
-      [&] { return locked_by_another(m.machine_dir.path + "/waiting"); }));
+  ASSERT_TRUE(wait_until(kLimitMs, [&] {
+    return locked_by_another(m.machine_dir.path + "/waiting");
+  }));
   ASSERT_TRUE(monitor.shows(": mode 19")) << monitor.pane();
   // The sunset's sky as the program published it at its wait.
   ASSERT_TRUE(monitor.shows("38;2;0;0;255m", true)) << monitor.pane(true);
@@ -267,7 +260,7 @@ TEST(Monitor, TheTerminalMonitorDrawsLiveAndTypes) {
   // Ctrl-C goes to the machine; SIGTERM ends the monitor and gives the
   // terminal back.
   monitor.run({"send-keys", "C-c"});
-  EXPECT_TRUE(eventually([&] {
+  EXPECT_TRUE(wait_until(kLimitMs, [&] {
     return m.pcsim({"keys"}).out.find("2E03 ") != std::string::npos;
   })) << m.pcsim({"keys"}).out;
   std::string shell = monitor.variable("pane_pid");

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/netpbm_image.h"
 #include "tests/support/png_reading.h"
 #include "tests/support/run_program.h"
 
@@ -31,32 +32,6 @@ RunResult shell(const TestMachine& m, const std::string& script,
                      {"PCSIM_MACHINE=" + m.machine_dir.path,
                       "PATH=" + std::string(BIN_DIR) + ":" + getenv("PATH")},
                      m.work_dir.path);
-}
-
-// The header fields and the data of a binary netpbm file (P4 or P5).
-struct Netpbm {
-  std::string magic;
-  int width = 0, height = 0, maxval = 1;
-  std::string data;
-};
-
-bool parse_netpbm(const std::string& bytes, Netpbm* image) {
-  size_t at = 0;
-  auto field = [&]() {
-    while (at < bytes.size() && isspace(static_cast<unsigned char>(bytes[at])))
-      ++at;
-    size_t start = at;
-    while (at < bytes.size() && !isspace(static_cast<unsigned char>(bytes[at])))
-      ++at;
-    return bytes.substr(start, at - start);
-  };
-  image->magic = field();
-  if (image->magic != "P4" && image->magic != "P5") return false;
-  image->width = atoi(field().c_str());
-  image->height = atoi(field().c_str());
-  if (image->magic == "P5") image->maxval = atoi(field().c_str());
-  image->data = bytes.substr(at + 1);
-  return image->width > 0 && image->height > 0;
 }
 
 // A grey PNG of any depth as 8-bit values, as a viewer shows it.

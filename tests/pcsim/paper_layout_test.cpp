@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/netpbm_image.h"
 #include "tests/support/png_reading.h"
 #include "tests/support/run_program.h"
 
@@ -60,24 +61,14 @@ bool read_png_sheet(const std::string& path, Sheet* sheet) {
 
 // A P4 PBM, as pdftoppm -mono writes it.
 bool read_pbm_sheet(const std::string& bytes, Sheet* sheet) {
-  size_t at = 0;
-  auto field = [&]() {
-    while (at < bytes.size() && isspace(static_cast<unsigned char>(bytes[at])))
-      ++at;
-    size_t start = at;
-    while (at < bytes.size() && !isspace(static_cast<unsigned char>(bytes[at])))
-      ++at;
-    return bytes.substr(start, at - start);
-  };
-  if (field() != "P4") return false;
-  sheet->width = atoi(field().c_str());
-  sheet->height = atoi(field().c_str());
-  ++at;
-  size_t stride = (sheet->width + 7) / 8;
-  if (bytes.size() < at + stride * sheet->height) return false;
-  for (int y = 0; y < sheet->height; ++y)
-    for (int x = 0; x < sheet->width; ++x)
-      if (bytes[at + y * stride + x / 8] & (0x80 >> (x % 8))) sheet->mark(x, y);
+  Netpbm pbm;
+  if (!parse_netpbm(bytes, &pbm) || pbm.magic != "P4") return false;
+  sheet->width = pbm.width;
+  sheet->height = pbm.height;
+  size_t stride = (size_t(pbm.width) + 7) / 8;
+  for (int y = 0; y < pbm.height; ++y)
+    for (int x = 0; x < pbm.width; ++x)
+      if (pbm.data[y * stride + x / 8] & (0x80 >> (x % 8))) sheet->mark(x, y);
   return true;
 }
 

@@ -21,8 +21,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // Time enough for a loaded machine to end a 1-second idle job.
 constexpr int kLimitMs = 15000;
 
@@ -37,16 +35,6 @@ std::string runs(const TestMachine& m) {
 }
 std::string jobs(const TestMachine& m) {
   return read_file(m.work_dir.path + "/jobs.data");
-}
-
-template <typename Test>
-bool within(int limit_ms, Test done) {
-  const auto end = Clock::now() + std::chrono::milliseconds(limit_ms);
-  while (!done()) {
-    if (Clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
 }
 
 // The README's print: raster start, the picture, raster end and a form feed.
@@ -95,17 +83,18 @@ TEST(PrintJobs, TheThreeStepPrintIsOneJobAsAFileCapturesIt) {
       m.pcsim({"lpt-end", "1"});
     }
     if (ending == std::string("reset")) m.pcsim({"reset"});
-    EXPECT_TRUE(within(kLimitMs, [&] {
+    EXPECT_TRUE(wait_until(kLimitMs, [&] {
       return m.pcsim({"lpt", "1"}).out.find("open") == std::string::npos;
     }));
-    EXPECT_TRUE(within(kLimitMs, [&] { return jobs(m) == captured; }));
+    EXPECT_TRUE(wait_until(kLimitMs, [&] { return jobs(m) == captured; }));
     EXPECT_EQ(runs(m), "run\n");
     // The next print is a job of its own.
     m.pcsim({"lpt-send", "1", "next"});
     m.pcsim({"lpt-end", "1"});
-    EXPECT_TRUE(within(kLimitMs, [&] { return runs(m) == "run\nrun\n"; }));
-    EXPECT_TRUE(within(kLimitMs, [&] { return jobs(m) == captured + "next"; }));
-    EXPECT_TRUE(within(kLimitMs, [&] {
+    EXPECT_TRUE(wait_until(kLimitMs, [&] { return runs(m) == "run\nrun\n"; }));
+    EXPECT_TRUE(
+        wait_until(kLimitMs, [&] { return jobs(m) == captured + "next"; }));
+    EXPECT_TRUE(wait_until(kLimitMs, [&] {
       return m.pcsim({"lpt", "1"}).out.find("open") == std::string::npos;
     }));
   }
@@ -128,16 +117,8 @@ TEST(PrintJobs, AKilledRunLeavesAJobThatGoesOutWholeOnce) {
     TestMachine m;
     set_up(m, "3600");
     m.pcsim({"lpt", "1", "|sleep 1; echo run >> runs.log; cat >> jobs.data"});
-    pid_t run = fork();
-    if (run == 0) {
-      int null = open("/dev/null", O_RDWR);
-      dup2(null, 0);
-      dup2(null, 1);
-      dup2(null, 2);
-      exec_program(c.run, {"PCSIM_MACHINE=" + m.machine_dir.path},
-                   m.work_dir.path);
-    }
-    ASSERT_TRUE(within(kLimitMs, [&] {
+    pid_t run = m.start(c.run);
+    ASSERT_TRUE(wait_until(kLimitMs, [&] {
       return read_file(m.machine_dir.path + "/lpt1.job") == c.sent_before_kill;
     }));
     kill(run, SIGKILL);
@@ -145,9 +126,9 @@ TEST(PrintJobs, AKilledRunLeavesAJobThatGoesOutWholeOnce) {
     m.pcsim({"lpt-send", "1", "-the rest"});
     m.pcsim({"lpt-end", "1"});
     const std::string expected = c.sent_before_kill + "-the rest";
-    EXPECT_TRUE(within(kLimitMs, [&] { return jobs(m) == expected; }))
+    EXPECT_TRUE(wait_until(kLimitMs, [&] { return jobs(m) == expected; }))
         << jobs(m);
-    EXPECT_TRUE(within(kLimitMs, [&] {
+    EXPECT_TRUE(wait_until(kLimitMs, [&] {
       return m.pcsim({"lpt", "1"}).out.find("open") == std::string::npos;
     }));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -170,7 +151,7 @@ TEST(PrintJobs, AJobOutlivesItsKilledDaemon) {
   const pid_t daemon =
       std::stoi(read_file(m.machine_dir.path + "/lpt1.job.lock"));
   kill(daemon, SIGKILL);
-  EXPECT_TRUE(within(kLimitMs, [&] {
+  EXPECT_TRUE(wait_until(kLimitMs, [&] {
     return m.pcsim({"status"})
                .out.find(
                    "printer 1 last job: the print command's watcher died") !=
@@ -178,8 +159,9 @@ TEST(PrintJobs, AJobOutlivesItsKilledDaemon) {
   }));
   m.pcsim({"lpt-send", "1", "def"});
   m.pcsim({"lpt-end", "1"});
-  EXPECT_TRUE(within(kLimitMs, [&] { return jobs(m) == "abcdef"; })) << jobs(m);
-  EXPECT_TRUE(within(kLimitMs, [&] {
+  EXPECT_TRUE(wait_until(kLimitMs, [&] { return jobs(m) == "abcdef"; }))
+      << jobs(m);
+  EXPECT_TRUE(wait_until(kLimitMs, [&] {
     return m.pcsim({"status"}).out.find("last job") == std::string::npos;
   }));
 }
@@ -211,21 +193,22 @@ TEST(PrintJobs, JobsOfManyMachinesNeverMix) {
     printing.emplace_back([&m] { three_step_print(*m); });
   for (std::thread& t : printing) t.join();
   for (const auto& m : machines)
-    EXPECT_TRUE(within(kLimitMs, [&] {
+    EXPECT_TRUE(wait_until(kLimitMs, [&] {
       return m->pcsim({"lpt", "1"}).out.find("open") == std::string::npos;
     }));
   std::vector<std::string> received;
-  EXPECT_TRUE(within(kLimitMs,
-                     [&] {
-                       received.clear();
-                       for (const auto& entry :
-                            std::filesystem::directory_iterator(shared.path))
-                         received.push_back(read_file(entry.path()));
-                       std::sort(received.begin(), received.end());
-                       std::vector<std::string> sorted = expected;
-                       std::sort(sorted.begin(), sorted.end());
-                       return received == sorted;
-                     }))
+  EXPECT_TRUE(
+      wait_until(kLimitMs,
+                 [&] {
+                   received.clear();
+                   for (const auto& entry :
+                        std::filesystem::directory_iterator(shared.path))
+                     received.push_back(read_file(entry.path()));
+                   std::sort(received.begin(), received.end());
+                   std::vector<std::string> sorted = expected;
+                   std::sort(sorted.begin(), sorted.end());
+                   return received == sorted;
+                 }))
       << received.size() << " jobs";
 }
 
@@ -239,7 +222,7 @@ TEST(PrintJobs, StatusTellsAJobsFailure) {
   const std::string expected =
       "printer 1 last job: command 'head -c 100 >/dev/null; exit 4' failed "
       "(status 4)";
-  EXPECT_TRUE(within(kLimitMs, [&] {
+  EXPECT_TRUE(wait_until(kLimitMs, [&] {
     return m.pcsim({"status"}).out.find(expected) != std::string::npos;
   })) << m.pcsim({"status"}).out;
 }

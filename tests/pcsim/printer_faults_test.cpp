@@ -70,23 +70,6 @@ pid_t start(const TestMachine& m, const std::vector<std::string>& args) {
   return pid;
 }
 
-int wait_for(pid_t pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// Waits up to `limit_ms` for `done`; whether it came true.
-template <typename Test>
-bool within(int limit_ms, Test done) {
-  const auto end = Clock::now() + std::chrono::milliseconds(limit_ms);
-  while (!done()) {
-    if (Clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
 // Whether a process of group `group` still runs (zombies do not count).
 bool group_alive(pid_t group) {
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
@@ -204,15 +187,15 @@ TEST(PrinterHangs, AKilledWatcherLeavesNoPrintCommandRunning) {
     RunResult r = m.run({"grafdump"}, "", kLimitMs);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     ASSERT_TRUE(
-        within(kLimitMs, [&] { return !read_file(group_file).empty(); }));
+        wait_until(kLimitMs, [&] { return !read_file(group_file).empty(); }));
     const pid_t group = group_of(std::stoi(read_file(group_file)));
     const pid_t daemon_pid = job_daemon(m);
     ASSERT_GT(daemon_pid, 0);
     EXPECT_TRUE(group_alive(group));
     kill(daemon ? daemon_pid : child_of(daemon_pid), SIGKILL);
-    EXPECT_TRUE(within(3000, [&] { return !group_alive(group); }))
+    EXPECT_TRUE(wait_until(3000, [&] { return !group_alive(group); }))
         << "the command outlived its watcher";
-    EXPECT_TRUE(within(kLimitMs, [&] {
+    EXPECT_TRUE(wait_until(kLimitMs, [&] {
       return status_line(m, "printer 1 last job") ==
              "printer 1 last job: the print command's watcher died";
     })) << m.pcsim({"status"}).out;
@@ -232,7 +215,7 @@ TEST(PrinterHangs, ACommandThatIgnoresSigtermIsGoneSoonAfterItsTimeOut) {
   EXPECT_NE(r.err.find("LPT1: time-out"), std::string::npos) << r.err;
   const pid_t group =
       group_of(std::stoi(read_file(m.work_dir.path + "/group")));
-  EXPECT_TRUE(within(kLimitMs, [&] { return !group_alive(group); }));
+  EXPECT_TRUE(wait_until(kLimitMs, [&] { return !group_alive(group); }));
   EXPECT_LT(Clock::now() - timed_out, std::chrono::seconds(2));
 }
 
@@ -289,7 +272,7 @@ TEST(PrinterMixedPrints, PrintsToOneTargetGoInWhole) {
     std::vector<pid_t> runs;
     for (const auto& m : machines)
       runs.push_back(start(*m, {"grafdump", "WINDOW=0,0,0,0"}));
-    for (pid_t run : runs) EXPECT_EQ(wait_for(run), 0);
+    for (pid_t run : runs) EXPECT_EQ(wait_program(run), 0);
     if (fifo >= 0) {
       printing = false;
       reader.join();

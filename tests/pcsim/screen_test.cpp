@@ -10,23 +10,13 @@
 
 namespace {
 
-// Values that differ between neighbours in both directions, so that a row
-// or a bank out of place shows.
-std::vector<uint8_t> pattern(const GraphicsMode& g) {
-  std::vector<uint8_t> values;
-  for (int y = 0; y < g.height; ++y)
-    for (int x = 0; x < g.width; ++x)
-      values.push_back(uint8_t((x * 3 + y * 5 + (x * y) % 7) % g.colours));
-  return values;
-}
-
 TEST(Screen, EveryModeGivesBackWhatWasDrawnAndModeSetClears) {
   TestMachine m;
   for (const GraphicsMode& g : kGraphicsModes) {
     SCOPED_TRACE("mode " + std::to_string(g.mode));
     m.pcsim({"mode", std::to_string(g.mode)});
     EXPECT_EQ(m.pcsim({"mode"}).out, std::to_string(g.mode) + "\n");
-    std::vector<uint8_t> values = pattern(g);
+    std::vector<uint8_t> values = test_pattern(g);
     m.draw(values, g.width, g.height);
     int width = 0, height = 0;
     EXPECT_EQ(m.pixels(&width, &height), values);
@@ -41,7 +31,7 @@ TEST(Screen, DrawRefusesAPictureThatDoesNotFit) {
   TestMachine m;
   m.pcsim({"mode", "4"});
   const GraphicsMode& g = kGraphicsModes[0];
-  std::vector<uint8_t> values = pattern(g);
+  std::vector<uint8_t> values = test_pattern(g);
   m.draw(values, g.width, g.height);
   std::vector<uint8_t> too_bright = values;
   too_bright[777] = 4;

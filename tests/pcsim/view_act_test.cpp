@@ -46,28 +46,6 @@ std::string picture(int seed) {
   return file;
 }
 
-// Starts `args` on `m` with its output dropped; the process id.
-pid_t start(const TestMachine& m, const std::vector<std::string>& args,
-            const std::vector<std::string>& env = {}) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    std::vector<std::string> all = {"PCSIM_MACHINE=" + m.machine_dir.path};
-    all.insert(all.end(), env.begin(), env.end());
-    exec_program(args, all, m.work_dir.path);
-  }
-  return pid;
-}
-
-int wait_for(pid_t pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 std::vector<std::string> entries(const std::string& directory) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(directory))
@@ -94,14 +72,14 @@ TEST(ViewAct, ConcurrentViewsEachWriteTheirOwnPicture) {
   for (int i = 0; i < kViews; ++i) {
     std::string name = dir + "/p" + std::to_string(i);
     write_file(name + ".pcx", picture(i * 3));
-    views.push_back(start(
-        shared, {"pcsim", "view", name + ".pcx", name + "-lone.png"},
+    views.push_back(shared.start(
+        {"pcsim", "view", name + ".pcx", name + "-lone.png"},
         {"PCSIM_MACHINE=" + lone_machines.path + "/" + std::to_string(i)}));
     views.push_back(
-        start(shared, {"pcsim", "view", name + ".pcx", name + ".png"}));
+        shared.start({"pcsim", "view", name + ".pcx", name + ".png"}));
   }
   int failed = 0, wrong = 0;
-  for (pid_t pid : views) failed += wait_for(pid) != 0;
+  for (pid_t pid : views) failed += wait_program(pid) != 0;
   for (int i = 0; i < kViews; ++i) {
     std::string name = dir + "/p" + std::to_string(i);
     std::string lone = read_file(name + "-lone.png");
@@ -150,11 +128,11 @@ TEST(ViewAct, AKilledViewLeavesTheMachineAsBeforeOrAfter) {
     write_file(state, before);
     const std::vector<std::string> earlier = strays(m.machine_dir.path);
     int signal_number = kSignals[round % 3];
-    pid_t pid = start(m, {"pcsim", "view", file, m.work_dir.path + "/k.png"},
-                      {"TMPDIR=" + temporary.path});
+    pid_t pid = m.start({"pcsim", "view", file, m.work_dir.path + "/k.png"},
+                        {"TMPDIR=" + temporary.path});
     usleep(useconds_t(random() % span));
     kill(pid, signal_number);
-    wait_for(pid);
+    wait_program(pid);
     std::string left = read_file(state);
     ASSERT_TRUE(left == before || left == after) << "signal " << signal_number;
     (left == before ? as_before : as_after) += 1;
@@ -321,7 +299,7 @@ TEST(ViewAct, KeysTheInboxHoldsComeBackOnce) {
   kill(waiter, SIGSTOP);
   typed = m.pcsim({"type", "ab"});
   kill(waiter, SIGKILL);
-  wait_for(waiter);
+  wait_program(waiter);
   close(never[1]);
   ASSERT_EQ(typed.exit_code, 0) << typed.err;
   const std::string keys = "1E61 a\n3062 b\n";

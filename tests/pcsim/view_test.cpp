@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/netpbm_image.h"
 #include "tests/support/pcx_writer.h"
-#include "tests/support/ppm_image.h"
 #include "tests/support/run_program.h"
 
 namespace {

@@ -16,8 +16,11 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/netpbm_image.h"
 
 void exec_program(const std::vector<std::string>& args,
                   const std::vector<std::string>& env, const std::string& cwd) {
@@ -153,6 +156,45 @@ std::vector<uint8_t> TestMachine::pixels(int* width, int* height) const {
   return values;
 }
 
+pid_t TestMachine::start(const std::vector<std::string>& args,
+                         const std::vector<std::string>& env) const {
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    std::vector<std::string> all = {"PCSIM_MACHINE=" + machine_dir.path};
+    all.insert(all.end(), env.begin(), env.end());
+    exec_program(args, all, work_dir.path);
+  }
+  return pid;
+}
+
+int wait_program(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+bool wait_until(int limit_ms, const std::function<bool()>& done) {
+  const auto end =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+std::vector<uint8_t> test_pattern(const GraphicsMode& g) {
+  std::vector<uint8_t> values;
+  for (int y = 0; y < g.height; ++y)
+    for (int x = 0; x < g.width; ++x)
+      values.push_back(uint8_t((x * 3 + y * 5 + (x * y) % 7) % g.colours));
+  return values;
+}
+
 void TestMachine::draw(const std::vector<uint8_t>& values, int width,
                        int height) const {
   std::string file = work_dir.path + "/.draw.pgm";
@@ -199,16 +241,10 @@ std::string make_pgm(const std::vector<uint8_t>& values, int width,
 
 bool parse_pgm(const std::string& bytes, std::vector<uint8_t>* values,
                int* width, int* height) {
-  std::istringstream in(bytes);
-  std::string magic;
-  int maxval = 0;
-  if (!(in >> magic >> *width >> *height >> maxval) || magic != "P5" ||
-      maxval < 1 || maxval > 255)
-    return false;
-  in.get();
-  size_t size = size_t(*width) * *height;
-  size_t start = size_t(in.tellg());
-  if (bytes.size() < start + size) return false;
-  values->assign(bytes.begin() + start, bytes.begin() + start + size);
+  Netpbm pgm;
+  if (!parse_netpbm(bytes, &pgm) || pgm.magic != "P5") return false;
+  *width = pgm.width;
+  *height = pgm.height;
+  values->assign(pgm.data.begin(), pgm.data.end());
   return true;
 }

@@ -4,7 +4,9 @@
 #define TESTS_SUPPORT_RUN_PROGRAM_H_
 
 #include <stdint.h>
+#include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,13 @@ RunResult run_program(const std::vector<std::string>& args,
                                const std::vector<std::string>& env,
                                const std::string& cwd);
 
+// Waits a process of the test's own to its end: its exit status, or 128 +
+// the signal that ended it.
+int wait_program(pid_t pid);
+
+// Looks at `done` every 20 ms for up to `limit_ms`; whether it came true.
+bool wait_until(int limit_ms, const std::function<bool()>& done);
+
 // A fresh temporary directory, removed with its contents at the end.
 struct TempDir {
   TempDir();
@@ -55,6 +64,11 @@ struct TestMachine {
                               int* height = nullptr) const;
   // Puts pixel values on the screen through `pcsim draw`.
   void draw(const std::vector<uint8_t>& values, int width, int height) const;
+  // Starts a program with PCSIM_MACHINE set to this machine (and `env`), in
+  // work_dir, with its standard files on /dev/null, as a shell would in the
+  // background; answers its process id.
+  pid_t start(const std::vector<std::string>& args,
+              const std::vector<std::string>& env = {}) const;
 };
 
 // The graphics modes of the virtual PC with their screen sizes and the
@@ -65,6 +79,9 @@ struct GraphicsMode {
 extern const GraphicsMode kGraphicsModes[11];
 // The entry of `mode`; fails the current test when there is none.
 const GraphicsMode& graphics_mode(int mode);
+// Pixel values of `g`'s screen that differ between neighbours in both
+// directions, so that a row, a column or a bank out of place shows.
+std::vector<uint8_t> test_pattern(const GraphicsMode& g);
 
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);

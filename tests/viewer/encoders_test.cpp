@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/ppm_image.h"
+#include "tests/support/netpbm_image.h"
 #include "tests/support/run_program.h"
 
 namespace {
