@@ -110,29 +110,53 @@ uint8_t bios_print_character(uint8_t printer, uint8_t character) {
   return port.failure ? port.failure : kReady;
 }
 
-uint8_t bios_print_characters(uint8_t printer, const uint8_t* characters,
-                              uint16_t count) {
+namespace {
+
+// bios_print_characters on any port in any state: the first byte of a
+// run, a port not yet opened or failed, one at a time; then blocks up to
+// the chunk's end.
+[[gnu::noinline]] uint8_t print_in_blocks(uint8_t printer,
+                                          const uint8_t* characters,
+                                          uint16_t count) {
+  if (printer >= kPrinterCount)
+    return count > 0 ? bios_print_character(printer, *characters) : kReady;
+  PrinterPort& port = host_run_state().printers[printer];
   uint8_t status = kReady;
+  while (count > 0 && (!port.opened || !port.sent || port.failure)) {
+    status = bios_print_character(printer, *characters++);
+    --count;
+    if (status & (kPrinterTimeOut | kPrinterIoError)) return status;
+  }
   while (count > 0) {
-    PrinterPort* port =
-        printer < kPrinterCount ? &host_run_state().printers[printer] : nullptr;
-    // A port in its steady state takes a block up to the chunk's end; the
-    // first byte of a run, a port not yet opened or failed, one at a time.
-    if (!port || !port->opened || !port->sent || port->failure) {
-      status = bios_print_character(printer, *characters++);
-      --count;
-      if (status & (kPrinterTimeOut | kPrinterIoError)) return status;
-      continue;
-    }
-    size_t block = std::min<size_t>(count, kPrinterChunk - port->count);
-    memcpy(port->buffer + port->count, characters, block);
-    port->count += block;
+    size_t block = std::min<size_t>(count, kPrinterChunk - port.count);
+    memcpy(port.buffer + port.count, characters, block);
+    port.count += block;
     characters += block;
     count = uint16_t(count - block);
-    if (port->count == kPrinterChunk) flush_port(*port, printer);
-    if (port->failure) return port->failure;
+    if (port.count == kPrinterChunk) {
+      flush_port(port, printer);
+      if (port.failure) return port.failure;
+    }
   }
   return status;
+}
+
+}  // namespace
+
+// A print's every row comes here: a port in its steady state with room
+// left in its chunk takes the block at once.
+uint8_t bios_print_characters(uint8_t printer, const uint8_t* characters,
+                              uint16_t count) {
+  if (printer < kPrinterCount) {
+    PrinterPort& port = host_run_state().printers[printer];
+    if (port.opened && port.sent && !port.failure &&
+        count < kPrinterChunk - port.count) {
+      memcpy(port.buffer + port.count, characters, count);
+      port.count += count;
+      return kReady;
+    }
+  }
+  return print_in_blocks(printer, characters, count);
 }
 
 void printers_end_output() {
