@@ -64,7 +64,7 @@ inline void video_read_bytes(uint16_t segment, uint16_t offset, uint8_t* bytes,
   uint16_t first =
       count < before_wrap ? count : static_cast<uint16_t>(before_wrap);
   __builtin_memcpy(bytes, plane + offset, first);
-  __builtin_memcpy(bytes + first, plane, count - first);
+  if (first < count) __builtin_memcpy(bytes + first, plane, count - first);
 }
 
 inline void video_write(uint16_t segment, uint16_t offset, uint8_t value) {
