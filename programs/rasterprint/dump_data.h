@@ -29,8 +29,11 @@ constexpr uint16_t window_dots_size = 81;
 constexpr uint16_t row_header_size = 7;
 
 extern uint8_t command_tail[command_tail_capacity];
-extern uint8_t row_header[row_header_size];
-extern uint8_t row_buffer[row_buffer_size];    // leftmost dot in bit 7
+// A printer row as it goes to the printer: room for its transfer command,
+// which ends right before the data, so that command and data go out as one
+// block; the data bytes, leftmost dot in bit 7, are row_buffer.
+extern uint8_t row_transfer[row_header_size + row_buffer_size];
+constexpr uint8_t* row_buffer = row_transfer + row_header_size;
 extern uint8_t window_dots[window_dots_size];  // leftmost dot in bit 7
 // One plane's video bytes of a window row: the widest planar row.
 constexpr uint16_t plane_bytes_size = 80;
@@ -50,8 +53,11 @@ struct DumpData {
   uint8_t dot_mask = 0x80;    // bit receiving the next dot
   int16_t current_row = 0;
   int16_t current_column = 0;
-  uint8_t row_ready = 'n';        // 'y' once row_buffer holds current_row's row
-  uint8_t row_header_length = 0;  // bytes of row_header in use
+  uint8_t row_ready = 'n';  // 'y' once row_buffer holds current_row's row
+  // The transfer command before row_buffer: its length, and the byte count
+  // it names (0 while none is made).
+  uint8_t row_header_length = 0;
+  uint16_t row_header_count = 0;
 };
 
 extern constinit DumpData state;

@@ -105,22 +105,27 @@ void scale_columns(DotCursor* cursor) {
 namespace {
 
 // ESC "*b", the decimal digits of the row's byte count (row_position + 1,
-// without the blanks in front) and "W" into row_header.
+// without the blanks in front) and "W", ending right before row_buffer.
+// Every printer row of a print has the same count, so the command is made
+// when the count is not the one the last command names.
 void make_row_header() {
-  uint16_t count = state.row_position + 1;
+  const uint16_t count = static_cast<uint16_t>(state.row_position + 1);
+  if (count == state.row_header_count) return;
   const char* const number_field = display::state.number_field;
   display::state.quiet_format = 'y';
   display::format_number(static_cast<int16_t>(count));
   display::state.quiet_format = 'n';
   uint8_t first = kFirstCountDigit;
   while (number_field[first] == ' ') ++first;
-  uint8_t length = 0;
-  for (uint8_t i = 0; i < sizeof kRowStart; ++i)
-    row_header[length++] = kRowStart[i];
+  const uint8_t length =
+      static_cast<uint8_t>(sizeof kRowStart + (kFieldWidth - first) + 1);
+  uint8_t* header = row_buffer - length;
+  for (uint8_t i = 0; i < sizeof kRowStart; ++i) *header++ = kRowStart[i];
   while (first < kFieldWidth)
-    row_header[length++] = static_cast<uint8_t>(number_field[first++]);
-  row_header[length++] = kDataFollows;
+    *header++ = static_cast<uint8_t>(number_field[first++]);
+  *header = kDataFollows;
   state.row_header_length = length;
+  state.row_header_count = count;
 }
 
 }  // namespace
@@ -151,23 +156,17 @@ void fill_row_dots() {
   state.dot_mask = static_cast<uint8_t>(0x80 >> cursor.count);
 }
 
-// The row's transfer command is made with the row: ESC "*b", the count's
-// digits and "W" in row_header. Its first three bytes still go out before
-// the row is read from the screen.
+// The row's transfer command stands right before its data, so the two go
+// out in one call, once the row is built.
 void print_raster_row() {
-  if (state.row_ready == 'y') {
-    send_to_printer(row_header, state.row_header_length);
-  } else {
-    send_to_printer(kRowStart, sizeof kRowStart);
-    if (printer_failed()) return;
+  if (state.row_ready != 'y') {
     fill_row_dots();
     make_row_header();
     state.row_ready = 'y';
-    send_to_printer(row_header + sizeof kRowStart,
-                    state.row_header_length - sizeof kRowStart);
   }
-  if (printer_failed()) return;
-  send_to_printer(row_buffer, state.row_position + 1);
+  const uint8_t header = state.row_header_length;
+  send_to_printer(row_buffer - header,
+                  static_cast<uint16_t>(header + state.row_position + 1));
 }
 
 void print_screen() {
