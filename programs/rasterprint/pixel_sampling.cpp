@@ -51,38 +51,49 @@ void prepare_pixel_dots() {
 
 namespace {
 
-// The dots of the planar row of `bytes` video bytes at `offset`: a plane
-// byte holds one bit of 8 pixels, and the dots are where all four planes
-// agree with the selected colour (or, selecting by exception, where one
-// differs); a colour above 15 no pixel has. Each plane is selected once
-// and its bytes of the row read as a block.
-void read_planar_row(uint16_t segment, uint16_t offset, uint16_t bytes) {
-  const int8_t select = state.dump_settings.color_select;
-  const uint8_t colour = static_cast<uint8_t>(select < 0 ? 0 - select : select);
-  const uint8_t none = colour > 15 ? 0 : 0xFF;
-  const uint8_t invert = select > 0 ? 0 : 0xFF;
+// The dots of the planar row of `bytes` video bytes at `offset` into
+// `dots`: a plane byte holds one bit of 8 pixels, and the dots are where
+// all four planes agree with the selected colour (or, selecting by
+// exception, where one differs); a colour above 15 no pixel has. Each plane
+// is selected once and its bytes of the row read as a block, plane 3's
+// straight into `dots`, and the four are compared in one pass.
+void read_planar_row(uint16_t segment, uint16_t offset, uint16_t bytes,
+                     uint8_t* dots) {
   const uint16_t port = display::state.gc_port;
-  for (uint16_t i = 0; i < bytes; ++i) window_dots[i] = 0;
   for (int8_t plane = kPlanes - 1; plane >= 0; --plane) {
     port_write_word(port, static_cast<uint16_t>(plane << 8 | kReadMapSelect));
-    video_read_bytes(segment, offset, plane_bytes, bytes);
-    const uint8_t wanted = colour >> plane & 1 ? 0xFF : 0;
-    for (uint16_t i = 0; i < bytes; ++i)
-      window_dots[i] =
-          static_cast<uint8_t>(window_dots[i] | (plane_bytes[i] ^ wanted));
+    video_read_bytes(segment, offset,
+                     plane == kPlanes - 1 ? dots : plane_bytes[plane], bytes);
   }
-  for (uint16_t i = 0; i < bytes; ++i)
-    window_dots[i] = static_cast<uint8_t>(
-        (static_cast<uint8_t>(~window_dots[i]) & none) ^ invert);
+  const int8_t select = state.dump_settings.color_select;
+  const uint8_t colour = static_cast<uint8_t>(select < 0 ? 0 - select : select);
+  // Where a pixel differs from the colour: a dot when selecting by
+  // exception, none when selecting the colour alone.
+  const uint8_t flip = select > 0 ? 0xFF : 0;
+  if (colour > 15) {
+    for (uint16_t i = 0; i < bytes; ++i) dots[i] = static_cast<uint8_t>(~flip);
+  } else {
+    // Each plane's bits that differ from the colour's bit in that plane.
+    const uint8_t wanted0 = colour & 1 ? 0xFF : 0;
+    const uint8_t wanted1 = colour & 2 ? 0xFF : 0;
+    const uint8_t wanted2 = colour & 4 ? 0xFF : 0;
+    const uint8_t wanted3 = colour & 8 ? 0xFF : 0;
+    for (uint16_t i = 0; i < bytes; ++i)
+      dots[i] = static_cast<uint8_t>(
+          ((dots[i] ^ wanted3) | (plane_bytes[2][i] ^ wanted2) |
+           (plane_bytes[1][i] ^ wanted1) | (plane_bytes[0][i] ^ wanted0)) ^
+          flip);
+  }
   if (state.dump_settings.flip_horizontal != 'y') return;
-  for (uint16_t i = 0; i < bytes; ++i) plane_bytes[i] = window_dots[i];
+  uint8_t* const copy = plane_bytes[0];
+  for (uint16_t i = 0; i < bytes; ++i) copy[i] = dots[i];
   for (uint16_t i = 0; i < bytes; ++i)
-    window_dots[bytes - 1 - i] = pixel_dots[plane_bytes[i]];
+    dots[bytes - 1 - i] = pixel_dots[copy[i]];
 }
 
 }  // namespace
 
-void read_pixel_row(int16_t row) {
+void read_pixel_row(int16_t row, uint8_t* dots) {
   const DumpSettings& settings = state.dump_settings;
   const display::DisplayGeometry& geometry = display::state.display_geometry;
   if (settings.flip_vertical == 'y')
@@ -94,29 +105,29 @@ void read_pixel_row(int16_t row) {
   const uint16_t bytes = static_cast<uint16_t>(
       (static_cast<uint16_t>(settings.x_high) >> shift) - first + 1);
   if (display::state.planar == 'y') {
-    read_planar_row(segment, static_cast<uint16_t>(start + first), bytes);
-    window_dots[bytes] = 0;
+    read_planar_row(segment, static_cast<uint16_t>(start + first), bytes, dots);
+    dots[bytes] = 0;
     return;
   }
   // Packed, the dots of each video byte's pixels come from pixel_dots, the
   // bytes taken right to left when mirrored.
   const bool mirrored = settings.flip_horizontal == 'y';
   const uint8_t pixels = static_cast<uint8_t>(geometry.pixels_per_byte);
-  uint8_t* out = window_dots;
-  uint16_t dots = 0;
+  uint8_t* out = dots;
+  uint16_t bits = 0;
   uint8_t count = 0;
   for (uint16_t i = 0; i < bytes; ++i) {
     uint16_t column =
         static_cast<uint16_t>(first + (mirrored ? bytes - 1 - i : i));
     uint8_t byte = video_read(segment, static_cast<uint16_t>(start + column));
-    dots = static_cast<uint16_t>(dots << pixels | pixel_dots[byte]);
+    bits = static_cast<uint16_t>(bits << pixels | pixel_dots[byte]);
     count = static_cast<uint8_t>(count + pixels);
     if (count == 8) {
-      *out++ = static_cast<uint8_t>(dots);
+      *out++ = static_cast<uint8_t>(bits);
       count = 0;
     }
   }
-  if (count != 0) *out++ = static_cast<uint8_t>(dots << (8 - count));
+  if (count != 0) *out++ = static_cast<uint8_t>(bits << (8 - count));
   *out = 0;
 }
 

@@ -36,12 +36,13 @@ inline uint8_t dot_for_pixel(uint8_t value, int8_t select) {
 // after normalise_window.
 void prepare_pixel_dots();
 
-// Fills window_dots with the dots of window row `row`, mirrored when
-// flip_vertical is set: one bit per window column from x_low to x_high,
-// the first in bit 7 of byte 0, mirrored when flip_horizontal is set, and
-// zero bits after the last column up to and including the byte after it.
-// In a planar mode Read Map Select is left selecting plane 0.
-void read_pixel_row(int16_t row);
+// Fills `dots` (window_dots, or row_buffer where the window's dots are the
+// row's) with the dots of window row `row`, mirrored when flip_vertical is
+// set: one bit per window column from x_low to x_high, the first in bit 7
+// of byte 0, mirrored when flip_horizontal is set, and zero bits after the
+// last column up to and including the byte after it. In a planar mode
+// Read Map Select is left selecting plane 0.
+void read_pixel_row(int16_t row, uint8_t* dots);
 
 }  // namespace grafdump
 

@@ -85,19 +85,19 @@ void scale_columns(DotCursor* cursor) {
   // Without a remainder no column gets an extra copy and the cycle's
   // counters decide nothing, so they are left alone.
   const bool spread = scale->remainder != 0;
-  int16_t column = state.current_column;
-  uint16_t place = static_cast<uint16_t>(column - state.dump_settings.x_low);
+  const int16_t x_low = state.dump_settings.x_low;
+  const uint16_t last = static_cast<uint16_t>(x_high - x_low);
+  uint16_t place = static_cast<uint16_t>(state.current_column - x_low);
   for (;;) {
     uint16_t dots = copies;
     if (spread && extra_copy_due(scale)) ++dots;
     uint8_t dot = window_dots[place >> 3] >> (7 - (place & 7)) & 1;
     put_dots(dot, dots, cursor);
-    if (column >= x_high || cursor->position >= row_dot_limit) break;
-    ++column;
+    if (place >= last || cursor->position >= row_dot_limit) break;
     ++place;
     if (spread) next_axis_unit(scale);
   }
-  state.current_column = column;
+  state.current_column = static_cast<int16_t>(x_low + place);
 }
 
 }  // namespace
@@ -130,23 +130,22 @@ void make_row_header() {
 
 }  // namespace
 
-// At one copy a column the window's dots are the row's; the row limit lies
-// beyond the widest window.
+// At one copy a column the window's dots are the row's, read straight into
+// row_buffer; the row limit lies beyond the widest window.
 void fill_row_dots() {
   restart_axis_cycle(&state.dump_settings.x_scale);
-  read_pixel_row(state.current_row);
   const AxisScale& scale = state.dump_settings.x_scale;
   const int16_t x_low = state.dump_settings.x_low;
   const int16_t x_high = state.dump_settings.x_high;
   if (scale.copies == 1 && scale.remainder == 0) {
+    read_pixel_row(state.current_row, row_buffer);
     uint16_t width = static_cast<uint16_t>(x_high - x_low + 1);
-    uint16_t whole = width >> 3;
-    for (uint16_t i = 0; i <= whole; ++i) row_buffer[i] = window_dots[i];
-    state.row_position = whole;
+    state.row_position = width >> 3;
     state.dot_mask = static_cast<uint8_t>(0x80 >> (width & 7));
     state.current_column = x_high;
     return;
   }
+  read_pixel_row(state.current_row, window_dots);
   state.current_column = x_low;
   DotCursor cursor = {0, 0, 0};
   scale_columns(&cursor);
