@@ -1,6 +1,6 @@
 // The virtual adapter: each graphics mode's memory layout, mode set
-// clearing, the planar path through map mask and Read Map Select, and the
-// addresses that hold no memory.
+// clearing, the planar path through map mask and Read Map Select, the
+// addresses that hold no memory, and block reads.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -202,6 +202,42 @@ TEST(Memory, MonochromeTextLivesAtB000) {
   EXPECT_EQ(video_read(0xB000, 0x7FFF), 0x42);
   EXPECT_EQ(video_read(0xB000, 0), ' ');
   EXPECT_EQ(video_read(0xB000, 1), 0x07);
+}
+
+struct BlockCase {
+  uint8_t mode;
+  uint16_t segment;
+  uint16_t offset;
+  uint16_t count;
+};
+
+TEST(Memory, ABlockReadsAsItsBytesOneAtATime) {
+  const BlockCase cases[] = {
+      {4, 0xB800, 0x1FF0, 64},   // text memory, across a bank
+      {6, 0xB800, 0x7FF8, 16},   // running past the end of text memory
+      {4, 0xB000, 0x0000, 8},    // no memory at all
+      {7, 0xB000, 0x7FC0, 64},   // monochrome text memory
+      {18, 0xA000, 0xFFF8, 16},  // the selected plane, wrapping the segment
+      {19, 0xA000, 0x1234, 80},
+  };
+  for (const BlockCase& c : cases) {
+    MemoryMachine pc;
+    bios_set_video_mode(c.mode);
+    for (size_t i = 0; i < sizeof pc.state().adapter.text_memory; ++i)
+      pc.state().adapter.text_memory[i] = static_cast<uint8_t>(i * 7 + 1);
+    for (int plane = 0; plane < 4; ++plane)
+      for (int i = 0; i < 0x10000; ++i)
+        pc.state().adapter.planes[plane][i] =
+            static_cast<uint8_t>(i * 5 + plane * 64 + 3);
+    port_write_word(0x3CE, 0x0204);
+    std::vector<uint8_t> block(c.count), one_at_a_time(c.count);
+    video_read_bytes(c.segment, c.offset, block.data(), c.count);
+    for (uint16_t i = 0; i < c.count; ++i)
+      one_at_a_time[i] =
+          video_read(c.segment, static_cast<uint16_t>(c.offset + i));
+    EXPECT_EQ(block, one_at_a_time) << std::hex << c.segment << ":" << c.offset
+                                    << " mode " << std::dec << int(c.mode);
+  }
 }
 
 TEST(Ports, WordOutputIsIndexThenData) {

@@ -52,6 +52,13 @@ inline uint8_t video_read(uint16_t segment, uint16_t offset) {
 inline void video_read_bytes(uint16_t segment, uint16_t offset, uint8_t* bytes,
                              uint16_t count) {
   if (segment != 0xA000) {
+    // A block within text memory is one copy; one that runs past its end
+    // reads byte by byte.
+    const uint8_t* text = cpu_video::text_byte(segment, offset);
+    if (text && offset + count <= sizeof video_hardware.adapter.text_memory) {
+      __builtin_memcpy(bytes, text, count);
+      return;
+    }
     for (uint16_t i = 0; i < count; ++i)
       bytes[i] = video_read(segment, static_cast<uint16_t>(offset + i));
     return;
