@@ -35,8 +35,9 @@ extern uint8_t command_tail[command_tail_capacity];
 extern uint8_t row_transfer[row_header_size + row_buffer_size];
 constexpr uint8_t* row_buffer = row_transfer + row_header_size;
 extern uint8_t window_dots[window_dots_size];  // leftmost dot in bit 7
-// The video bytes of a window row in planes 0 to 2 (plane 3's go straight
-// where the dots go): the widest planar row.
+// Video bytes of a window row: in a planar mode planes 0 to 2 of it (plane
+// 3's go straight where the dots go), the widest planar row each; in a
+// packed mode a block of the row at a time, in the first.
 constexpr uint16_t plane_bytes_size = 80;
 extern uint8_t plane_bytes[3][plane_bytes_size];
 extern uint8_t pixel_dots[256];  // a video byte's dots (pixel_sampling.h)

@@ -1,8 +1,8 @@
 // Screen rows read as dots: the row's address from scanline_table, then
 // either each plane's bytes of the row as a block, compared with the
-// selected colour 8 columns at once, or each packed byte looked up in
-// pixel_dots; mirrored, the bytes are taken right to left and their bits
-// reversed through pixel_dots.
+// selected colour 8 columns at once, or the packed bytes read in blocks
+// and each looked up in pixel_dots; mirrored, the bytes are taken right to
+// left and their bits reversed through pixel_dots.
 #include "programs/rasterprint/pixel_sampling.h"
 
 #include "display/display_data.h"
@@ -109,22 +109,39 @@ void read_pixel_row(int16_t row, uint8_t* dots) {
     dots[bytes] = 0;
     return;
   }
-  // Packed, the dots of each video byte's pixels come from pixel_dots, the
-  // bytes taken right to left when mirrored.
+  // Packed, the row's video bytes are read a block at a time, from the
+  // right end when mirrored, and the dots of each byte's pixels come from
+  // pixel_dots, the bytes of a block taken right to left when mirrored.
   const bool mirrored = settings.flip_horizontal == 'y';
   const uint8_t pixels = static_cast<uint8_t>(geometry.pixels_per_byte);
+  const uint16_t row_start = static_cast<uint16_t>(start + first);
+  uint8_t* const block = plane_bytes[0];
   uint8_t* out = dots;
   uint16_t bits = 0;
   uint8_t count = 0;
-  for (uint16_t i = 0; i < bytes; ++i) {
-    uint16_t column =
-        static_cast<uint16_t>(first + (mirrored ? bytes - 1 - i : i));
-    uint8_t byte = video_read(segment, static_cast<uint16_t>(start + column));
-    bits = static_cast<uint16_t>(bits << pixels | pixel_dots[byte]);
-    count = static_cast<uint8_t>(count + pixels);
-    if (count == 8) {
-      *out++ = static_cast<uint8_t>(bits);
-      count = 0;
+  for (uint16_t done = 0; done < bytes;) {
+    uint16_t size = static_cast<uint16_t>(bytes - done);
+    if (size > plane_bytes_size) size = plane_bytes_size;
+    uint16_t from =
+        mirrored ? static_cast<uint16_t>(bytes - done - size) : done;
+    video_read_bytes(segment, static_cast<uint16_t>(row_start + from), block,
+                     size);
+    done = static_cast<uint16_t>(done + size);
+    if (pixels == 8) {
+      // A byte's 8 pixels make a whole byte of dots.
+      for (uint16_t i = 0; i < size; ++i)
+        out[i] = pixel_dots[block[mirrored ? size - 1 - i : i]];
+      out += size;
+      continue;
+    }
+    for (uint16_t i = 0; i < size; ++i) {
+      uint8_t byte = block[mirrored ? size - 1 - i : i];
+      bits = static_cast<uint16_t>(bits << pixels | pixel_dots[byte]);
+      count = static_cast<uint8_t>(count + pixels);
+      if (count == 8) {
+        *out++ = static_cast<uint8_t>(bits);
+        count = 0;
+      }
     }
   }
   if (count != 0) *out++ = static_cast<uint8_t>(bits << (8 - count));
