@@ -135,10 +135,9 @@ bool valid_palette(const PaletteState& palette) {
   return valid;
 }
 
-constexpr size_t kPageSize = 4096;
+constexpr size_t kPageSize = kStatePageSize;
 constexpr size_t kTextPages = sizeof(AdapterState::text_memory) / kPageSize;
-constexpr size_t kMemoryPages =
-    kTextPages + sizeof(AdapterState::planes) / kPageSize;
+constexpr size_t kMemoryPages = kStateMemoryPages;
 static_assert(sizeof(AdapterState::text_memory) % kPageSize == 0 &&
               sizeof(AdapterState::planes) % kPageSize == 0);
 
@@ -197,7 +196,8 @@ uint32_t get_u32(const uint8_t* p) {
 }
 
 uint32_t checksum(std::string_view bytes, size_t count) {
-  return state_checksum(reinterpret_cast<const uint8_t*>(bytes.data()), count);
+  return state_checksum(0, reinterpret_cast<const uint8_t*>(bytes.data()),
+                        count);
 }
 
 StateRegisters registers_of(const Machine& m) {
@@ -231,7 +231,7 @@ bool valid_directory(const std::string& directory) {
 
 }  // namespace
 
-std::string format_state(const Machine& m) {
+void state_pieces(const Machine& m, StatePieces* pieces) {
   const size_t registers = registers_size(kStateVersion);
   uint8_t stored[kMemoryPages];
   size_t pages = 0;
@@ -240,8 +240,9 @@ std::string format_state(const Machine& m) {
     pages += stored[page];
   }
   size_t payload_size = registers + kMemoryPages + pages * kPageSize;
-  std::string out(kStateHeaderSize + payload_size + 4, '\0');
-  uint8_t* data = reinterpret_cast<uint8_t*>(out.data());
+  std::string& head = pieces->head;
+  head.assign(kStateHeaderSize + registers + kMemoryPages, '\0');
+  uint8_t* data = reinterpret_cast<uint8_t*>(head.data());
   memcpy(data, kStateMagic, sizeof kStateMagic);
   put_u32(data + 8, kStateVersion);
   put_u32(data + 12, uint32_t(payload_size));
@@ -249,9 +250,32 @@ std::string format_state(const Machine& m) {
   StateWriter writer{data + kStateHeaderSize};
   register_fields(r, writer, kStateVersion);
   writer.bytes(stored, sizeof stored);
-  for (size_t page = 0; page < kMemoryPages; ++page)
-    if (stored[page]) writer.bytes(memory_page(m.adapter, page), kPageSize);
-  put_u32(writer.p, checksum(out, out.size() - 4));
+  pieces->count = 0;
+  pieces->size = 0;
+  uint32_t crc = 0;
+  auto add = [&](const uint8_t* bytes, size_t size) {
+    pieces->list[pieces->count++] = FilePiece{bytes, size};
+    pieces->size += size;
+  };
+  add(data, head.size());
+  crc = state_checksum(crc, data, head.size());
+  for (size_t page = 0; page < kMemoryPages; ++page) {
+    if (!stored[page]) continue;
+    add(memory_page(m.adapter, page), kPageSize);
+    crc = state_checksum(crc, memory_page(m.adapter, page), kPageSize);
+  }
+  put_u32(pieces->checksum, crc);
+  add(pieces->checksum, sizeof pieces->checksum);
+}
+
+std::string format_state(const Machine& m) {
+  StatePieces pieces;
+  state_pieces(m, &pieces);
+  std::string out;
+  out.reserve(pieces.size);
+  for (size_t i = 0; i < pieces.count; ++i)
+    out.append(static_cast<const char*>(pieces.list[i].bytes),
+               pieces.list[i].size);
   return out;
 }
 
