@@ -95,7 +95,7 @@ bool machine_load(Machine* m, bool state_too, bool* first_use,
       (read == FileRead::kRead && refuse_read_only(path, info, error)))
     return false;
   if (read == FileRead::kRead) {
-    if (!parse_state(state.view(), m, &why)) {
+    if (!parse_state(state.view(), m, &why, state.file())) {
       *error = path + ": " + why;
       return false;
     }

@@ -42,7 +42,13 @@ void state_pieces(const Machine& m, StatePieces* pieces);
 // and ranges before it changes anything of `m`; on failure `error` says what is
 // wrong.
 std::string format_state(const Machine& m);
-bool parse_state(std::string_view bytes, Machine* m, std::string* error);
+// With `file`, the descriptor of the file that `bytes` map, the stored
+// pages of a file of the current version are mapped from the file as the
+// machine's video memory, copy-on-write, where its adapter lies on whole
+// host pages (the attached machine's does), instead of copied; the file
+// must then not be truncated in place while the machine runs.
+bool parse_state(std::string_view bytes, Machine* m, std::string* error,
+                 int file = -1);
 
 // Whether `bytes`, a state file that parse_state accepted, are what
 // format_state(m) would make: compared in place, so that a run that changed
