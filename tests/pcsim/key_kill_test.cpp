@@ -167,7 +167,7 @@ TEST(KeyKill, AKeyTakenByAKilledProgramIsNotLeftAsWell) {
 TEST(KeyKill, AFullFileSystemIsAnErrorInOneLine) {
   if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
   TempDir small, work;
-  if (mount("tmpfs", small.path.c_str(), "tmpfs", 0, "size=64k") != 0)
+  if (mount("tmpfs", small.path.c_str(), "tmpfs", 0, "size=96k") != 0)
     GTEST_SKIP() << "cannot mount a tmpfs: " << strerror(errno);
   auto pcsim = [&](const std::vector<std::string>& args) {
     std::vector<std::string> full = {

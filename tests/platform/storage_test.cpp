@@ -51,7 +51,7 @@ std::unique_ptr<Machine> busy_machine() {
   return m;
 }
 
-// The machine that tests/golden/state-v2 and state-v3 hold (state-v2 has
+// The machine that tests/golden/state-v2, -v3 and -v4 hold (state-v2 has
 // no palettes). Each register field has a value of its own, so that fields
 // read in another order than they were written show; video memory has a
 // text page and a plane page stored between empty ones.
@@ -201,9 +201,12 @@ TEST(StateFile, TheGoldenFilesLoadToTheirMachine) {
   const auto golden = golden_machine();
   auto loaded = std::make_unique<Machine>();
   std::string error;
-  ASSERT_TRUE(parse_state(golden_file("state-v3"), loaded.get(), &error))
-      << error;
-  expect_same_state_and_palette(*golden, *loaded);
+  for (const char* name : {"state-v4", "state-v3"}) {
+    loaded = std::make_unique<Machine>();
+    ASSERT_TRUE(parse_state(golden_file(name), loaded.get(), &error))
+        << name << ": " << error;
+    expect_same_state_and_palette(*golden, *loaded);
+  }
 
   // Version 2 had no palettes: its machine gets its mode's defaults.
   loaded = std::make_unique<Machine>();
@@ -214,7 +217,7 @@ TEST(StateFile, TheGoldenFilesLoadToTheirMachine) {
 }
 
 TEST(StateFile, TheWriterWritesTheGoldenFile) {
-  EXPECT_TRUE(format_state(*golden_machine()) == golden_file("state-v3"))
+  EXPECT_TRUE(format_state(*golden_machine()) == golden_file("state-v4"))
       << "the state format changed: give it a new version, keep the old one "
          "loading, and add a golden file of the new one";
 }
@@ -232,8 +235,8 @@ TEST(StateFile, AVersion2FileLoadsWithItsModesDefaultPalettes) {
     EXPECT_TRUE(same_palette(loaded->palette, default_palette(mode)))
         << "mode " << int(mode);
     std::string saved = format_state(*loaded);
-    EXPECT_EQ(saved[8], 3) << "saved again as the new version";
-    EXPECT_EQ(saved.size(), golden_file("state-v3").size());
+    EXPECT_EQ(saved[8], 4) << "saved again as the new version";
+    EXPECT_EQ(saved.size(), golden_file("state-v4").size());
   }
 }
 

@@ -95,7 +95,7 @@ bool machine_load(Machine* m, bool state_too, bool* first_use,
       (read == FileRead::kRead && refuse_read_only(path, info, error)))
     return false;
   if (read == FileRead::kRead) {
-    if (!parse_state(state.view(), m, &why)) {
+    if (!parse_state(state.view(), m, &why, state.file())) {
       *error = path + ": " + why;
       return false;
     }
@@ -127,7 +127,22 @@ bool machine_save(Machine* m, bool state_too, std::string* error) {
   if (!state_too ||
       (m->stored_state && state_matches(*m, m->stored_state->view())))
     return true;
-  return save_file(*m, kStateName, format_state(*m), &m->stored_state, error);
+  // Written from the adapter's pages as they are, then kept as the file
+  // holds it: the page cache's copy, mapped, instead of a copy of the
+  // screen made to be written.
+  StatePieces pieces;
+  state_pieces(*m, &pieces);
+  const std::string path = m->directory + "/" + kStateName;
+  if (!replace_file(path, pieces.list, pieces.count, error)) return false;
+  StoredBytes written;
+  std::string why;
+  struct stat info;
+  if (map_whole_file(path, &written, &why, &info) == FileRead::kRead &&
+      written.view().size() == pieces.size)
+    m->stored_state = std::move(written);
+  else
+    m->stored_state.reset();
+  return true;
 }
 
 void machine_unpublish(const std::string& directory) {

@@ -79,12 +79,11 @@ bool can_fold() {
 
 }  // namespace
 
-uint32_t state_checksum(const uint8_t* bytes, size_t count) {
-  uint32_t crc = 0;
+uint32_t state_checksum(uint32_t crc, const uint8_t* bytes, size_t count) {
 #if defined(__x86_64__)
   if (count >= 64 && can_fold()) {
     size_t folded = count & ~size_t{15};
-    crc = ~fold(0xFFFFFFFFu, bytes, folded);
+    crc = ~fold(~crc, bytes, folded);
     bytes += folded;
     count -= folded;
   }

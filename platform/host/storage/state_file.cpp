@@ -19,12 +19,18 @@ namespace {
 // per 4-KB page of video memory (text memory first, then the four planes)
 // saying whether the page is stored (1) or holds only zeros (0), then the
 // stored pages in order: a screen in use fills a few pages, so a run reads
-// and writes a few KB, not the whole adapter. Any change to the registers
-// or to this layout needs a new kStateVersion, so that an older file is
-// read by its own layout or refused instead of misread; tests/golden holds
-// a file of each version, which the tests load and the writer must match.
+// and writes a few KB, not the whole adapter. From version 4 on, zeros
+// between the registers and the page map fill the head to a whole number
+// of pages, so that each stored page lies on a page of the file and a run can
+// map it as video memory instead of copying it. Any change to the registers or
+// to this layout needs a new kStateVersion, so that an older file is read by
+// its own layout or refused instead of misread; tests/golden holds a file of
+// each version, which the tests load and the writer must match.
 constexpr char kStateMagic[8] = {'P', 'C', 'S', 'I', 'M', 'S', 'T', 0x1A};
-constexpr uint32_t kStateVersion = 3;
+constexpr uint32_t kStateVersion = 4;
+// The version before the pages were aligned: it still loads, its pages
+// copied.
+constexpr uint32_t kUnalignedVersion = 3;
 // The version before the palettes: it still loads, and its machine gets the
 // default palettes of its mode, as it showed them.
 constexpr uint32_t kPalettelessVersion = 2;
@@ -135,10 +141,9 @@ bool valid_palette(const PaletteState& palette) {
   return valid;
 }
 
-constexpr size_t kPageSize = 4096;
+constexpr size_t kPageSize = kStatePageSize;
 constexpr size_t kTextPages = sizeof(AdapterState::text_memory) / kPageSize;
-constexpr size_t kMemoryPages =
-    kTextPages + sizeof(AdapterState::planes) / kPageSize;
+constexpr size_t kMemoryPages = kStateMemoryPages;
 static_assert(sizeof(AdapterState::text_memory) % kPageSize == 0 &&
               sizeof(AdapterState::planes) % kPageSize == 0);
 
@@ -179,12 +184,77 @@ void prepare_stored_pages(AdapterState& adapter, const uint8_t* stored) {
   }
 }
 
+// Makes the adapter's video memory what the page map `stored` says, the
+// stored pages taken from `pages`. A page that holds zeros already is only
+// read: a run's adapter is as the program image holds it, and writing its
+// untouched pages would give each a private copy (a page fault each),
+// where reading them maps them a window at a time. With `file`, the
+// descriptor of a file that holds the stored pages from `first` on at
+// whole pages, each run of them is mapped from the file, copy-on-write,
+// instead of copied: a run that only reads the screen neither copies nor
+// allocates it. False, with `error`, only when a failed mapping left video
+// memory unmapped.
+bool load_pages(AdapterState& adapter, const uint8_t* stored,
+                const uint8_t* pages, int file, size_t first,
+                std::string* error) {
+  const uintptr_t host_page = uintptr_t(sysconf(_SC_PAGESIZE));
+  const bool mappable = file >= 0 && host_page == kPageSize &&
+                        uintptr_t(memory_page(adapter, 0)) % host_page == 0;
+  if (!mappable) prepare_stored_pages(adapter, stored);
+  size_t taken = 0;  // stored pages before `page`
+  for (size_t page = 0; page < kMemoryPages;) {
+    uint8_t* at = memory_page(adapter, page);
+    if (!stored[page]) {
+      if (!all_zero(at)) memset(at, 0, kPageSize);
+      ++page;
+      continue;
+    }
+    size_t end = page + 1;
+    while (end < kMemoryPages && stored[end] &&
+           memory_page(adapter, end) == at + (end - page) * kPageSize)
+      ++end;
+    const size_t length = (end - page) * kPageSize;
+    const uint8_t* from = pages + taken * kPageSize;
+    if (mappable &&
+        mmap(at, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED, file,
+             off_t(first + taken * kPageSize)) != MAP_FAILED) {
+      taken += end - page;
+      page = end;
+      continue;
+    }
+    // A failed fixed mapping may have taken the old one with it.
+    if (mappable &&
+        mmap(at, length, PROT_READ | PROT_WRITE,
+             MAP_PRIVATE | MAP_FIXED | MAP_ANONYMOUS, -1, 0) == MAP_FAILED) {
+      *error = std::string("cannot map video memory: ") + strerror(errno);
+      return false;
+    }
+    memcpy(at, from, length);
+    taken += end - page;
+    page = end;
+  }
+  return true;
+}
+
 // The registers' bytes in a file of `version`, counted over the field list.
 size_t registers_size(uint32_t version) {
   StateRegisters blank;
   StateSizer sizer;
   register_fields(blank, sizer, version);
   return sizer.size;
+}
+
+// Where the stored pages begin in a file of `version`: after the header,
+// the registers and the page map, and from version 4 on at a whole page.
+// The page map lies right before them.
+size_t pages_start(uint32_t version) {
+  size_t head = kStateHeaderSize + registers_size(version) + kMemoryPages;
+  if (version <= kUnalignedVersion) return head;
+  return (head + kPageSize - 1) / kPageSize * kPageSize;
+}
+
+size_t map_start(uint32_t version) {
+  return pages_start(version) - kMemoryPages;
 }
 
 void put_u32(uint8_t* p, uint32_t v) {
@@ -197,7 +267,8 @@ uint32_t get_u32(const uint8_t* p) {
 }
 
 uint32_t checksum(std::string_view bytes, size_t count) {
-  return state_checksum(reinterpret_cast<const uint8_t*>(bytes.data()), count);
+  return state_checksum(0, reinterpret_cast<const uint8_t*>(bytes.data()),
+                        count);
 }
 
 StateRegisters registers_of(const Machine& m) {
@@ -231,27 +302,51 @@ bool valid_directory(const std::string& directory) {
 
 }  // namespace
 
-std::string format_state(const Machine& m) {
-  const size_t registers = registers_size(kStateVersion);
+void state_pieces(const Machine& m, StatePieces* pieces) {
   uint8_t stored[kMemoryPages];
   size_t pages = 0;
   for (size_t page = 0; page < kMemoryPages; ++page) {
     stored[page] = !all_zero(memory_page(m.adapter, page));
     pages += stored[page];
   }
-  size_t payload_size = registers + kMemoryPages + pages * kPageSize;
-  std::string out(kStateHeaderSize + payload_size + 4, '\0');
-  uint8_t* data = reinterpret_cast<uint8_t*>(out.data());
+  const size_t head_size = pages_start(kStateVersion);
+  size_t payload_size = head_size - kStateHeaderSize + pages * kPageSize;
+  std::string& head = pieces->head;
+  head.assign(head_size, '\0');
+  uint8_t* data = reinterpret_cast<uint8_t*>(head.data());
   memcpy(data, kStateMagic, sizeof kStateMagic);
   put_u32(data + 8, kStateVersion);
   put_u32(data + 12, uint32_t(payload_size));
   StateRegisters r = registers_of(m);
   StateWriter writer{data + kStateHeaderSize};
   register_fields(r, writer, kStateVersion);
-  writer.bytes(stored, sizeof stored);
-  for (size_t page = 0; page < kMemoryPages; ++page)
-    if (stored[page]) writer.bytes(memory_page(m.adapter, page), kPageSize);
-  put_u32(writer.p, checksum(out, out.size() - 4));
+  memcpy(data + map_start(kStateVersion), stored, sizeof stored);
+  pieces->count = 0;
+  pieces->size = 0;
+  uint32_t crc = 0;
+  auto add = [&](const uint8_t* bytes, size_t size) {
+    pieces->list[pieces->count++] = FilePiece{bytes, size};
+    pieces->size += size;
+  };
+  add(data, head.size());
+  crc = state_checksum(crc, data, head.size());
+  for (size_t page = 0; page < kMemoryPages; ++page) {
+    if (!stored[page]) continue;
+    add(memory_page(m.adapter, page), kPageSize);
+    crc = state_checksum(crc, memory_page(m.adapter, page), kPageSize);
+  }
+  put_u32(pieces->checksum, crc);
+  add(pieces->checksum, sizeof pieces->checksum);
+}
+
+std::string format_state(const Machine& m) {
+  StatePieces pieces;
+  state_pieces(m, &pieces);
+  std::string out;
+  out.reserve(pieces.size);
+  for (size_t i = 0; i < pieces.count; ++i)
+    out.append(static_cast<const char*>(pieces.list[i].bytes),
+               pieces.list[i].size);
   return out;
 }
 
@@ -259,7 +354,7 @@ bool state_matches(const Machine& m, std::string_view bytes) {
   const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
   const uint8_t* end = data + bytes.size();
   const size_t registers = registers_size(kStateVersion);
-  if (bytes.size() < kStateHeaderSize + registers + kMemoryPages + 4 ||
+  if (bytes.size() < pages_start(kStateVersion) + 4 ||
       memcmp(data, kStateMagic, sizeof kStateMagic) != 0 ||
       get_u32(data + 8) != kStateVersion)
     return false;
@@ -270,8 +365,8 @@ bool state_matches(const Machine& m, std::string_view bytes) {
   if (memcmp(data + kStateHeaderSize, fields.data(), registers) != 0)
     return false;
   // A page is stored exactly when it holds something other than zeros.
-  const uint8_t* stored = data + kStateHeaderSize + registers;
-  const uint8_t* page_bytes = stored + kMemoryPages;
+  const uint8_t* stored = data + map_start(kStateVersion);
+  const uint8_t* page_bytes = data + pages_start(kStateVersion);
   for (size_t page = 0; page < kMemoryPages; ++page) {
     const uint8_t* mine = memory_page(m.adapter, page);
     if (stored[page] == 0) {
@@ -294,7 +389,8 @@ int state_key_count(std::string_view bytes) {
   return at < bytes.size() ? uint8_t(bytes[at]) : 0;
 }
 
-bool parse_state(std::string_view bytes, Machine* m, std::string* error) {
+bool parse_state(std::string_view bytes, Machine* m, std::string* error,
+                 int file) {
   const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
   if (bytes.size() < kStateHeaderSize ||
       memcmp(data, kStateMagic, sizeof kStateMagic) != 0) {
@@ -302,25 +398,25 @@ bool parse_state(std::string_view bytes, Machine* m, std::string* error) {
     return false;
   }
   uint32_t version = get_u32(data + 8);
-  if (version != kStateVersion && version != kPalettelessVersion) {
+  if (version < kPalettelessVersion || version > kStateVersion) {
     *error = "state format version " + std::to_string(version) +
              " is not supported (this build reads versions " +
-             std::to_string(kPalettelessVersion) + " and " +
+             std::to_string(kPalettelessVersion) + " to " +
              std::to_string(kStateVersion) + ")";
     return false;
   }
   const size_t registers = registers_size(version);
   // The page map says how long the file must be; the checksum then covers
   // the map too.
-  size_t fixed = kStateHeaderSize + registers + kMemoryPages + 4;
-  if (bytes.size() < fixed) {
+  const size_t first_page = pages_start(version);
+  if (bytes.size() < first_page + 4) {
     *error = "truncated machine state";
     return false;
   }
-  const uint8_t* stored = data + kStateHeaderSize + registers;
+  const uint8_t* stored = data + map_start(version);
   size_t pages = 0;
   for (size_t page = 0; page < kMemoryPages; ++page) pages += stored[page] != 0;
-  size_t payload_size = registers + kMemoryPages + pages * kPageSize;
+  size_t payload_size = first_page - kStateHeaderSize + pages * kPageSize;
   size_t expected = kStateHeaderSize + payload_size + 4;
   if (get_u32(data + 12) != payload_size || bytes.size() != expected) {
     *error = bytes.size() < expected ? "truncated machine state"
@@ -344,6 +440,9 @@ bool parse_state(std::string_view bytes, Machine* m, std::string* error) {
     valid = valid && valid_directory(directory);
   for (size_t page = 0; page < kMemoryPages; ++page)
     valid = valid && stored[page] <= 1;
+  for (const uint8_t* fill = data + kStateHeaderSize + registers; fill < stored;
+       ++fill)
+    valid = valid && *fill == 0;
   if (!valid) {
     *error = "damaged machine state (values out of range)";
     return false;
@@ -357,17 +456,6 @@ bool parse_state(std::string_view bytes, Machine* m, std::string* error) {
   m->keyboard = r.keyboard;
   m->handed_keys = 0;
   m->dos = r.dos;
-  reader.p += kMemoryPages;
-  // A page that holds zeros already is only read: a run's adapter is as
-  // the program image holds it, and writing its untouched pages would
-  // give each a private copy (a page fault each), where reading them
-  // maps them a window at a time.
-  prepare_stored_pages(m->adapter, stored);
-  for (size_t page = 0; page < kMemoryPages; ++page) {
-    if (stored[page])
-      reader.bytes(memory_page(m->adapter, page), kPageSize);
-    else if (!all_zero(memory_page(m->adapter, page)))
-      memset(memory_page(m->adapter, page), 0, kPageSize);
-  }
-  return true;
+  return load_pages(m->adapter, stored, data + first_page,
+                    version > kUnalignedVersion ? file : -1, first_page, error);
 }

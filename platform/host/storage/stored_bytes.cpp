@@ -11,9 +11,13 @@ StoredBytes& StoredBytes::operator=(const StoredBytes& other) {
 }
 
 StoredBytes::StoredBytes(StoredBytes&& other) noexcept
-    : map_(other.map_), size_(other.size_), own_(std::move(other.own_)) {
+    : map_(other.map_),
+      size_(other.size_),
+      file_(other.file_),
+      own_(std::move(other.own_)) {
   other.map_ = nullptr;
   other.size_ = 0;
+  other.file_ = -1;
 }
 
 StoredBytes& StoredBytes::operator=(StoredBytes&& other) noexcept {
@@ -21,9 +25,11 @@ StoredBytes& StoredBytes::operator=(StoredBytes&& other) noexcept {
     unmap();
     map_ = other.map_;
     size_ = other.size_;
+    file_ = other.file_;
     own_ = std::move(other.own_);
     other.map_ = nullptr;
     other.size_ = 0;
+    other.file_ = -1;
   }
   return *this;
 }
@@ -32,8 +38,10 @@ StoredBytes::~StoredBytes() { unmap(); }
 
 void StoredBytes::unmap() {
   if (map_) munmap(const_cast<char*>(map_), size_);
+  if (file_ >= 0) close(file_);
   map_ = nullptr;
   size_ = 0;
+  file_ = -1;
 }
 
 FileRead map_whole_file(const std::string& path, StoredBytes* bytes,
@@ -47,7 +55,7 @@ FileRead map_whole_file(const std::string& path, StoredBytes* bytes,
         status->st_size > 0)
       map = mmap(nullptr, size_t(status->st_size), PROT_READ,
                  MAP_PRIVATE | MAP_POPULATE, fd, 0);
-    close(fd);
+    if (map == MAP_FAILED) close(fd);
   }
   if (map == MAP_FAILED) {
     std::string read;
@@ -59,5 +67,6 @@ FileRead map_whole_file(const std::string& path, StoredBytes* bytes,
   *bytes = StoredBytes();
   bytes->map_ = static_cast<const char*>(map);
   bytes->size_ = size_t(status->st_size);
+  bytes->file_ = fd;
   return FileRead::kRead;
 }

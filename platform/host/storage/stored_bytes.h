@@ -30,6 +30,9 @@ class StoredBytes {
     return map_ ? std::string_view(map_, size_) : std::string_view(own_);
   }
   explicit operator std::string_view() const { return view(); }
+  // The mapped file's descriptor, open for reading while the map lasts, so
+  // that parts of it can be mapped elsewhere; -1 for bytes in memory.
+  int file() const { return file_; }
 
   // Maps the regular file at `path` into `bytes` (an empty file, or one
   // that cannot be mapped, is read instead), with its fstat in `status`.
@@ -42,6 +45,7 @@ class StoredBytes {
 
   const char* map_ = nullptr;
   size_t size_ = 0;
+  int file_ = -1;
   std::string own_;
 };
 

@@ -4,10 +4,12 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -117,8 +119,8 @@ std::string link_target(const std::string& path) {
 
 }  // namespace
 
-bool replace_whole_file(const std::string& named, const std::string& bytes,
-                        std::string* error) {
+bool replace_file(const std::string& named, const FilePiece* pieces,
+                  size_t count, std::string* error) {
   const std::string path = link_target(named);
   std::string temp = path + ".new";
   int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -126,17 +128,39 @@ bool replace_whole_file(const std::string& named, const std::string& bytes,
     *error = "cannot save " + path + ": " + strerror(errno);
     return false;
   }
-  size_t done = 0;
+  // All the pieces in one call while it takes them whole, and on from
+  // where a short write stopped: `next` is the first piece not yet written
+  // whole, `done` how much of it is.
+  iovec vectors[IOV_MAX];
   bool ok = true;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = ENOSPC;
+  size_t next = 0, done = 0;
+  while (next < count) {
+    int n = 0;
+    for (size_t i = next; i < count && n < IOV_MAX; ++i) {
+      size_t skip = i == next ? done : 0;
+      if (pieces[i].size == skip) continue;
+      vectors[n].iov_base =
+          const_cast<char*>(static_cast<const char*>(pieces[i].bytes) + skip);
+      vectors[n++].iov_len = pieces[i].size - skip;
+    }
+    if (n == 0) break;
+    ssize_t wrote = writev(fd, vectors, n);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) {
+      if (wrote == 0) errno = ENOSPC;
       ok = false;
       break;
     }
-    done += size_t(n);
+    for (size_t left = size_t(wrote); left > 0;) {
+      size_t rest = pieces[next].size - done;
+      if (left < rest) {
+        done += left;
+        break;
+      }
+      left -= rest;
+      ++next;
+      done = 0;
+    }
   }
   int failure = errno;
   if (close(fd) != 0 && ok) {
@@ -151,4 +175,10 @@ bool replace_whole_file(const std::string& named, const std::string& bytes,
     unlink(temp.c_str());
   }
   return ok;
+}
+
+bool replace_whole_file(const std::string& named, const std::string& bytes,
+                        std::string* error) {
+  const FilePiece whole{bytes.data(), bytes.size()};
+  return replace_file(named, &whole, 1, error);
 }

@@ -36,10 +36,19 @@ FileRead read_whole_file(const std::string& path, std::string* bytes,
                          size_t limit = SIZE_MAX,
                          struct stat* status = nullptr);
 
-// Writes `bytes` to PATH.new beside `path` and renames it over `path`. On
-// any failure PATH.new goes, `path` is untouched and `error` says so. A
-// symbolic link is followed: the file it points to is replaced (PATH.new
-// beside that file), and the link stays.
+// A stretch of a file's bytes, for a file written from several places.
+struct FilePiece {
+  const void* bytes;
+  size_t size;
+};
+
+// Writes the `count` pieces, in order, to PATH.new beside `path` and
+// renames it over `path`. On any failure PATH.new goes, `path` is
+// untouched and `error` says so. A symbolic link is followed: the file it
+// points to is replaced (PATH.new beside that file), and the link stays.
+bool replace_file(const std::string& path, const FilePiece* pieces,
+                  size_t count, std::string* error);
+// The same for one piece.
 bool replace_whole_file(const std::string& path, const std::string& bytes,
                         std::string* error);
 
