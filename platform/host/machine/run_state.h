@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include "platform/host/machine/machine.h"
@@ -33,7 +34,9 @@ struct ConsoleLine {
 };
 
 struct PrinterPort {
-  uint8_t buffer[kPrinterChunk];
+  // kPrinterChunk bytes, made when the port opens: a run that prints
+  // nothing touches none of it, and the run state stays a page or two.
+  std::unique_ptr<uint8_t[]> buffer;
   size_t count = 0;
   bool opened = false;  // the route was opened (or the sink is in use)
   bool sent = false;    // the first byte has gone to the host

@@ -55,6 +55,7 @@ void settle(PrinterPort& port, int printer, RouteOutcome outcome,
 
 void open_port(PrinterPort& port, int printer) {
   port.opened = true;
+  port.buffer = std::make_unique_for_overwrite<uint8_t[]>(kPrinterChunk);
   if (machine->printer_sink) return;
   std::string target = route_of(printer);
   if (target.empty()) {
@@ -73,14 +74,14 @@ void open_port(PrinterPort& port, int printer) {
 void flush_port(PrinterPort& port, int printer) {
   if (port.count > 0 && !port.failure) {
     if (machine->printer_sink) {
-      if (!machine->printer_sink(printer, port.buffer, port.count))
+      if (!machine->printer_sink(printer, port.buffer.get(), port.count))
         fail(port, printer, kDead, "cannot write to the sink");
     } else {
       std::string why;
-      settle(
-          port, printer,
-          route_write(&port.route, port.buffer, port.count, timeout_ms(), &why),
-          why);
+      settle(port, printer,
+             route_write(&port.route, port.buffer.get(), port.count,
+                         timeout_ms(), &why),
+             why);
     }
     port.sent = true;
   }
@@ -129,7 +130,7 @@ namespace {
   }
   while (count > 0) {
     size_t block = std::min<size_t>(count, kPrinterChunk - port.count);
-    memcpy(port.buffer + port.count, characters, block);
+    memcpy(port.buffer.get() + port.count, characters, block);
     port.count += block;
     characters += block;
     count = uint16_t(count - block);
@@ -151,7 +152,7 @@ uint8_t bios_print_characters(uint8_t printer, const uint8_t* characters,
     PrinterPort& port = host_run_state().printers[printer];
     if (port.opened && port.sent && !port.failure &&
         count < kPrinterChunk - port.count) {
-      memcpy(port.buffer + port.count, characters, count);
+      memcpy(port.buffer.get() + port.count, characters, count);
       port.count += count;
       return kReady;
     }
