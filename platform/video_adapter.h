@@ -9,6 +9,14 @@
 // address that holds no video memory reads as FFh and ignores writes.
 uint8_t video_read(uint16_t segment, uint16_t offset);
 void video_write(uint16_t segment, uint16_t offset, uint8_t value);
+// `count` bytes of `value` from segment:offset on, and the `count` bytes of
+// `bytes` from segment:offset on: the same as as many video_write calls in
+// turn, the offset wrapping within the segment, with the checks of the
+// segment and the adapter's write settings made once per call.
+void video_fill(uint16_t segment, uint16_t offset, uint8_t value,
+                uint16_t count);
+void video_write_bytes(uint16_t segment, uint16_t offset, const uint8_t* bytes,
+                       uint16_t count);
 // `count` bytes from segment:offset on into `bytes`, as video_read reads
 // them one at a time, the offset wrapping within the segment.
 void video_read_bytes(uint16_t segment, uint16_t offset, uint8_t* bytes,

@@ -26,6 +26,18 @@ void video_write(uint16_t segment, uint16_t offset, uint8_t value) {
                : "memory");
 }
 
+void video_fill(uint16_t segment, uint16_t offset, uint8_t value,
+                uint16_t count) {
+  for (uint16_t i = 0; i < count; ++i)
+    video_write(segment, static_cast<uint16_t>(offset + i), value);
+}
+
+void video_write_bytes(uint16_t segment, uint16_t offset, const uint8_t* bytes,
+                       uint16_t count) {
+  for (uint16_t i = 0; i < count; ++i)
+    video_write(segment, static_cast<uint16_t>(offset + i), bytes[i]);
+}
+
 void port_write_byte(uint16_t port, uint8_t value) {
   asm volatile("outb %b0, %w1" : : "a"(value), "d"(port));
 }

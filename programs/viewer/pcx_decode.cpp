@@ -1,6 +1,7 @@
 // PCX run-length decoding straight into video memory. Each decoded byte is
-// written once at its row's table entry plus the byte column of Xmin; the
-// adapter's own write settings decide which planes receive it.
+// written once at its row's table entry plus the byte column of Xmin, a run
+// or a stretch of literals in one call; the adapter's own write settings
+// decide which planes receive it.
 #include "programs/viewer/pcx_decode.h"
 
 #include <stdint.h>
@@ -50,19 +51,29 @@ void decode_pcx() {
   uint16_t offset = scanline_table[row] + start_byte;
   uint16_t row_count = 0;
   while (remaining != 0) {
-    uint8_t code = *data++;
-    --remaining;
+    const uint8_t code = *data;
+    uint16_t count;
     if (code >= 0xC0) {
-      if (remaining == 0) return;
-      const uint8_t value = *data++;
-      --remaining;
-      for (uint8_t run = code & 0x3F; run != 0; --run)
-        video_write(segment, offset++, value);
-      row_count += code & 0x3F;
+      // A run whose value is cut off by the end of the data is dropped.
+      if (remaining == 1) return;
+      count = code & 0x3F;
+      video_fill(segment, offset, data[1], count);
+      data += 2;
+      remaining -= 2;
     } else {
-      video_write(segment, offset++, code);
-      ++row_count;
+      // The literals from here to the next run, the row's end or the data's
+      // end go in as one block; a row of 0 bytes ends after each literal.
+      const uint16_t room =
+          row_count < bytes_per_line ? bytes_per_line - row_count : 1;
+      const uint16_t most = remaining < room ? remaining : room;
+      count = 1;
+      while (count < most && data[count] < 0xC0) ++count;
+      video_write_bytes(segment, offset, data, count);
+      data += count;
+      remaining -= count;
     }
+    offset += count;
+    row_count += count;
     if (row_count >= bytes_per_line) {
       if (++row > y_max) return;
       offset = scanline_table[row] + start_byte;

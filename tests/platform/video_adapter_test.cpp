@@ -1,9 +1,11 @@
 // The virtual adapter: each graphics mode's memory layout, mode set
 // clearing, the planar path through map mask and Read Map Select, the
-// addresses that hold no memory, and block reads.
+// addresses that hold no memory, and block reads and writes against byte
+// reads and writes.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/bios_video.h"
@@ -204,7 +206,7 @@ TEST(Memory, MonochromeTextLivesAtB000) {
   EXPECT_EQ(video_read(0xB000, 1), 0x07);
 }
 
-struct BlockCase {
+struct ReadCase {
   uint8_t mode;
   uint16_t segment;
   uint16_t offset;
@@ -212,7 +214,7 @@ struct BlockCase {
 };
 
 TEST(Memory, ABlockReadsAsItsBytesOneAtATime) {
-  const BlockCase cases[] = {
+  const ReadCase cases[] = {
       {4, 0xB800, 0x1FF0, 64},   // text memory, across a bank
       {6, 0xB800, 0x7FF8, 16},   // running past the end of text memory
       {4, 0xB000, 0x0000, 8},    // no memory at all
@@ -220,7 +222,7 @@ TEST(Memory, ABlockReadsAsItsBytesOneAtATime) {
       {18, 0xA000, 0xFFF8, 16},  // the selected plane, wrapping the segment
       {19, 0xA000, 0x1234, 80},
   };
-  for (const BlockCase& c : cases) {
+  for (const ReadCase& c : cases) {
     MemoryMachine pc;
     bios_set_video_mode(c.mode);
     for (size_t i = 0; i < sizeof pc.state().adapter.text_memory; ++i)
@@ -237,6 +239,67 @@ TEST(Memory, ABlockReadsAsItsBytesOneAtATime) {
           video_read(c.segment, static_cast<uint16_t>(c.offset + i));
     EXPECT_EQ(block, one_at_a_time) << std::hex << c.segment << ":" << c.offset
                                     << " mode " << std::dec << int(c.mode);
+  }
+}
+
+struct BlockCase {
+  const char* what;
+  uint8_t mode;
+  uint8_t map_mask;
+  uint16_t segment, offset, count;
+};
+
+// A run of one value and a block of bytes land as the same writes a byte at
+// a time would: across the wrap at 64 KB, through each map mask, cut at the
+// end of text memory, and nowhere where no memory is.
+TEST(Blocks, LandWhereByteWritesWould) {
+  // clang-format off
+  const BlockCase cases[] = {
+      {"linear, through the wrap",       19, 0x02, 0xA000, 0xFFF0, 40},
+      {"linear, the whole segment",      19, 0x0F, 0xA000, 0x1234, 0xFFFF},
+      {"planes 0 and 2, through the wrap", 13, 0x05, 0xA000, 0xFFE0, 100},
+      {"plane 3 alone",                  16, 0x08, 0xA000, 0x0100, 63},
+      {"all four planes, wrapping far",  18, 0x0F, 0xA000, 0x8001, 0xFFFF},
+      {"no plane",                       18, 0x00, 0xA000, 0x0000, 63},
+      {"text memory, cut at its end",     4, 0x0F, 0xB800, 0x7FF0, 40},
+      {"wrapping from no memory into it", 4, 0x0F, 0xB800, 0xFFF0, 48},
+      {"wrapping past text memory's end", 4, 0x0F, 0xB800, 0x8001, 0xFFFF},
+      {"nothing",                         6, 0x0F, 0xB800, 0x0010, 0},
+      {"monochrome text memory",          7, 0x0F, 0xB000, 0x7FF0, 40},
+      {"colour memory in mode 7",         7, 0x0F, 0xB800, 0x0000, 40},
+      {"monochrome memory in mode 3",     3, 0x0F, 0xB000, 0x0000, 40},
+      {"no video segment",               19, 0x0F, 0xC000, 0x0000, 40},
+  };
+  // clang-format on
+  std::vector<uint8_t> bytes(0xFFFF);
+  for (size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<uint8_t>(i * 7 + i / 251 + 1);
+  for (const BlockCase& c : cases) {
+    for (bool run : {true, false}) {
+      MemoryMachine pc;
+      auto start = [&] {
+        bios_set_video_mode(c.mode);
+        port_write_word(0x3C4, static_cast<uint16_t>(c.map_mask << 8 | 2));
+      };
+      start();
+      for (uint16_t i = 0; i < c.count; ++i)
+        video_write(c.segment, static_cast<uint16_t>(c.offset + i),
+                    run ? 0x5A : bytes[i]);
+      auto expected = std::make_unique<AdapterState>(pc.state().adapter);
+      start();
+      if (run)
+        video_fill(c.segment, c.offset, 0x5A, c.count);
+      else
+        video_write_bytes(c.segment, c.offset, bytes.data(), c.count);
+      const AdapterState& adapter = pc.state().adapter;
+      EXPECT_EQ(memcmp(adapter.text_memory, expected->text_memory,
+                       sizeof adapter.text_memory),
+                0)
+          << c.what << (run ? ", run" : ", block");
+      EXPECT_EQ(memcmp(adapter.planes, expected->planes, sizeof adapter.planes),
+                0)
+          << c.what << (run ? ", run" : ", block");
+    }
   }
 }
 

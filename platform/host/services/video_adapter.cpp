@@ -1,6 +1,7 @@
-// The adapter's byte ports, and word outputs to ports other than the
-// graphics controller's; video memory and the graphics controller's word
-// output are inline in platform/host/hardware/cpu_video.h.
+// The adapter's byte ports, word outputs to ports other than the graphics
+// controller's, and block writes that wrap or run past the end of their
+// memory; video memory and the graphics controller's word output are
+// inline in platform/host/hardware/cpu_video.h.
 #include "platform/video_adapter.h"
 
 #include "platform/host/hardware/video_hardware.h"
@@ -20,6 +21,30 @@ void port_write_byte(uint16_t port, uint8_t value) {
       break;
     default: break;
   }
+}
+
+// The bytes from `offset` up to the wrap, then those from 0 on, each part
+// cut at `size`.
+void cpu_video::fill_clipped(uint8_t* memory, uint32_t size, uint16_t offset,
+                             uint8_t value, uint16_t count) {
+  uint32_t before_wrap = 0x10000u - offset;
+  uint32_t first = count < before_wrap ? count : before_wrap;
+  uint32_t rest = count - first;
+  if (offset < size)
+    __builtin_memset(memory + offset, value,
+                     first < size - offset ? first : size - offset);
+  __builtin_memset(memory, value, rest < size ? rest : size);
+}
+
+void cpu_video::copy_clipped(uint8_t* memory, uint32_t size, uint16_t offset,
+                             const uint8_t* bytes, uint16_t count) {
+  uint32_t before_wrap = 0x10000u - offset;
+  uint32_t first = count < before_wrap ? count : before_wrap;
+  uint32_t rest = count - first;
+  if (offset < size)
+    __builtin_memcpy(memory + offset, bytes,
+                     first < size - offset ? first : size - offset);
+  __builtin_memcpy(memory, bytes + first, rest < size ? rest : size);
 }
 
 void cpu_video::port_write_pair(uint16_t port, uint16_t value) {
