@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include "platform/host/storage/machine_storage.h"
 #include "platform/host/storage/state_file.h"
 #include "platform/host/storage/stored_bytes.h"
 #include "tests/support/run_program.h"
@@ -183,6 +184,27 @@ TEST(StatePages, ARunThatChangesNothingLeavesTheStateFileAlone) {
   // A run that does change something saves a new file.
   m.pcsim({"type", "k"});
   EXPECT_NE(identity_of(state), before);
+}
+
+// A save keeps the file it wrote as the record of what the directory holds:
+// a second save of the same machine in the same run writes nothing.
+TEST(StatePages, ASecondSaveOfAnUnchangedMachineLeavesTheFileAlone) {
+  TempDir dir;
+  auto m = std::make_unique<Machine>();
+  m->directory = dir.path;
+  m->adapter.planes[0][5] = 9;
+  std::string error;
+  ASSERT_TRUE(machine_save(m.get(), true, &error)) << error;
+  const std::string state = dir.path + "/state";
+  const std::string first = identity_of(state);
+  ASSERT_TRUE(machine_save(m.get(), true, &error)) << error;
+  EXPECT_EQ(identity_of(state), first);
+  m->adapter.planes[0][6] = 1;
+  ASSERT_TRUE(machine_save(m.get(), true, &error)) << error;
+  EXPECT_NE(identity_of(state), first);
+  auto loaded = std::make_unique<Machine>();
+  ASSERT_TRUE(parse_state(read_file(state), loaded.get(), &error)) << error;
+  EXPECT_EQ(loaded->adapter.planes[0][6], 1);
 }
 
 // The file mapping that holds `address` in this process, as /proc/self/maps

@@ -127,21 +127,13 @@ bool machine_save(Machine* m, bool state_too, std::string* error) {
   if (!state_too ||
       (m->stored_state && state_matches(*m, m->stored_state->view())))
     return true;
-  // Written from the adapter's pages as they are, then kept as the file
-  // holds it: the page cache's copy, mapped, instead of a copy of the
-  // screen made to be written.
+  // Written from the adapter's pages as they are, and kept as the file
+  // that now holds them, without a copy of the screen made to be written.
   StatePieces pieces;
   state_pieces(*m, &pieces);
   const std::string path = m->directory + "/" + kStateName;
   if (!replace_file(path, pieces.list, pieces.count, error)) return false;
-  StoredBytes written;
-  std::string why;
-  struct stat info;
-  if (map_whole_file(path, &written, &why, &info) == FileRead::kRead &&
-      written.view().size() == pieces.size)
-    m->stored_state = std::move(written);
-  else
-    m->stored_state.reset();
+  m->stored_state = StoredBytes::written(path);
   return true;
 }
 

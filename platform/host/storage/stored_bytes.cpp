@@ -14,10 +14,12 @@ StoredBytes::StoredBytes(StoredBytes&& other) noexcept
     : map_(other.map_),
       size_(other.size_),
       file_(other.file_),
-      own_(std::move(other.own_)) {
+      own_(std::move(other.own_)),
+      pending_(std::move(other.pending_)) {
   other.map_ = nullptr;
   other.size_ = 0;
   other.file_ = -1;
+  other.pending_.clear();
 }
 
 StoredBytes& StoredBytes::operator=(StoredBytes&& other) noexcept {
@@ -27,14 +29,38 @@ StoredBytes& StoredBytes::operator=(StoredBytes&& other) noexcept {
     size_ = other.size_;
     file_ = other.file_;
     own_ = std::move(other.own_);
+    pending_ = std::move(other.pending_);
     other.map_ = nullptr;
     other.size_ = 0;
     other.file_ = -1;
+    other.pending_.clear();
   }
   return *this;
 }
 
 StoredBytes::~StoredBytes() { unmap(); }
+
+StoredBytes StoredBytes::written(std::string path) {
+  StoredBytes bytes;
+  bytes.pending_ = std::move(path);
+  return bytes;
+}
+
+void StoredBytes::map_pending() const {
+  std::string path = std::move(pending_);
+  pending_.clear();
+  StoredBytes mapped;
+  std::string error;
+  struct stat status;
+  if (map_whole_file(path, &mapped, &error, &status) != FileRead::kRead) return;
+  map_ = mapped.map_;
+  size_ = mapped.size_;
+  file_ = mapped.file_;
+  own_ = std::move(mapped.own_);
+  mapped.map_ = nullptr;
+  mapped.size_ = 0;
+  mapped.file_ = -1;
+}
 
 void StoredBytes::unmap() {
   if (map_) munmap(const_cast<char*>(map_), size_);
@@ -42,6 +68,7 @@ void StoredBytes::unmap() {
   map_ = nullptr;
   size_ = 0;
   file_ = -1;
+  pending_.clear();
 }
 
 FileRead map_whole_file(const std::string& path, StoredBytes* bytes,

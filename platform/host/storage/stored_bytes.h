@@ -3,7 +3,8 @@
 // takes it from the page cache in one call, where a read copies it into
 // fresh memory a page fault a page. Whoever holds the machine's lock is
 // the only one to change its files, and only by rename, so the mapped
-// file stays what was read.
+// file stays what was read. A file a run has just written is mapped only
+// when something looks at it again: most runs end after their save.
 #ifndef PLATFORM_HOST_STORAGE_STORED_BYTES_H_
 #define PLATFORM_HOST_STORAGE_STORED_BYTES_H_
 
@@ -26,7 +27,12 @@ class StoredBytes {
   StoredBytes& operator=(StoredBytes&& other) noexcept;
   ~StoredBytes();
 
+  // The file at `path`, as this run has just written it, mapped when its
+  // bytes are first asked for; none when it can no longer be mapped then.
+  static StoredBytes written(std::string path);
+
   std::string_view view() const {
+    if (!pending_.empty()) map_pending();
     return map_ ? std::string_view(map_, size_) : std::string_view(own_);
   }
   explicit operator std::string_view() const { return view(); }
@@ -42,11 +48,14 @@ class StoredBytes {
 
  private:
   void unmap();
+  void map_pending() const;
 
-  const char* map_ = nullptr;
-  size_t size_ = 0;
-  int file_ = -1;
-  std::string own_;
+  // Mutable for the mapping on first look at a file written by this run.
+  mutable const char* map_ = nullptr;
+  mutable size_t size_ = 0;
+  mutable int file_ = -1;
+  mutable std::string own_;
+  mutable std::string pending_;  // the path of such a file, until then
 };
 
 FileRead map_whole_file(const std::string& path, StoredBytes* bytes,
