@@ -9,6 +9,9 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
+#if __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#endif
 #endif
 
 namespace {
@@ -69,10 +72,18 @@ FOLDING uint32_t fold(uint32_t crc, const uint8_t* p, size_t count) {
   return uint32_t(_mm_extract_epi32(_mm_xor_si128(t, x1), 1));
 }
 
+// From what the C library found at its start where it tells: the
+// compiler's own probe is a constructor of every program that links it,
+// whose CPUID instructions each trap to the hypervisor in a virtual
+// machine (docs/performance.md).
 bool can_fold() {
+#if defined(CPU_FEATURE_ACTIVE)
+  return CPU_FEATURE_ACTIVE(PCLMULQDQ) && CPU_FEATURE_ACTIVE(SSE4_1);
+#else
   static const bool can =
       __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
   return can;
+#endif
 }
 
 #endif
