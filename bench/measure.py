@@ -5,7 +5,11 @@ alternating run for run, and prints the table with the goals.
     bench/measure.py WORK_DIR GCC_BIN CLANG_BIN ROUNDS HEAVY_ROUNDS REPETITIONS
 
 WORK_DIR holds the inputs and machine directories that bench/run.sh made.
-Every case runs its entrants in turn, round after round; a repetition
+Every case runs its entrants in turn, round after round, each round
+starting one entrant further on, so that every entrant follows every
+other as often (a run's written file is still being put on disk while
+the next one starts); each run writes its output to a file made anew, as
+a print makes its printer file. A repetition
 gives each entrant the median of its rounds, and every figure shown is
 the median of the repetitions with their lowest and highest in brackets.
 Ratios are taken within a repetition, then summarised alike. Peak memory
@@ -76,8 +80,9 @@ class Entrant:
         if self.prepare:
             subprocess.run(self.prepare, env=self.env, check=True,
                            stdout=subprocess.DEVNULL)
-        if self.printer and os.path.exists(self.printer):
-            os.remove(self.printer)
+        for written in (self.printer, self.output):
+            if written and os.path.exists(written):
+                os.remove(written)
         elapsed = run_once(self.pipeline, self.env, self.output)
         written = self.printer or self.output
         if written:
@@ -96,8 +101,9 @@ def ours(build, program, options, machine, prepare=None):
 def measure(entrants, count):
     for _ in range(repetitions):
         times = {e.name: [] for e in entrants}
-        for _ in range(count):
-            for e in entrants:
+        for n in range(count):
+            turn = n % len(entrants)
+            for e in entrants[turn:] + entrants[:turn]:
                 times[e.name].append(e.run())
         for e in entrants:
             e.medians.append(statistics.median(times[e.name]))
