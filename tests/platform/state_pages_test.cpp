@@ -101,6 +101,8 @@ TEST(StatePages, APageMapThatDisagreesWithTheFileIsRefused) {
       {"a stored page dropped from the map", entry, 0, "wrong size"},
       {"a page added to the map", map, 1, "truncated"},
       {"a map entry that is no flag", entry, 2, "out of range"},
+      {"a filling byte before the map that is no zero", map - 1, 1,
+       "out of range"},
   };
   for (const Case& c : cases) {
     std::string bad = good;
