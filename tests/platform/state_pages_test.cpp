@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr size_t kPage = 4096;
+constexpr size_t kPage = kStatePageSize;
 
 // Where one byte of video memory lives, as text memory or a plane offset.
 struct Touch {
@@ -88,7 +88,7 @@ TEST(StatePages, APageMapThatDisagreesWithTheFileIsRefused) {
   const std::string good = format_state(*m);
   // The map sits right before the stored pages; its entry for plane 2's
   // third page is 1, the others 0.
-  const size_t map = good.size() - 4 - kPage - 72;
+  const size_t map = good.size() - 4 - kPage - kStateMemoryPages;
   const size_t entry = map + 8 + 2 * 16 + 2;
   ASSERT_EQ(good[entry], 1);
   struct Case {
@@ -230,7 +230,7 @@ std::string mapping_of(const void* address) {
 // read as the file's, a write stays in the machine's memory, and the next
 // load still clears a page that its file does not store.
 TEST(StatePages, StoredPagesAreMappedFromTheFileCopyOnWrite) {
-  alignas(4096) static VideoHardware hardware;
+  alignas(kStatePageSize) static VideoHardware hardware;
   Machine m(&hardware);
   TempDir dir;
   const std::string path = dir.path + "/state";

@@ -29,12 +29,23 @@ bool refuse_read_only(const std::string& path, const struct stat& info,
 
 // Writes `bytes` as the file `name` of `m`'s directory unless `stored`
 // says that it holds them already, and records them in `stored`.
-template <typename Stored>
 bool save_file(const Machine& m, const char* name, std::string bytes,
-               std::optional<Stored>* stored, std::string* error) {
-  if (*stored && std::string_view(**stored) == bytes) return true;
+               std::optional<std::string>* stored, std::string* error) {
+  if (*stored && **stored == bytes) return true;
   if (!replace_whole_file(m.directory + "/" + name, bytes, error)) return false;
-  *stored = Stored(std::move(bytes));
+  *stored = std::move(bytes);
+  return true;
+}
+
+// Writes the state of `source` as `m`'s state file, from the adapter's
+// pages as they are rather than a copy of the screen made to be written,
+// and keeps the file that then holds it as `m`'s record.
+bool save_state(const Machine& source, Machine* m, std::string* error) {
+  StatePieces pieces;
+  state_pieces(source, &pieces);
+  const std::string path = m->directory + "/" + kStateName;
+  if (!replace_file(path, pieces.list, pieces.count, error)) return false;
+  m->stored_state = StoredBytes::written(path);
   return true;
 }
 
@@ -115,8 +126,7 @@ bool machine_save_keys_taken(Machine* m, std::string* error) {
     return false;
   }
   stored.keyboard = KeyBuffer();
-  return save_file(*m, kStateName, format_state(stored), &m->stored_state,
-                   error);
+  return save_state(stored, m, error);
 }
 
 bool machine_save(Machine* m, bool state_too, std::string* error) {
@@ -127,14 +137,7 @@ bool machine_save(Machine* m, bool state_too, std::string* error) {
   if (!state_too ||
       (m->stored_state && state_matches(*m, m->stored_state->view())))
     return true;
-  // Written from the adapter's pages as they are, and kept as the file
-  // that now holds them, without a copy of the screen made to be written.
-  StatePieces pieces;
-  state_pieces(*m, &pieces);
-  const std::string path = m->directory + "/" + kStateName;
-  if (!replace_file(path, pieces.list, pieces.count, error)) return false;
-  m->stored_state = StoredBytes::written(path);
-  return true;
+  return save_state(*m, m, error);
 }
 
 void machine_unpublish(const std::string& directory) {

@@ -10,32 +10,26 @@ StoredBytes& StoredBytes::operator=(const StoredBytes& other) {
   return *this;
 }
 
-StoredBytes::StoredBytes(StoredBytes&& other) noexcept
-    : map_(other.map_),
-      size_(other.size_),
-      file_(other.file_),
-      own_(std::move(other.own_)),
-      pending_(std::move(other.pending_)) {
-  other.map_ = nullptr;
-  other.size_ = 0;
-  other.file_ = -1;
-  other.pending_.clear();
-}
+StoredBytes::StoredBytes(StoredBytes&& other) noexcept { take(other); }
 
 StoredBytes& StoredBytes::operator=(StoredBytes&& other) noexcept {
   if (this != &other) {
     unmap();
-    map_ = other.map_;
-    size_ = other.size_;
-    file_ = other.file_;
-    own_ = std::move(other.own_);
-    pending_ = std::move(other.pending_);
-    other.map_ = nullptr;
-    other.size_ = 0;
-    other.file_ = -1;
-    other.pending_.clear();
+    take(other);
   }
   return *this;
+}
+
+void StoredBytes::take(StoredBytes& other) const {
+  map_ = other.map_;
+  size_ = other.size_;
+  file_ = other.file_;
+  own_ = std::move(other.own_);
+  pending_ = std::move(other.pending_);
+  other.map_ = nullptr;
+  other.size_ = 0;
+  other.file_ = -1;
+  other.pending_.clear();
 }
 
 StoredBytes::~StoredBytes() { unmap(); }
@@ -52,14 +46,8 @@ void StoredBytes::map_pending() const {
   StoredBytes mapped;
   std::string error;
   struct stat status;
-  if (map_whole_file(path, &mapped, &error, &status) != FileRead::kRead) return;
-  map_ = mapped.map_;
-  size_ = mapped.size_;
-  file_ = mapped.file_;
-  own_ = std::move(mapped.own_);
-  mapped.map_ = nullptr;
-  mapped.size_ = 0;
-  mapped.file_ = -1;
+  if (map_whole_file(path, &mapped, &error, &status) == FileRead::kRead)
+    take(mapped);
 }
 
 void StoredBytes::unmap() {

@@ -49,6 +49,9 @@ class StoredBytes {
  private:
   void unmap();
   void map_pending() const;
+  // Moves what `other` holds into this, which holds nothing, leaving
+  // `other` empty; const for map_pending, over the mutable members.
+  void take(StoredBytes& other) const;
 
   // Mutable for the mapping on first look at a file written by this run.
   mutable const char* map_ = nullptr;
