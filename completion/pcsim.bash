@@ -29,7 +29,7 @@ _pcsim_commands=(
   "lpt-send printer"
   "lpt-end printer"
   "preview --crop|lpt1|lpt2|lpt3|file source file"
-  "set dos-version|memory|printer-timeout|print-job-idle|paper|wait-display on|off"
+  "set dos-version|memory|printer-timeout|print-job-idle|print-command-timeout|paper|wait-display on|off"
   "reset"
   "help command"
 )

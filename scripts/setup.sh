@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 
 need=()
 for pair in cmake:cmake g++:g++ pcxtoppm:netpbm identify:imagemagick dosbox:dosbox pdftoppm:poppler-utils \
-            zsh:zsh man:man-db pkg-config:pkg-config tmux:tmux Xvfb:xvfb xterm:xterm xwd:x11-apps clang-format:clang-format gs:ghostscript xdotool:xdotool; do
+            zsh:zsh man:man-db pkg-config:pkg-config tmux:tmux Xvfb:xvfb xterm:xterm xwd:x11-apps clang-format:clang-format gs:ghostscript xdotool:xdotool \
+            cupsd:cups lp:cups-client lpr:cups-bsd; do
   command -v "${pair%%:*}" >/dev/null || need+=("${pair#*:}")
 done
 /usr/bin/python3 -c 'import PIL' 2>/dev/null || need+=(python3-pil)

@@ -83,7 +83,7 @@ const Command kCommands[] = {
      "OUT.pdf is one PDF, a page per printed page at its real size; OUT.png\n"
      "(or any other name) and OUT.pbm are a file per page: OUT.png, then\n"
      "OUT-2.png, OUT-3.png ...; - is standard output, one page as PNG.\n"},
-    {"set", "dos-version X.Y | memory KB | printer-timeout S | print-job-idle S | paper letter|a4 | wait-display on|off", "set the DOS version, the memory size, the printers' time-out, the print job idle time, the paper, or whether a program waiting for a key at its terminal shows the screen there", run_set},
+    {"set", "dos-version X.Y | memory KB | printer-timeout S | print-job-idle S | print-command-timeout S | paper letter|a4 | wait-display on|off", "set the DOS version, the memory size, the printers' time-out, the print job idle time, the print command time-out, the paper, or whether a program waiting for a key at its terminal shows the screen there", run_set},
     {"reset", "", "switch the machine off and on: default hardware state, settings kept", run_reset},
 };
 // clang-format on

@@ -3,6 +3,7 @@
 #define PLATFORM_HOST_SERVICES_PRINTERS_H_
 
 #include <string>
+#include <vector>
 
 #include "platform/host/machine/machine.h"
 #include "platform/host/printing/print_job.h"
@@ -10,6 +11,11 @@
 // Where printer `printer` of `m` keeps its print jobs and how it sends
 // them, when it is routed to a command.
 PrintJobPlace print_job_place(const Machine& m, int printer);
+
+// What the run's printers have to say beyond its own print, each one line
+// for stderr: the failures of earlier print jobs of a printer the run
+// printed to, told once. Taken, they are gone.
+std::vector<std::string> printers_take_notes();
 
 // The end of a run's prints, in two steps, so that a run can save and
 // unlock its machine before it reports: printers_end_output writes every
