@@ -94,7 +94,9 @@ void prune(const JobShelf& shelf) {
 
 }  // namespace
 
-std::string JobShelf::open_spool() const { return directory + "/" + base(*this); }
+std::string JobShelf::open_spool() const {
+  return directory + "/" + base(*this);
+}
 
 std::string JobShelf::job(int number, const char* suffix) const {
   return open_spool() + "." + std::to_string(number) + suffix;
@@ -102,7 +104,9 @@ std::string JobShelf::job(int number, const char* suffix) const {
 
 std::string JobShelf::lock() const { return open_spool() + ".lock"; }
 
-std::string JobShelf::port() const { return "LPT" + std::to_string(printer + 1); }
+std::string JobShelf::port() const {
+  return "LPT" + std::to_string(printer + 1);
+}
 
 std::string job_header_text(const JobHeader& h) {
   return std::string(kHeaderStart) + " idle " + std::to_string(h.idle_s) +
@@ -139,8 +143,8 @@ int open_job_file(const std::string& path, int flags, int mode,
                   std::string* why) {
   // Non-blocking for the open alone, so that a FIFO put there cannot hold
   // it.
-  int fd = open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                mode);
+  int fd =
+      open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
   int failure = errno;
   const char* what = nullptr;
   struct stat info;
@@ -155,8 +159,9 @@ int open_job_file(const std::string& path, int flags, int mode,
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   }
   if (fd < 0 && why)
-    *why = path + " is " + (what ? std::string(what) + " (remove it)"
-                                 : std::string("unusable: ") + strerror(failure));
+    *why = path + " is " +
+           (what ? std::string(what) + " (remove it)"
+                 : std::string("unusable: ") + strerror(failure));
   errno = failure;
   return fd;
 }
@@ -189,8 +194,8 @@ int end_locked_job(const JobShelf& shelf) {
   const std::string spool = shelf.open_spool();
   int number = next_job_number(shelf);
   // A number taken meanwhile (by a job ended on another spool) is passed.
-  while (renameat2(AT_FDCWD, spool.c_str(), AT_FDCWD,
-                   shelf.job(number).c_str(), RENAME_NOREPLACE) != 0) {
+  while (renameat2(AT_FDCWD, spool.c_str(), AT_FDCWD, shelf.job(number).c_str(),
+                   RENAME_NOREPLACE) != 0) {
     if (errno != EEXIST) return 0;
     ++number;
   }
@@ -220,7 +225,8 @@ bool write_record(const std::string& temporary, const std::string& final,
   int fd = open_job_file(temporary, O_WRONLY | O_CREAT | O_EXCL, 0644);
   if (fd < 0) return false;
   bool written = write(fd, text.data(), text.size()) == ssize_t(text.size());
-  if (close(fd) == 0 && written && rename(temporary.c_str(), final.c_str()) == 0)
+  if (close(fd) == 0 && written &&
+      rename(temporary.c_str(), final.c_str()) == 0)
     return true;
   unlink(temporary.c_str());
   return false;
@@ -252,8 +258,9 @@ std::vector<JobRecord> job_records(const JobShelf& shelf) {
     JobRecord r;
     r.number = number;
     if (has_record(found)) {
-      const char* suffix =
-          found.failed ? ".failed" : found.told ? ".told" : ".sent";
+      const char* suffix = found.failed ? ".failed"
+                           : found.told ? ".told"
+                                        : ".sent";
       std::string text = read_small(shelf.job(number, suffix));
       size_t line = text.find('\n');
       r.size = atoll(text.c_str());

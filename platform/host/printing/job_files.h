@@ -37,14 +37,14 @@ struct JobShelf {
 };
 
 // What a job is sent with, written as its spool's first line when it
-// opens (two lines), so that it goes to the route and with the settings it was printed
-// under, whatever they are when it is sent.
+// opens (two lines), so that it goes to the route and with the settings it was
+// printed under, whatever they are when it is sent.
 struct JobHeader {
-  int idle_s = 5;             // 0: ended only at lpt-end, reset or a route change
-  int timeout_s = 5;          // the printer time-out
-  int command_timeout_s = 60; // the command's bound to end once it has its job
-  std::string command;        // without its '|'
-  std::string directory;      // where it runs: the printing run's own
+  int idle_s = 5;     // 0: ended only at lpt-end, reset or a route change
+  int timeout_s = 5;  // the printer time-out
+  int command_timeout_s = 60;  // the command's bound to end once it has its job
+  std::string command;         // without its '|'
+  std::string directory;       // where it runs: the printing run's own
 };
 
 std::string job_header_text(const JobHeader& header);
@@ -91,8 +91,8 @@ int end_open_job(const JobShelf& shelf);
 
 // Writes job `number`'s record (a new file, renamed into place), then
 // removes its spool and its command's words. `failed` records `reason`.
-void record_job(const JobShelf& shelf, int number, bool failed,
-                long long size, const std::string& reason);
+void record_job(const JobShelf& shelf, int number, bool failed, long long size,
+                const std::string& reason);
 
 // The records, oldest first: the last few jobs, and every failure not yet
 // told.

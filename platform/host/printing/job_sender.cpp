@@ -100,7 +100,8 @@ std::string last_words(const std::string& path) {
   for (size_t i = lines.size() > 2 ? lines.size() - 2 : 0; i < lines.size();
        ++i)
     words += (words.empty() ? "" : "; ") + lines[i];
-  if (words.size() > kWordsKept) words = "..." + words.substr(words.size() - kWordsKept);
+  if (words.size() > kWordsKept)
+    words = "..." + words.substr(words.size() - kWordsKept);
   return words;
 }
 
@@ -185,8 +186,8 @@ void send(const JobShelf& shelf, int lock, int number) {
                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
   lseek(fd, start, SEEK_SET);
   PrintCommand command;
-  bool made = print_command_make(h.command, h.directory, fd, words, &command,
-                                 &why);
+  bool made =
+      print_command_make(h.command, h.directory, fd, words, &command, &why);
   if (words >= 0) close(words);
   if (!made) {
     close(fd);
@@ -214,8 +215,7 @@ void send(const JobShelf& shelf, int lock, int number) {
                std::to_string(size) + " bytes taken)";
     } else if (taken >= size && whole_since == 0) {
       whole_since = now_s();
-    } else if (taken >= size &&
-               now_s() - whole_since >= h.command_timeout_s) {
+    } else if (taken >= size && now_s() - whole_since >= h.command_timeout_s) {
       reason = described(h) + " had its whole job but did not end within " +
                seconds(h.command_timeout_s);
     }
@@ -229,7 +229,8 @@ void send(const JobShelf& shelf, int lock, int number) {
   if (at > taken) taken = at;
   close(fd);
   struct stat marker;
-  if (reason.empty() && lstat(shelf.job(number, ".reset").c_str(), &marker) == 0)
+  if (reason.empty() &&
+      lstat(shelf.job(number, ".reset").c_str(), &marker) == 0)
     reason = "ended by pcsim reset: " + described(h) +
              " had its whole job but had not ended";
   if (reason.empty() && command.status != 0)
@@ -322,7 +323,8 @@ bool job_sender_start(const JobShelf& shelf, std::string* why) {
   int fork_error = errno;
   close(lock);
   if (first < 0) {
-    if (why) *why = std::string("cannot start a process: ") + strerror(fork_error);
+    if (why)
+      *why = std::string("cannot start a process: ") + strerror(fork_error);
     return false;
   }
   while (waitpid(first, nullptr, 0) < 0 && errno == EINTR) {
