@@ -67,14 +67,14 @@ TEST(Manual, ReadmeHasEveryCommandWithTheTablesUsage) {
   for (const pcsim::Command& c : pcsim::pcsim_commands()) {
     if (c.run == nullptr) continue;  // the help, which the text tells of
     if (std::string(c.name) == "set") continue;  // a setting each, below
-    std::string usage = std::string("`") + c.name +
-                        (*c.arguments ? " " : "") + c.arguments + "`";
+    std::string usage = std::string("`") + c.name + (*c.arguments ? " " : "") +
+                        c.arguments + "`";
     EXPECT_NE(readme.find(replaced(usage, "|", "\\|")), std::string::npos)
         << usage;
   }
   for (const SettingRow* row : settable_rows()) {
-    std::string usage = std::string("`set ") + row->key + " " +
-                        setting_value_usage(*row) + "`";
+    std::string usage =
+        std::string("`set ") + row->key + " " + setting_value_usage(*row) + "`";
     EXPECT_NE(readme.find(replaced(usage, "|", "\\|")), std::string::npos)
         << usage;
   }

@@ -24,12 +24,12 @@ void mode_words() {
     const VideoLayout* layout = video_layout(uint8_t(mode));
     if (!layout) continue;
     word(std::to_string(mode),
-         layout->text ? "text, " + std::to_string(layout->columns) + " x " +
-                            std::to_string(layout->rows)
-                      : "graphics, " + std::to_string(layout->width) + " x " +
-                            std::to_string(layout->height) + ", " +
-                            std::to_string(layout_max_value(*layout) + 1) +
-                            " colours");
+         layout->text
+             ? "text, " + std::to_string(layout->columns) + " x " +
+                   std::to_string(layout->rows)
+             : "graphics, " + std::to_string(layout->width) + " x " +
+                   std::to_string(layout->height) + ", " +
+                   std::to_string(layout_max_value(*layout) + 1) + " colours");
   }
 }
 
@@ -53,7 +53,8 @@ void kind_words(std::string_view kind, std::span<const Command> commands,
     word(":" + std::string(kind));
   } else if (kind == "drive") {
     word(":drive");
-    for (int d = 0; d < kDriveCount; ++d) word(std::string(1, char('A' + d)) + ":");
+    for (int d = 0; d < kDriveCount; ++d)
+      word(std::string(1, char('A' + d)) + ":");
   } else if (kind == "printer" || kind == "lpt") {
     for (int p = 1; p <= kPrinterCount; ++p)
       word((kind == "lpt" ? "lpt" : "") + std::to_string(p));
@@ -96,8 +97,8 @@ void print_completion_words(std::span<const Command> commands,
     std::optional<std::string_view> kinds =
         part(c.completes, ' ', before.size() - 1);
     if (!kinds || kinds->empty()) return;
-    for (size_t i = 0; std::optional<std::string_view> kind = part(*kinds, '|', i);
-         ++i)
+    for (size_t i = 0;
+         std::optional<std::string_view> kind = part(*kinds, '|', i); ++i)
       kind_words(*kind, commands, before);
     return;
   }
