@@ -105,6 +105,17 @@ TEST(PcxCodec, ACropKeepsEachPlanesLeftBytesAndTheFirstRows) {
   EXPECT_EQ(again.rows, part.rows);
 }
 
+TEST(PcxCodec, ACropIsWholeWhenTheRowsItKeepsAre) {
+  // The data ends in the last row: two bytes short.
+  std::string file = planar_file();
+  file.resize(file.size() - 4);
+  ASSERT_FALSE(decoded(file).complete);
+  EXPECT_TRUE(cropped_pcx(decoded(file), 16, 2).complete);
+  PcxImage short_part = cropped_pcx(decoded(file), 16, 3);
+  EXPECT_FALSE(short_part.complete);
+  EXPECT_EQ(short_part.rows.back(), std::string("\x20\x21\x24", 3));
+}
+
 TEST(PcxCodec, APlaneIsAFileOfOneBitInOnePlane) {
   PcxImage image = decoded(planar_file());
   PcxImage plane = pcx_plane(image, 1);

@@ -50,9 +50,9 @@ PcxImage cropped_pcx(const PcxImage& image, int width, int height) {
   PcxImage part = image;
   part.header.xmax = std::min(h.xmax, width - 1);
   part.header.ymax = std::min(h.ymax, height - 1);
-  int line = std::min(
-      h.bytes_per_line,
-      ((part.header.xmax - h.xmin + 1) * h.bits_per_pixel + 7) / 8);
+  int line =
+      std::min(h.bytes_per_line,
+               ((part.header.xmax - h.xmin + 1) * h.bits_per_pixel + 7) / 8);
   part.header.bytes_per_line = line;
   size_t count = size_t(std::max(part.header.ymax - h.ymin + 1, 0));
   part.rows.clear();
@@ -64,12 +64,13 @@ PcxImage cropped_pcx(const PcxImage& image, int width, int height) {
                           size_t(line));
     part.rows.push_back(row);
   }
-  // Whole when it has every row of its own header, the last one full.
+  // Whole when it has every row of its own header, the last one full, as
+  // decoding its file would find.
+  size_t row_size = size_t(h.planes) * size_t(line);
   size_t rows_named =
       part.header.ymax >= h.ymin ? size_t(part.header.ymax - h.ymin) + 1 : 1;
-  part.complete =
-      size_t(h.planes) * line == 0 || part.rows.size() >= rows_named &&
-      (part.rows.empty() || part.rows.back().size() == size_t(h.planes) * line);
+  part.complete = row_size == 0 || (part.rows.size() >= rows_named &&
+                                    part.rows.back().size() == row_size);
   return part;
 }
 
@@ -81,7 +82,8 @@ PcxImage pcx_plane(const PcxImage& image, int plane) {
   one.rows.clear();
   size_t line = size_t(image.header.bytes_per_line);
   for (const std::string& row : image.rows)
-    if (row.size() > plane * line) one.rows.push_back(row.substr(plane * line, line));
+    if (row.size() > plane * line)
+      one.rows.push_back(row.substr(plane * line, line));
   return one;
 }
 
