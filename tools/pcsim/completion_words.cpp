@@ -53,8 +53,7 @@ void kind_words(std::string_view kind, std::span<const Command> commands,
     word(":" + std::string(kind));
   } else if (kind == "drive") {
     word(":drive");
-    for (int d = 0; d < kDriveCount; ++d)
-      word(std::string(1, char('A' + d)) + ":");
+    for (int d = 0; d < kDriveCount; ++d) word(drive_name(d));
   } else if (kind == "printer" || kind == "lpt") {
     for (int p = 1; p <= kPrinterCount; ++p)
       word((kind == "lpt" ? "lpt" : "") + std::to_string(p));
