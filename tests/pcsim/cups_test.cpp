@@ -87,8 +87,8 @@ struct PrivateCups {
                    "relaxed\nFileDevice No\n" +
                    (root ? "User lp\nGroup lp\n" : ""));
     write_file(d + "/cupsd.conf",
-               "Listen " + socket_path + "\nListen 127.0.0.1:" +
-                   std::to_string(free_port()) +
+               "Listen " + socket_path +
+                   "\nListen 127.0.0.1:" + std::to_string(free_port()) +
                    "\nBrowsing Off\nBrowseLocalProtocols none\nWebInterface "
                    "No\nDefaultAuthType None\nLogLevel warn\n"
                    "<Location />\n  Order allow,deny\n  Allow localhost\n"
@@ -97,8 +97,8 @@ struct PrivateCups {
     pid = fork();
     if (pid == 0) {
       setpgid(0, 0);
-      execl("/usr/sbin/cupsd", "cupsd", "-f", "-c",
-            (d + "/cupsd.conf").c_str(), "-s", (d + "/cups-files.conf").c_str(),
+      execl("/usr/sbin/cupsd", "cupsd", "-f", "-c", (d + "/cupsd.conf").c_str(),
+            "-s", (d + "/cups-files.conf").c_str(),
             static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -108,21 +108,23 @@ struct PrivateCups {
         pid = -1;
         return true;
       }
-      return tool({"/usr/bin/lpstat", "-r"}).out.find("is running") != std::string::npos;
+      return tool({"/usr/bin/lpstat", "-r"}).out.find("is running") !=
+             std::string::npos;
     });
     if (!up || pid < 0) {
       why = "cupsd did not start: " + read_file(d + "/log/error_log");
       return;
     }
-    RunResult added = tool({"/usr/sbin/lpadmin", "-p", "testq", "-E", "-v",
-                            "jobfile:" + jobs});
+    RunResult added = tool(
+        {"/usr/sbin/lpadmin", "-p", "testq", "-E", "-v", "jobfile:" + jobs});
     if (added.exit_code != 0) why = "lpadmin: " + added.err;
   }
 
   ~PrivateCups() {
     if (pid <= 0) return;
     kill(pid, SIGTERM);
-    if (!wait_until(5000, [&] { return waitpid(pid, nullptr, WNOHANG) == pid; })) {
+    if (!wait_until(5000,
+                    [&] { return waitpid(pid, nullptr, WNOHANG) == pid; })) {
       kill(pid, SIGKILL);
       waitpid(pid, nullptr, 0);
     }
@@ -149,8 +151,8 @@ TEST(Cups, TheThreeStepsReachARealSpoolerAsOneJob) {
   PrivateCups cups;
   ASSERT_EQ(cups.why, "");
   TestMachine m;
-  const std::vector<std::string> env = {
-      "PCSIM_MACHINE=" + m.machine_dir.path, cups.server()};
+  const std::vector<std::string> env = {"PCSIM_MACHINE=" + m.machine_dir.path,
+                                        cups.server()};
   auto run = [&](const std::vector<std::string>& args) {
     return run_program(args, "", env, m.work_dir.path, kLimitMs);
   };
