@@ -242,7 +242,12 @@ void record_job(const JobShelf& shelf, int number, bool failed, long long size,
   const std::string text = std::to_string(size) + "\n" + reason + "\n";
   // On a full disk the spool's blocks make the room the record needs.
   if (!write_record(temporary, final, text)) {
-    truncate(shelf.job(number).c_str(), 0);
+    int spool = open_job_file(shelf.job(number), O_WRONLY);
+    if (spool >= 0) {
+      int ignored = ftruncate(spool, 0);
+      (void)ignored;
+      close(spool);
+    }
     write_record(temporary, final, text);
   }
   unlink(shelf.job(number).c_str());

@@ -94,13 +94,14 @@ void print_command_go(PrintCommand* c) {
 }
 
 bool print_command_ended(PrintCommand* c) {
-  if (c->group < 0) return true;
+  if (c->group < 0 || c->reaped) return true;
   int raw = 0;
   pid_t got;
   while ((got = waitpid(c->group, &raw, WNOHANG)) < 0 && errno == EINTR) {
   }
   if (got == 0) return false;
   c->status = got > 0 ? exit_status(raw) : 127;
+  c->reaped = true;
   return true;
 }
 
@@ -112,9 +113,12 @@ void print_command_stop(PrintCommand* c, int grace_ms) {
   for (int waited = 0; waited < grace_ms && !print_command_ended(c);
        waited += 10)
     pause_ms(10);
+  // Whatever of the group is left, the shell too if it still runs.
   kill(-c->group, SIGKILL);
+  if (c->reaped) return;
   int raw = 0;
   if (waitpid(c->group, &raw, 0) == c->group) c->status = exit_status(raw);
+  c->reaped = true;
 }
 
 bool process_group_runs(pid_t group) {

@@ -16,6 +16,7 @@ struct PrintCommand {
   pid_t group = -1;  // the shell, also its process group's id
   int go = -1;       // the start signal's pipe, until started
   int status = 0;    // the exit status once reaped (128 + N after signal N)
+  bool reaped = false;
 };
 
 // Makes the command's process, ready to run `command` in `directory` with

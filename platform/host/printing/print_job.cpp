@@ -191,7 +191,7 @@ bool job_wait(const JobShelf& shelf, int number, std::string* why) {
       return false;
     }
     // A sender killed meanwhile is followed by another.
-    if (round % 250 == 249 && !job_look_after(shelf, why)) return false;
+    if (round % 25 == 24 && !job_look_after(shelf, why)) return false;
     pause_ms(round < 500 ? 1 : 10);
   }
 }

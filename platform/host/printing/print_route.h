@@ -1,9 +1,9 @@
 // The host end of one printer: a file (appended to), a device, a FIFO or a
 // "|command", which takes print jobs (print_job.h). A route behaves as a
 // printer with a time-out: whatever takes no byte for the time-out (a FIFO
-// nobody opens or reads, a command that does not read, a file another print
-// holds) answers "timed out" instead of blocking, and whatever refuses bytes
-// answers "failed" at once.
+// nobody opens or reads, a file another print holds) answers "timed out"
+// instead of blocking, and whatever refuses bytes answers "failed" at once.
+// A command's bytes are spooled, so a run never waits on the command.
 //
 // A print is one run's bytes to one printer, and it goes whole into a file,
 // device or FIFO: the route is locked (flock) from its opening, before the

@@ -23,8 +23,8 @@ std::vector<std::string> printers_take_notes();
 // printer time-out; a command's job stays open for later runs);
 // printers_finish then readies the ports for another run. False, with a
 // one-line `message`, when a printer's output could not be delivered
-// completely (during the run or now) or its command failed on the job's
-// first byte.
+// completely (during the run or now): a route that failed, a command that
+// cannot start, a job the disk could not spool.
 void printers_end_output();
 bool printers_finish(std::string* message);
 // Both steps at once.

@@ -73,12 +73,13 @@ int run_lpt_send(const Command& c, const Args& a) {
   std::string bytes, error;
   if (!decode_escapes(a[1], &bytes, &error)) return usage_error(c, error);
   if (!open_machine(c, false)) return kFailure;
-  tell_failures(c, print_job_place(session(), printer).shelf);
   uint8_t status = 0;
   for (char byte : bytes)
     status |= bios_print_character(uint8_t(printer), uint8_t(byte));
   printers_end_output();
   machine_unlock();  // nothing to save
+  for (const std::string& told : printers_take_notes())
+    fprintf(stderr, "pcsim %s: %s\n", c.name, told.c_str());
   if (!printers_finish(&error)) return failure(c, error);
   if (status & (kPrinterTimeOut | kPrinterIoError)) {
     char text[80];
