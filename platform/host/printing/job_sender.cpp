@@ -22,8 +22,6 @@
 namespace {
 
 constexpr int kTickMs = 20;
-// How long a command that ignores SIGTERM has before SIGKILL.
-constexpr int kStopGraceMs = 1000;
 // How much of the command's standard error a failure quotes.
 constexpr size_t kWordsKept = 300;
 
@@ -152,7 +150,7 @@ void adopt(const JobShelf& shelf, int number, pid_t group) {
     watch_open_job(shelf);
     tick();
   }
-  if (process_group_runs(group)) process_group_stop(group, kStopGraceMs);
+  if (process_group_runs(group)) process_group_stop(group, kCommandStopGraceMs);
   std::string reason = "the job's sender was killed while " +
                        described(header) +
                        " had the job; whether it printed is not known";
@@ -220,7 +218,7 @@ void send(const JobShelf& shelf, int lock, int number) {
                seconds(h.command_timeout_s);
     }
     if (!reason.empty()) {
-      print_command_stop(&command, kStopGraceMs);
+      print_command_stop(&command, kCommandStopGraceMs);
       break;
     }
     tick();

@@ -12,6 +12,9 @@
 
 #include <string>
 
+// How long a command that ignores SIGTERM has before SIGKILL.
+constexpr int kCommandStopGraceMs = 1000;
+
 struct PrintCommand {
   pid_t group = -1;  // the shell, also its process group's id
   int go = -1;       // the start signal's pipe, until started

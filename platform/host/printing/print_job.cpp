@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr int kStopGraceMs = 1000;
-
 void pause_ms(int ms) {
   timespec t = {ms / 1000, (ms % 1000) * 1000000L};
   nanosleep(&t, nullptr);
@@ -256,7 +254,7 @@ std::string job_end_finished_command(const JobShelf& shelf) {
   int marker =
       open_job_file(shelf.job(number, ".reset"), O_WRONLY | O_CREAT, 0644);
   if (marker >= 0) close(marker);
-  process_group_stop(group, kStopGraceMs);
+  process_group_stop(group, kCommandStopGraceMs);
   return shelf.port() + ": ended command '" + header.command +
          "', which had had its whole print job " + std::to_string(number) +
          " (" + std::to_string(info.st_size - start) + " bytes) and still ran";
