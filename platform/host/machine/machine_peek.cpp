@@ -11,6 +11,7 @@
 #include "platform/host/machine/program_entry.h"
 #include "platform/host/storage/machine_lock.h"
 #include "platform/host/storage/machine_storage.h"
+#include "platform/host/storage/own_file.h"
 
 namespace {
 
@@ -60,8 +61,7 @@ std::string running_program_text(const RunningProgram& who) {
 }
 
 int monitor_announce(const std::string& directory) {
-  int fd = open((directory + "/" + kMonitorsName).c_str(),
-                O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  int fd = open_own_file(directory + "/" + kMonitorsName, O_RDWR | O_CREAT);
   if (fd < 0) return -1;
   if (flock(fd, LOCK_SH) == 0) return fd;
   close(fd);
@@ -69,8 +69,7 @@ int monitor_announce(const std::string& directory) {
 }
 
 bool monitor_watching(const std::string& directory) {
-  int fd =
-      open((directory + "/" + kMonitorsName).c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open_own_file(directory + "/" + kMonitorsName, O_RDONLY);
   if (fd < 0) return false;
   // An exclusive lock is refused exactly while a monitor holds its share.
   bool watched = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
