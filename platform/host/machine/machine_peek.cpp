@@ -4,7 +4,9 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <string.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/host/machine/key_inbox.h"
@@ -24,6 +26,18 @@ constexpr useconds_t kWaitLookMicroseconds = 5000;
 bool machine_peek(const std::string& directory, Machine* m,
                   std::string* error) {
   m->directory = directory;
+  // A directory that has gone holds no machine, not one just switched on.
+  struct stat info;
+  if (stat(directory.c_str(), &info) != 0) {
+    bool gone = errno == ENOENT || errno == ENOTDIR;
+    *error = "the machine directory " + directory +
+             (gone ? " is gone" : std::string(": ") + strerror(errno));
+    return false;
+  }
+  if (!S_ISDIR(info.st_mode)) {
+    *error = "the machine directory " + directory + " is not a directory";
+    return false;
+  }
   pid_t pid = 0;
   std::string name;
   if (machine_lock_holder(directory, &pid, &name)) {

@@ -9,9 +9,9 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <thread>
 
+#include "platform/host/storage/machine_directory.h"
 #include "platform/host/storage/own_file.h"
 #include "platform/host/storage/parse_integer.h"
 
@@ -25,13 +25,7 @@ bool lock_directory(const std::string& directory, bool wait, bool* taken,
                     std::string* error,
                     const std::function<void()>& on_long_wait = {}) {
   *taken = false;
-  std::error_code code;
-  std::filesystem::create_directories(directory, code);
-  if (code) {
-    *error =
-        "cannot create machine directory " + directory + ": " + code.message();
-    return false;
-  }
+  if (!make_machine_directory(directory, error)) return false;
   std::string path = directory + "/lock";
   int fd = open_own_file(path, O_RDWR | O_CREAT, 0644, error);
   if (fd < 0) return false;

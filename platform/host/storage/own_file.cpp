@@ -11,8 +11,8 @@ int open_own_file(const std::string& path, int flags, int mode,
                   std::string* error) {
   // Non-blocking for the open alone, so that a FIFO put there cannot hold
   // it.
-  int fd = open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                mode);
+  int fd =
+      open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
   int failure = errno;
   const char* why = nullptr;
   struct stat info;
@@ -22,20 +22,21 @@ int open_own_file(const std::string& path, int flags, int mode,
         (failure == EEXIST && lstat(path.c_str(), &link) == 0 &&
          S_ISLNK(link.st_mode))) {
       failure = ELOOP;
-      why = "a symbolic link, which a machine directory's own file never is "
-            "(remove it)";
+      why =
+          "a symbolic link, which a machine directory's own file never is "
+          "(remove it)";
     }
   } else if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     failure = EINVAL;
-    why = "not a regular file, which a machine directory's own file always "
-          "is (remove it)";
+    why =
+        "not a regular file, which a machine directory's own file always "
+        "is (remove it)";
     close(fd);
     fd = -1;
   } else if (!(flags & O_NONBLOCK)) {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   }
-  if (fd < 0 && error)
-    *error = path + ": " + (why ? why : strerror(failure));
+  if (fd < 0 && error) *error = path + ": " + (why ? why : strerror(failure));
   errno = failure;
   return fd;
 }
