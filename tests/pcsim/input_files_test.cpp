@@ -70,6 +70,7 @@ TEST(InputFiles, EndlessAndSilentInputsEndInOneLine) {
       {{"preview", fifo, "a.png"}, "a FIFO that sent nothing"},
       {{"view", fifo}, "a FIFO that sent nothing"},
       {{"palette", "load", silent}, "a FIFO that sent nothing"},
+      {{"memory", "load", "A000:0", silent}, "a FIFO that sent nothing"},
       {{"draw", silent}, "a FIFO that sent nothing"},
       {{"preview", silent, "a.png"}, "a FIFO that sent nothing"},
       {{"view", silent, "a.png"}, "a FIFO that sent nothing"},
