@@ -90,19 +90,20 @@ std::vector<uint16_t> keys_of(const std::string& bytes, bool* end) {
   return keys;
 }
 
-// What the machine's directory and files are now: a change to any of them
-// redraws.
+// What the machine's files are now, and which directory holds them (one
+// removed or made anew): a change to any of them redraws.
 std::string file_stamps(const std::string& directory) {
-  std::string stamps;
-  for (const char* name : {".", "state", "published", "settings"}) {
-    struct stat info;
+  struct stat info;
+  std::string stamps =
+      stat(directory.c_str(), &info) == 0 ? std::to_string(info.st_ino) : "-";
+  for (const char* name : {"state", "published", "settings"}) {
     if (stat((directory + "/" + name).c_str(), &info) != 0) {
-      stamps += "-;";
+      stamps += ";-";
       continue;
     }
-    stamps += std::to_string(info.st_ino) + "," +
+    stamps += ";" + std::to_string(info.st_ino) + "," +
               std::to_string(info.st_mtim.tv_sec) + "." +
-              std::to_string(info.st_mtim.tv_nsec) + ";";
+              std::to_string(info.st_mtim.tv_nsec);
   }
   return stamps;
 }
