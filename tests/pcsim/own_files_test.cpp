@@ -1,7 +1,7 @@
-// The machine directory's own files are its own: a symbolic link put in
-// place of one (its lock, the key inbox, a print spool or the spool's
-// lock) is refused in one line, and the file it points to, or the name a
-// dangling one points to, stays as it was.
+// The machine directory's own files are its own: a symbolic link or a FIFO
+// put in place of one (its lock, the key inbox, a print spool or the
+// spool's lock) is refused in one line, without a wait, and the file a link
+// points to, or the name a dangling one points to, stays as it was.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,7 +23,7 @@ bool is_link(const std::string& path) {
   return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
-TEST(OwnFiles, ALinkInTheMachineDirectoryIsRefusedAndItsTargetKept) {
+TEST(OwnFiles, ALinkOrAFifoInTheirPlaceIsRefusedAndATargetKept) {
   const struct {
     const char* name;  // the file of the machine directory made a link
     std::vector<std::string> command;
@@ -34,28 +34,41 @@ TEST(OwnFiles, ALinkInTheMachineDirectoryIsRefusedAndItsTargetKept) {
       {"lpt1.job", {"pcsim", "lpt-send", "1", "print"}},
       {"lpt1.job.lock", {"pcsim", "lpt-send", "1", "print"}},
   };
+  enum Put { kLinkToFile, kDanglingLink, kFifo };
   for (const auto& c : cases) {
-    for (bool dangling : {false, true}) {
-      SCOPED_TRACE(std::string(c.name) + (dangling ? " (dangling)" : ""));
+    for (Put put : {kLinkToFile, kDanglingLink, kFifo}) {
+      SCOPED_TRACE(std::string(c.name) + " " +
+                   (put == kFifo ? "FIFO"
+                    : put        ? "dangling link"
+                                 : "link"));
       TestMachine m;
       m.pcsim({"mode", "6"});
       m.pcsim({"lpt", "1", "|cat >> " + m.work_dir.path + "/printed"});
       const std::string target = m.work_dir.path + "/target";
-      if (!dangling) write_file(target, kVictim);
-      const std::string link = m.machine_dir.path + "/" + c.name;
-      std::filesystem::remove(link);
-      std::filesystem::create_symlink(target, link);
+      if (put == kLinkToFile) write_file(target, kVictim);
+      const std::string own = m.machine_dir.path + "/" + c.name;
+      std::filesystem::remove(own);
+      if (put == kFifo) {
+        ASSERT_EQ(mkfifo(own.c_str(), 0644), 0);
+      } else {
+        std::filesystem::create_symlink(target, own);
+      }
 
       RunResult r = m.run(c.command, "", kLimitMs);
+      EXPECT_FALSE(r.timed_out);
       EXPECT_EQ(r.exit_code, 1) << r.err;
-      EXPECT_NE(r.err.find(link + ": a symbolic link"), std::string::npos)
-          << r.err;
+      const std::string why =
+          put == kFifo ? ": not a regular file" : ": a symbolic link";
+      EXPECT_NE(r.err.find(own + why), std::string::npos) << r.err;
       EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
-      if (dangling)
-        EXPECT_FALSE(std::filesystem::exists(target));
-      else
+      if (put == kLinkToFile) {
         EXPECT_EQ(read_file(target), kVictim);
-      EXPECT_TRUE(is_link(link));
+      } else {
+        EXPECT_FALSE(std::filesystem::exists(target));
+      }
+      if (put != kFifo) {
+        EXPECT_TRUE(is_link(own));
+      }
       // Nothing of the target went to the printer.
       EXPECT_EQ(read_file(m.work_dir.path + "/printed").find(kVictim),
                 std::string::npos);

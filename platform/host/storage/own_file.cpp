@@ -15,22 +15,23 @@ int open_own_file(const std::string& path, int flags, int mode,
       open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
   int failure = errno;
   const char* why = nullptr;
+  const char* not_regular =
+      "not a regular file, which a machine directory's own file always is "
+      "(remove it)";
   struct stat info;
   if (fd < 0) {
-    struct stat link;
-    if (failure == ELOOP ||
-        (failure == EEXIST && lstat(path.c_str(), &link) == 0 &&
-         S_ISLNK(link.st_mode))) {
-      failure = ELOOP;
+    if (failure == ELOOP)
       why =
           "a symbolic link, which a machine directory's own file never is "
           "(remove it)";
+    // What a FIFO without a reader answers a non-blocking open for writing.
+    if (failure == ENXIO) {
+      failure = EINVAL;
+      why = not_regular;
     }
   } else if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     failure = EINVAL;
-    why =
-        "not a regular file, which a machine directory's own file always "
-        "is (remove it)";
+    why = not_regular;
     close(fd);
     fd = -1;
   } else if (!(flags & O_NONBLOCK)) {
