@@ -84,8 +84,14 @@ bool HostFile::open_write(const std::string& path, std::string* error) {
   const std::string target = followed_path(path);
   struct stat info;
   bool exists = stat(target.c_str(), &info) == 0;
-  if (exists && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
-    file_ = fopen(path.c_str(), "wb");
+  // A name of the system's for an open file (/dev/stdout, /dev/fd/N) is
+  // that file as the shell opened it: written as it is, at its end, so that
+  // neither its other names nor what went before (>>) are lost.
+  bool system_name =
+      path.compare(0, 5, "/dev/") == 0 || path.compare(0, 6, "/proc/") == 0;
+  if (exists &&
+      (system_name || (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)))) {
+    file_ = fopen(path.c_str(), system_name ? "ab" : "wb");
     if (!file_) {
       *error = "cannot write " + path + ": " + strerror(errno);
       return false;

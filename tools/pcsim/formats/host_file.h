@@ -29,7 +29,8 @@ class HostFile {
   // file's permissions, that close() renames over it, so that a failed
   // write leaves the old file whole and no new one; a symbolic link is
   // followed, as a shell's redirection would: the file it points to is
-  // replaced and the link stays. A device or a FIFO is written as it is.
+  // replaced and the link stays. A device, a FIFO and a name under /dev or
+  // /proc (/dev/stdout) are written as they are.
   // False with a message naming the file.
   bool open_write(const std::string& path, std::string* error);
 
