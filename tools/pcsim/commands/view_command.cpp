@@ -34,6 +34,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,7 @@
 #include "tools/pcsim/commands/picture_mode.h"
 #include "tools/pcsim/commands/screen_commands.h"
 #include "tools/pcsim/commands/show_command.h"
+#include "tools/pcsim/formats/host_file.h"
 #include "tools/pcsim/formats/pcx_codec.h"
 #include "tools/pcsim/formats/pcx_file.h"
 
@@ -145,13 +147,13 @@ std::string viewer_path() {
 }
 
 // Reads at most `limit` + 1 bytes of `path`, so that a longer file or an
-// endless device is known as such without being read through. A FIFO is
-// opened without waiting for a writer; one that has none reads as empty.
+// endless device is known as such without being read through. A FIFO must
+// send its first byte in time (platform/host/storage/whole_file.h).
 bool read_picture(const std::string& path, size_t limit, std::string* bytes,
                   off_t* regular_size, std::string* error) {
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int fd = open_for_reading(path, error);
   if (fd < 0) {
-    *error = "cannot read " + path + ": " + strerror(errno);
+    *error = "cannot read " + *error;
     return false;
   }
   struct stat info;
@@ -161,7 +163,6 @@ bool read_picture(const std::string& path, size_t limit, std::string* bytes,
     return false;
   }
   *regular_size = S_ISREG(info.st_mode) ? info.st_size : -1;
-  fcntl(fd, F_SETFL, 0);
   bytes->clear();
   char buffer[65536];
   while (bytes->size() <= limit) {
@@ -499,11 +500,25 @@ int run_view(const Command& c, const Args& given) {
   m.keyboard = keys;
   m.handed_keys = handed_keys;
   palette_load(&m.palette, m.video.mode, colours.data(), int(colours.size()));
-  int saved = save_machine(c, true);
+  // OUT is written whole beside its place before the machine is saved, and
+  // put there after: a view that fails on either leaves both as they were.
+  std::optional<HostFile> out;
+  if (a.size() == 2) {
+    out.emplace();
+    done = write_screenshot(a[1], &*out, &error);
+  }
+  if (stop_signal) {
+    out.reset();
+    die_of_stop_signal();
+  }
+  if (!done) return failure(c, error);
+  if (save_machine(c, true) != kSuccess) return kFailure;
+  // Saved, the view is done: a stop now waits until OUT is in place.
+  bool placed = !out || out->close(&error);
   if (stop_signal) die_of_stop_signal();
-  if (saved != kSuccess) return kFailure;
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP})
     signal(signal_number, SIG_DFL);
+  if (!placed) return failure(c, error);
 
   fputs(crop_note.c_str(), stderr);
   if (!image.complete) {
@@ -518,7 +533,7 @@ int run_view(const Command& c, const Args& given) {
             header.ymax >= header.ymin ? header.ymax - header.ymin + 1 : 1);
   }
   fprintf(png_to_stdout ? stderr : stdout, "mode %u\n", mode);
-  return a.size() == 2 ? write_screenshot(c, a[1]) : show_screen_here(c);
+  return out ? kSuccess : show_screen_here(c);
 }
 
 }  // namespace pcsim
