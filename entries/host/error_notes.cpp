@@ -1,19 +1,25 @@
 // The meanings of the error numbers of both programs (programs/*/
 // error_codes.h, display/error_codes.h), one row a number, and what each
-// row says of the request that failed.
+// row says of the request that failed; the first of several numbers shown
+// explains a run. Beside them, the viewer's note at a terminal on a drive
+// prefix it passed over.
 #include "entries/host/error_notes.h"
 
 #include <stdint.h>
 
 #include <string>
+#include <vector>
 
 #include "display/display_data.h"
 #include "display/error_codes.h"
 #include "display/modes.h"
 #include "platform/host/machine/machine.h"
+#include "platform/host/machine/program_entry.h"
 #include "platform/host/machine/run_state.h"
 #include "programs/rasterprint/error_codes.h"
 #include "programs/viewer/error_codes.h"
+#include "programs/viewer/start_up.h"
+#include "programs/viewer/viewer_data.h"
 
 namespace {
 
@@ -154,17 +160,94 @@ const ErrorMeaning kDumpErrors[] = {
     {display::kMemoryRefused, memory_refused},
 };
 
+// The error numbers the program showed, in order: each report waits for a
+// key, and the wait's watch keeps the number then in error_code.
+std::vector<uint16_t> shown_errors;
+
+void keep_shown_error() {
+  uint16_t code = display::state.error_code;
+  if (code != 0 && (shown_errors.empty() || shown_errors.back() != code))
+    shown_errors.push_back(code);
+}
+
+// Why a later number followed the first one shown.
+std::string followed(uint16_t first, uint16_t last) {
+  std::string text =
+      "; the " + std::to_string(last) + " after it followed from it";
+  if (first == display::kValueTooLarge && last == grafdump::kNoEqualsSign)
+    text += " (the digits left behind were read as an option without '=')";
+  return text;
+}
+
+// A DOS program takes no options of the "--help" kind; its help is "?".
+std::string help_hint() {
+  std::vector<std::string> words = command_words();
+  if (words.empty() || words[0].empty() || words[0][0] != '-') return "";
+  return "; " + host_program_name() + " ? shows the help page";
+}
+
+// The first number a run showed explains it: a later one followed from it
+// (1616 leaves digits that make 443). A number never shown (500, 3609)
+// ends the run alone.
 template <size_t N>
 std::string note(const ErrorMeaning (&table)[N]) {
-  uint16_t code = display::state.error_code;
-  if (code == 0) return "";
+  uint16_t last = display::state.error_code;
+  if (last == 0) return "";
+  uint16_t first = shown_errors.empty() ? last : shown_errors.front();
+  std::string text = "error " + std::to_string(first);
   for (const ErrorMeaning& row : table)
-    if (row.code == code)
-      return "error " + std::to_string(code) + ": " + row.says();
-  return "error " + std::to_string(code);
+    if (row.code == first) text += ": " + row.says();
+  if (first != last) text += followed(first, last);
+  return text + help_hint();
+}
+
+// The image name's drive prefix when the viewer passed over it, as the
+// viewer reads one: a ':' before any separator, the drive from the first
+// character; 0 when the name has none or the viewer took it.
+char passed_over_drive() {
+  using viewpict::command_tail;
+  uint16_t at = viewpict::skip_blanks(0);
+  const uint8_t* c = command_tail + at;
+  if ((c[0] & ~0x20) == 'W' && (c[1] & ~0x20) == 'A' && (c[2] & ~0x20) == 'I' &&
+      (c[3] & ~0x20) == 'T' && (c[4] == ' ' || c[4] == '\t'))
+    at = viewpict::skip_word(viewpict::skip_word(at));
+  // A ':' ends a prefix with at most 69 characters before it.
+  for (uint16_t i = at; i < viewpict::command_tail_size && i - at < 70; ++i) {
+    uint8_t ch = command_tail[i];
+    if (ch == ':' && i > at) {
+      uint8_t first = command_tail[at];
+      int drive = first >= 'A' && first <= 'Z' ? first - 64
+                  : first > 'Z'                ? first - 96
+                                               : first - 48;
+      bool passed = drive <= 0 || drive > viewpict::state.highest_drive;
+      return passed ? char(first > 'Z' ? first - 0x20 : first) : 0;
+    }
+    if (ch == '\\' || ch == '/' || ch == ';' || ch == ',' ||
+        (ch < 0x20 && ch != '\n'))
+      return 0;
+  }
+  return 0;
 }
 
 }  // namespace
 
+void watch_shown_errors() {
+  shown_errors.clear();
+  set_key_wait_watch(keep_shown_error);
+}
+
 std::string viewer_error_note() { return note(kViewerErrors); }
 std::string dump_error_note() { return note(kDumpErrors); }
+
+std::string viewer_terminal_note() {
+  char drive = passed_over_drive();
+  const std::string& asked = run().dos_request;
+  if (drive == 0 || asked.empty()) return "";
+  uint16_t code = display::state.error_code;
+  std::string what = code == viewpict::kImageNotOpened     ? "looked for "
+                     : code == viewpict::kDirectoryRefused ? "looked in "
+                                                           : "opened ";
+  return std::string(1, drive) + ": is not among the drives A: to " +
+         char('A' + viewpict::state.highest_drive - 1) + ":, so the viewer " +
+         what + asked + " instead";
+}

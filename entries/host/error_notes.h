@@ -15,4 +15,14 @@
 std::string viewer_error_note();
 std::string dump_error_note();
 
+// Has the entry keep the error numbers a run shows (set_key_wait_watch),
+// so that the note explains the first of several: 1616, then the 443 that
+// followed from it.
+void watch_shown_errors();
+
+// The viewer's note for a user at a terminal (set_terminal_note): a drive
+// prefix past the last drive, which the viewer passes over, and the file
+// it opened instead; empty otherwise.
+std::string viewer_terminal_note();
+
 #endif  // ENTRIES_HOST_ERROR_NOTES_H_

@@ -8,5 +8,7 @@
 int main(int argc, char** argv) {
   machine_start(argc, argv);
   set_error_note(viewer_error_note);
+  set_terminal_note(viewer_terminal_note);
+  watch_shown_errors();
   viewpict::viewer_main();
 }
