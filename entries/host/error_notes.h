@@ -20,9 +20,4 @@ std::string dump_error_note();
 // followed from it.
 void watch_shown_errors();
 
-// The viewer's note for a user at a terminal (set_terminal_note): a drive
-// prefix past the last drive, which the viewer passes over, and the file
-// it opened instead; empty otherwise.
-std::string viewer_terminal_note();
-
 #endif  // ENTRIES_HOST_ERROR_NOTES_H_
