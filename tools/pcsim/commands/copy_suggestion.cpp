@@ -14,8 +14,9 @@
 #include <set>
 #include <vector>
 
+#include "programs/viewer/pcx_layout.h"
 #include "tools/pcsim/commands/picture_mode.h"
-#include "tools/pcsim/formats/pcx_rows.h"
+#include "tools/pcsim/formats/pcx_codec.h"
 
 namespace {
 
@@ -29,8 +30,6 @@ constexpr char kQuantisedCopy[] = "| pnmquant 256 | ppmtopcx -8bit >copy.pcx";
 // 54,897 bytes with header and palette: a copy that always fits.
 constexpr char kSmallerCopy[] =
     "| pamscale -xyfit 300 180 | pnmquant 192 | ppmtopcx -8bit >small.pcx";
-constexpr size_t kEndPaletteSize = 769;
-constexpr size_t kLongestRun = 63;
 
 std::string replace_all(std::string text, const std::string& from,
                         const std::string& to) {
@@ -62,7 +61,7 @@ Pixels pixels_of(const std::string& bytes, const PcxHeader& h) {
   p.width = h.xmax - h.xmin + 1;
   p.height = h.ymax - h.ymin + 1;
   if (p.width <= 0 || p.height <= 0 || h.bits_per_pixel <= 0) return p;
-  PcxRows decoded = decode_pcx_rows(bytes, h);
+  PcxImage decoded = decode_pcx(bytes, h);
   std::set<uint32_t> seen;
   const int bits = h.bits_per_pixel;
   for (const std::string& row : decoded.rows) {
@@ -94,7 +93,7 @@ size_t largest_size(const Pixels& p, int bits, int planes, size_t tail) {
   for (const std::vector<uint32_t>& row : p.rows) {
     size_t row_runs = 0, length = 0;
     for (size_t b = 0; b < line; ++b) {
-      bool same = b > 0 && length < kLongestRun;
+      bool same = b > 0 && length < pcx::kLongestRun;
       for (size_t i = 0; same && i < per_byte; ++i) {
         size_t x = b * per_byte + i;
         uint32_t now = x < row.size() ? row[x] : 0;
@@ -110,7 +109,7 @@ size_t largest_size(const Pixels& p, int bits, int planes, size_t tail) {
     }
     runs += (row_runs + line % 2) * size_t(planes);
   }
-  return kPcxHeaderSize + 2 * runs + tail;
+  return pcx::kHeaderSize + 2 * runs + tail;
 }
 
 // Whether a mode of this packing holds the picture.
@@ -139,11 +138,11 @@ CopySuggestion copy_suggestion(const std::string& file,
   int planes_needed = p.distinct <= 4 ? 2 : p.distinct <= 8 ? 3 : 4;
   if (p.distinct <= 2 && fits(1, 1, 0))
     return {"a 1-bit copy", source + kOneBitCopy};
-  if (p.distinct <= 256 && fits(8, 1, kEndPaletteSize))
+  if (p.distinct <= 256 && fits(8, 1, pcx::kEndPaletteSize))
     return {"a lossless 8-bit copy", source + kEightBitCopy};
   if (p.distinct <= 16 && fits(1, planes_needed, 0))
     return {"a 16-colour copy", source + kPlanarCopy};
-  if (fits(8, 1, kEndPaletteSize))
+  if (fits(8, 1, pcx::kEndPaletteSize))
     return {"a 256-colour copy", source + kQuantisedCopy};
   return {"a smaller copy", source + kSmallerCopy};
 }
