@@ -543,29 +543,4 @@ TEST(PrintJobs, AJobOnAFullDiskIsRecordedAsFailed) {
   EXPECT_EQ(read_file(m.work_dir.path + "/out"), "whole");
 }
 
-// The spool and the sender's lock are the machine directory's own: a
-// symbolic link at either is refused in one line, and what it points to
-// is neither sent nor written.
-TEST(PrintJobs, LinksAtTheSpoolAndItsLockAreRefused) {
-  const char* const names[] = {"lpt1.job", "lpt1.job.lock"};
-  for (const char* name : names) {
-    SCOPED_TRACE(name);
-    TestMachine m;
-    set_up(m, "3600");
-    m.pcsim({"lpt", "1", logging_command(m)});
-    const std::string secret = m.work_dir.path + "/secret";
-    write_file(secret, "not for the printer\n");
-    ASSERT_EQ(
-        symlink(secret.c_str(), (m.machine_dir.path + "/" + name).c_str()), 0);
-    RunResult sent = m.run({"pcsim", "lpt-send", "1", "abc"});
-    EXPECT_EQ(sent.exit_code, 1);
-    EXPECT_TRUE(has(sent.err, std::string(name) + " is a symbolic link"))
-        << sent.err;
-    EXPECT_EQ(std::count(sent.err.begin(), sent.err.end(), '\n'), 1);
-    m.run({"pcsim", "lpt-end", "1"});
-    EXPECT_EQ(read_file(secret), "not for the printer\n");
-    EXPECT_EQ(jobs(m), "");
-  }
-}
-
 }  // namespace

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/host/storage/own_file.h"
+
 namespace {
 
 // Records kept of jobs sent or failures told: the last few.
@@ -57,7 +59,7 @@ bool has_record(const Found& f) { return f.sent || f.failed || f.told; }
 
 std::string read_small(const std::string& path) {
   std::string text;
-  int fd = open_job_file(path, O_RDONLY);
+  int fd = open_own_file(path, O_RDONLY);
   if (fd < 0) return text;
   char buffer[2048];
   ssize_t got;
@@ -68,7 +70,7 @@ std::string read_small(const std::string& path) {
 }
 
 long long spool_size(const std::string& path) {
-  int fd = open_job_file(path, O_RDONLY);
+  int fd = open_own_file(path, O_RDONLY);
   if (fd < 0) return 0;
   JobHeader header;
   off_t start = 0;
@@ -139,33 +141,6 @@ bool job_header_read(int fd, JobHeader* h, off_t* data_start) {
   return true;
 }
 
-int open_job_file(const std::string& path, int flags, int mode,
-                  std::string* why) {
-  // Non-blocking for the open alone, so that a FIFO put there cannot hold
-  // it.
-  int fd =
-      open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
-  int failure = errno;
-  const char* what = nullptr;
-  struct stat info;
-  if (fd < 0) {
-    if (failure == ELOOP) what = "a symbolic link, which a job file never is";
-  } else if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
-    fd = -1;
-    failure = EINVAL;
-    what = "not a regular file, which a job file always is";
-  } else if (!(flags & O_NONBLOCK)) {
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  }
-  if (fd < 0 && why)
-    *why = path + " is " +
-           (what ? std::string(what) + " (remove it)"
-                 : std::string("unusable: ") + strerror(failure));
-  errno = failure;
-  return fd;
-}
-
 bool still_named(int fd, const std::string& path) {
   struct stat held, named;
   return fstat(fd, &held) == 0 && lstat(path.c_str(), &named) == 0 &&
@@ -205,7 +180,7 @@ int end_locked_job(const JobShelf& shelf) {
 int end_open_job(const JobShelf& shelf) {
   const std::string spool = shelf.open_spool();
   for (;;) {
-    int fd = open_job_file(spool, O_RDONLY);
+    int fd = open_own_file(spool, O_RDONLY);
     if (fd < 0) return 0;
     if (!lock_file(fd) || !still_named(fd, spool)) {
       close(fd);
@@ -222,7 +197,7 @@ namespace {
 bool write_record(const std::string& temporary, const std::string& final,
                   const std::string& text) {
   unlink(temporary.c_str());
-  int fd = open_job_file(temporary, O_WRONLY | O_CREAT | O_EXCL, 0644);
+  int fd = open_own_file(temporary, O_WRONLY | O_CREAT | O_EXCL, 0644);
   if (fd < 0) return false;
   bool written = write(fd, text.data(), text.size()) == ssize_t(text.size());
   if (close(fd) == 0 && written &&
@@ -242,7 +217,7 @@ void record_job(const JobShelf& shelf, int number, bool failed, long long size,
   const std::string text = std::to_string(size) + "\n" + reason + "\n";
   // On a full disk the spool's blocks make the room the record needs.
   if (!write_record(temporary, final, text)) {
-    int spool = open_job_file(shelf.job(number), O_WRONLY);
+    int spool = open_own_file(shelf.job(number), O_WRONLY);
     if (spool >= 0) {
       int ignored = ftruncate(spool, 0);
       (void)ignored;

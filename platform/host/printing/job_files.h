@@ -13,7 +13,8 @@
 //   lptN.job.K.told    the same, once told
 //   lptN.job.lock      the sender's lock (sender.h)
 //
-// Every one of them is opened without following a symbolic link.
+// Every one of them is opened without following a symbolic link
+// (platform/host/storage/own_file.h).
 #ifndef PLATFORM_HOST_PRINTING_JOB_FILES_H_
 #define PLATFORM_HOST_PRINTING_JOB_FILES_H_
 
@@ -63,12 +64,6 @@ struct JobRecord {
   std::string reason;  // why it failed
   bool told = true;    // a failure told to the user already
 };
-
-// Opens one of the directory's job files with open(2)'s `flags`
-// (O_NOFOLLOW and O_CLOEXEC added): a symbolic link is refused, and so is
-// anything but a regular file. -1 with "NAME is ..." in `why` when given.
-int open_job_file(const std::string& path, int flags, int mode = 0644,
-                  std::string* why = nullptr);
 
 // Whether `fd` is still the file named `path`.
 bool still_named(int fd, const std::string& path);

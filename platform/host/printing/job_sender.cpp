@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/host/printing/print_command.h"
+#include "platform/host/storage/own_file.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ int sending_in(const std::string& text, pid_t* group) {
 
 // The command's last lines on its standard error, joined in one line.
 std::string last_words(const std::string& path) {
-  int fd = open_job_file(path, O_RDONLY);
+  int fd = open_own_file(path, O_RDONLY);
   if (fd < 0) return "";
   struct stat info;
   std::string text;
@@ -112,7 +113,7 @@ std::string with_words(const std::string& reason, const JobShelf& shelf,
 // Ends the open job once it has had no byte for its idle time; answers
 // whether an open job still needs watching.
 bool watch_open_job(const JobShelf& shelf) {
-  int fd = open_job_file(shelf.open_spool(), O_RDONLY);
+  int fd = open_own_file(shelf.open_spool(), O_RDONLY);
   if (fd < 0) return false;
   JobHeader header;
   off_t start = 0;
@@ -141,7 +142,7 @@ void adopt(const JobShelf& shelf, int number, pid_t group) {
   JobHeader header;
   off_t start = 0;
   struct stat info = {};
-  int fd = open_job_file(shelf.job(number), O_RDONLY);
+  int fd = open_own_file(shelf.job(number), O_RDONLY);
   if (fd < 0) return;  // recorded already
   bool known = job_header_read(fd, &header, &start) && fstat(fd, &info) == 0;
   close(fd);
@@ -161,7 +162,7 @@ void adopt(const JobShelf& shelf, int number, pid_t group) {
 // Sends job `number` to one run of its command and records the outcome.
 void send(const JobShelf& shelf, int lock, int number) {
   std::string why;
-  int fd = open_job_file(shelf.job(number), O_RDONLY, 0, &why);
+  int fd = open_own_file(shelf.job(number), O_RDONLY, 0, &why);
   if (fd < 0) {
     if (errno != ENOENT) record_job(shelf, number, true, 0, why);
     return;
@@ -180,7 +181,7 @@ void send(const JobShelf& shelf, int lock, int number) {
     record_job(shelf, number, false, 0, "");
     return;
   }
-  int words = open_job_file(shelf.job(number, ".err"),
+  int words = open_own_file(shelf.job(number, ".err"),
                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
   lseek(fd, start, SEEK_SET);
   PrintCommand command;
@@ -246,7 +247,7 @@ void send(const JobShelf& shelf, int lock, int number) {
 
 bool work_remains(const JobShelf& shelf) {
   if (!waiting_jobs(shelf).empty()) return true;
-  int fd = open_job_file(shelf.open_spool(), O_RDONLY);
+  int fd = open_own_file(shelf.open_spool(), O_RDONLY);
   if (fd < 0) return false;
   JobHeader header;
   off_t start = 0;
@@ -256,7 +257,7 @@ bool work_remains(const JobShelf& shelf) {
 }
 
 int take_lock(const JobShelf& shelf, std::string* why) {
-  int lock = open_job_file(shelf.lock(), O_RDWR | O_CREAT, 0644, why);
+  int lock = open_own_file(shelf.lock(), O_RDWR | O_CREAT, 0644, why);
   if (lock < 0) return -1;
   if (flock(lock, LOCK_EX | LOCK_NB) == 0) return lock;
   close(lock);
@@ -331,7 +332,7 @@ bool job_sender_start(const JobShelf& shelf, std::string* why) {
 }
 
 int job_being_sent(const JobShelf& shelf, pid_t* group) {
-  int lock = open_job_file(shelf.lock(), O_RDONLY);
+  int lock = open_own_file(shelf.lock(), O_RDONLY);
   if (lock < 0) return 0;
   int number = sending_in(read_lock(lock), group);
   close(lock);

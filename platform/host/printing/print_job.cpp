@@ -19,6 +19,7 @@
 
 #include "platform/host/printing/job_sender.h"
 #include "platform/host/printing/print_command.h"
+#include "platform/host/storage/own_file.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ Opened open_job(const PrintJobPlace& place, const uint8_t* bytes, size_t count,
   const std::string spool = shelf.open_spool();
   // A job that no sender could send is not opened.
   std::string failure;
-  int lock = open_job_file(shelf.lock(), O_RDWR | O_CREAT, 0644, &failure);
+  int lock = open_own_file(shelf.lock(), O_RDWR | O_CREAT, 0644, &failure);
   if (lock < 0) {
     *why = "cannot spool the print: " + failure;
     return Opened::kFailed;
@@ -62,7 +63,7 @@ Opened open_job(const PrintJobPlace& place, const uint8_t* bytes, size_t count,
   close(lock);
   const std::string made = spool + ".new." + std::to_string(getpid());
   unlink(made.c_str());
-  int fd = open_job_file(made, O_WRONLY | O_CREAT | O_EXCL | O_APPEND, 0644,
+  int fd = open_own_file(made, O_WRONLY | O_CREAT | O_EXCL | O_APPEND, 0644,
                          &failure);
   if (fd < 0) {
     *why = "cannot spool the print: " + failure;
@@ -119,7 +120,7 @@ PrintOutcome job_write(const PrintJobPlace& place, PrintJobWriter* writer,
     if (writer->fd < 0) {
       job_look_after(shelf);
       std::string failure;
-      writer->fd = open_job_file(spool, O_WRONLY | O_APPEND, 0, &failure);
+      writer->fd = open_own_file(spool, O_WRONLY | O_APPEND, 0, &failure);
       if (writer->fd < 0 && errno == ENOENT) {
         switch (open_job(place, bytes, count, writer, why)) {
           case Opened::kCreated: return PrintOutcome::kTaken;
@@ -195,7 +196,7 @@ bool job_wait(const JobShelf& shelf, int number, std::string* why) {
 }
 
 off_t job_open_size(const JobShelf& shelf) {
-  int fd = open_job_file(shelf.open_spool(), O_RDONLY);
+  int fd = open_own_file(shelf.open_spool(), O_RDONLY);
   if (fd < 0) return -1;
   JobHeader header;
   off_t start = 0;
@@ -233,7 +234,7 @@ std::string job_end_finished_command(const JobShelf& shelf) {
   pid_t group = 0;
   int number = job_being_sent(shelf, &group);
   if (number <= 0 || !process_group_runs(group)) return "";
-  int fd = open_job_file(shelf.job(number), O_RDONLY);
+  int fd = open_own_file(shelf.job(number), O_RDONLY);
   if (fd < 0) return "";
   JobHeader header;
   off_t start = 0;
@@ -252,7 +253,7 @@ std::string job_end_finished_command(const JobShelf& shelf) {
   }
   if (position < info.st_size) return "";
   int marker =
-      open_job_file(shelf.job(number, ".reset"), O_WRONLY | O_CREAT, 0644);
+      open_own_file(shelf.job(number, ".reset"), O_WRONLY | O_CREAT, 0644);
   if (marker >= 0) close(marker);
   process_group_stop(group, kCommandStopGraceMs);
   return shelf.port() + ": ended command '" + header.command +
