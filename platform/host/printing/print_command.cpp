@@ -128,9 +128,9 @@ bool process_group_runs(pid_t group) {
   bool runs = false;
   while (dirent* entry = readdir(processes)) {
     if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
-    char path[64], line[512];
-    snprintf(path, sizeof path, "/proc/%s/stat", entry->d_name);
-    FILE* stat = fopen(path, "re");
+    char line[512];
+    const std::string path = std::string("/proc/") + entry->d_name + "/stat";
+    FILE* stat = fopen(path.c_str(), "re");
     if (!stat) continue;
     bool read = fgets(line, sizeof line, stat) != nullptr;
     fclose(stat);
