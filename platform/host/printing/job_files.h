@@ -54,12 +54,12 @@ std::string job_header_text(const JobHeader& header);
 bool job_header_read(int fd, JobHeader* header, off_t* data_start);
 
 // A waiting job is being sent when the sender names it (job_sender.h).
-enum class JobState { kOpen, kWaiting, kSent, kFailed };
+enum class JobState { kWaiting, kSent, kFailed };
 
 // A job as status lists it.
 struct JobRecord {
-  int number = 0;  // 0 for the open job
-  JobState state = JobState::kOpen;
+  int number = 0;
+  JobState state = JobState::kWaiting;
   long long size = 0;  // its bytes, without the header
   std::string reason;  // why it failed
   bool told = true;    // a failure told to the user already

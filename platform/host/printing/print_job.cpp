@@ -101,7 +101,6 @@ void fail_open_job(const JobShelf& shelf, long long size,
 
 std::string state_word(const JobShelf& shelf, const JobRecord& r) {
   switch (r.state) {
-    case JobState::kOpen: return "open";
     case JobState::kWaiting:
       return job_being_sent(shelf) == r.number ? "sending" : "waiting";
     case JobState::kSent: return "sent";
