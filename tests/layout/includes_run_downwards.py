@@ -27,6 +27,8 @@ MAY_INCLUDE = {
     "tools/pcsim": ["tools/pcl/", SEAM, "platform/host/",
                     "programs/viewer/viewer_limits.h"],
     "tools/monitor": [SEAM, "platform/host/"],
+    # The pixel encoder stands alone but for the host's one number parser.
+    "tools/pixels": ["platform/host/storage/parse_integer.h"],
     "tools/pcl": [],
     "display": [SEAM],
     # The one exception: on the host a seam header takes the hardware
