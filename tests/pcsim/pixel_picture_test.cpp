@@ -41,11 +41,11 @@ TEST(PixelPicture, AScreenFillsTheRoomInItsProportions) {
   for (const Case& c : cases) {
     PixelSize filled = fill_size(c.width, c.shown_height, c.room, c.protocol);
     EXPECT_EQ(filled.width, c.filled.width)
-        << c.width << " x " << c.shown_height << " in " << c.room.width
-        << " x " << c.room.height;
+        << c.width << " x " << c.shown_height << " in " << c.room.width << " x "
+        << c.room.height;
     EXPECT_EQ(filled.height, c.filled.height)
-        << c.width << " x " << c.shown_height << " in " << c.room.width
-        << " x " << c.room.height;
+        << c.width << " x " << c.shown_height << " in " << c.room.width << " x "
+        << c.room.height;
   }
 }
 
@@ -86,10 +86,17 @@ TEST(PixelEncoder, RefusesWhatItCannotEncodeInOneLine) {
   const Case cases[] = {
       {{"sixel", "2"}, 0, 2, "three arguments expected" + usage},
       {{"png", "2", "6"}, 36, 2, "no protocol \"png\"" + usage},
-      {{"sixel", "0", "6"}, 0, 2, "the width and height are 1 to 65535" + usage},
-      {{"kitty", "2", "65536"}, 0, 2,
+      {{"sixel", "0", "6"},
+       0,
+       2,
        "the width and height are 1 to 65535" + usage},
-      {{"sixel", "2", "5"}, 30, 2,
+      {{"kitty", "2", "65536"},
+       0,
+       2,
+       "the width and height are 1 to 65535" + usage},
+      {{"sixel", "2", "5"},
+       30,
+       2,
        "a sixel picture's height is a multiple of 6" + usage},
       {{"sixel", "2", "6"}, 35, 1, "the picture is 35 bytes, not 36"},
       {{"kitty", "2", "5"}, 31, 1, "the picture is 31 bytes, not 30"},

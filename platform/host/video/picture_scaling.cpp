@@ -21,7 +21,8 @@ std::vector<uint8_t> scale_picture(const std::vector<uint8_t>& rgb, int width,
           for (int c = 0; c < 3; ++c)
             sum[c] += rgb[(size_t(y) * width + x) * 3 + c];
       unsigned count = unsigned((y1 - y0) * (x1 - x0));
-      for (int c = 0; c < 3; ++c) *next++ = uint8_t((sum[c] + count / 2) / count);
+      for (int c = 0; c < 3; ++c)
+        *next++ = uint8_t((sum[c] + count / 2) / count);
     }
   }
   return out;

@@ -24,9 +24,9 @@ constexpr size_t kLongestAnswer = 256;
 constexpr int kLargestSide = 8192;
 
 constexpr char kDeviceAttributes[] = "\x1b[c";
-constexpr char kTextAreaPixels[] = "\x1b[14t";    // answer: ESC [ 4 ; H ; W t
+constexpr char kTextAreaPixels[] = "\x1b[14t";     // answer: ESC [ 4 ; H ; W t
 constexpr char kLargestSixels[] = "\x1b[?2;1;0S";  // ESC [ ? 2 ; 0 ; W ; H S
-constexpr int kSixelAttribute = 4;  // in the device attributes
+constexpr int kSixelAttribute = 4;                 // in the device attributes
 
 // The answers to a query, and what else came in.
 struct Answers {
@@ -118,8 +118,7 @@ bool ask(int in, int out, const std::string& question, Answers* answers,
   std::string bytes;
   if (write(out, asked.data(), asked.size()) == ssize_t(asked.size())) {
     pollfd fd = {in, POLLIN, 0};
-    while (bytes.size() < kLongestAnswer &&
-           !ends_with_attributes(bytes) &&
+    while (bytes.size() < kLongestAnswer && !ends_with_attributes(bytes) &&
            poll(&fd, 1, kAnswerMilliseconds) > 0) {
       char byte;
       if (read(in, &byte, 1) != 1) break;
