@@ -34,7 +34,7 @@ struct PixelSize {
 // terminal's largest picture from its answer to XTSMGRAPHICS. kNone where
 // the terminal speaks neither protocol or tells no size in pixels. Bytes
 // that arrive meanwhile and answer nothing (keys typed) are added to
-// `typed`.
+// `typed` where it is given, else dropped.
 PixelTerminal ask_pixel_terminal(int in, int out, std::string* typed);
 
 // Asks a sixel terminal again for its largest picture, which some
