@@ -124,6 +124,24 @@ const Command* command_named(const std::string& name) {
   return nullptr;
 }
 
+// The first argument that has an option's form ("-x", "--word"; "-" and
+// negative numbers are none) and is no option of `c`'s usage; empty when
+// there is none. The texts of type and lpt-send are keys and bytes, and
+// may be anything.
+std::string unknown_option(const Command& c, const Args& args) {
+  std::string usage = std::string(" ") + c.arguments + " ";
+  if (usage.find("TEXT") != std::string::npos) return "";
+  for (const std::string& arg : args) {
+    if (arg.size() < 2 || arg[0] != '-' || (arg[1] >= '0' && arg[1] <= '9'))
+      continue;
+    size_t at = usage.find(arg);
+    bool named = at != std::string::npos && strchr(" [", usage[at - 1]) &&
+                 strchr(" ]", usage[at + arg.size()]);
+    if (!named) return arg;
+  }
+  return "";
+}
+
 int dispatch(int argc, char** argv) {
   if (argc < 2) {
     fprintf(stderr, "pcsim: a command is needed (pcsim --help lists them)\n");
@@ -162,6 +180,8 @@ int dispatch(int argc, char** argv) {
     print_command(*c);
     return kSuccess;
   }
+  std::string option = unknown_option(*c, args);
+  if (!option.empty()) return usage_error(*c, "no option \"" + option + "\"");
   return c->run(*c, args);
 }
 

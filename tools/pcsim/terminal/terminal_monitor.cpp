@@ -20,6 +20,7 @@
 #include "platform/host/machine/key_delivery.h"
 #include "platform/host/machine/machine_peek.h"
 #include "platform/host/services/us_keyboard.h"
+#include "platform/host/storage/machine_directory.h"
 #include "platform/host/video/half_block_picture.h"
 #include "platform/host/video/screen_image.h"
 #include "platform/host/video/video_layout.h"
@@ -96,18 +97,20 @@ std::vector<uint16_t> keys_of(const std::string& bytes, bool* end) {
   return keys;
 }
 
-// What the machine's files are now: a change to any of them redraws.
+// What the machine's files are now, and which directory holds them (one
+// removed or made anew): a change to any of them redraws.
 std::string file_stamps(const std::string& directory) {
-  std::string stamps;
+  struct stat info;
+  std::string stamps =
+      stat(directory.c_str(), &info) == 0 ? std::to_string(info.st_ino) : "-";
   for (const char* name : {"state", "published", "settings"}) {
-    struct stat info;
     if (stat((directory + "/" + name).c_str(), &info) != 0) {
-      stamps += "-;";
+      stamps += ";-";
       continue;
     }
-    stamps += std::to_string(info.st_ino) + "," +
+    stamps += ";" + std::to_string(info.st_ino) + "," +
               std::to_string(info.st_mtim.tv_sec) + "." +
-              std::to_string(info.st_mtim.tv_nsec) + ";";
+              std::to_string(info.st_mtim.tv_nsec);
   }
   return stamps;
 }
@@ -166,6 +169,14 @@ std::string frame(const Machine& m, const std::string& directory,
          half_block_picture(rgb, width, height, shown_height, rows, size.ws_col,
                             false) +
          "\x1b[J";
+}
+
+// The frame of a machine that cannot be shown: why, and nothing of the
+// screen last shown (a picture in kitty's protocol stays until deleted).
+std::string notice_frame(const std::string& why, PixelProtocol protocol) {
+  return std::string(protocol == PixelProtocol::kKitty ? "\x1b_Ga=d\x1b\\"
+                                                       : "") +
+         "\x1b[H\x1b[0m" + why + " (Ctrl-] ends)\x1b[K\r\n\x1b[J";
 }
 
 // Keys on their way into the machine. A delivery waits while a run holds
@@ -231,6 +242,8 @@ bool run_terminal_monitor(const std::string& directory,
         "the terminal monitor needs a terminal on standard input and output";
     return false;
   }
+  // A machine not used yet is watched from its start.
+  if (!make_machine_directory(directory, error)) return false;
   int announced = monitor_announce(directory);
   termios raw = saved;
   raw.c_lflag &= ~(ICANON | ECHO | ISIG | IEXTEN);
@@ -261,7 +274,8 @@ bool run_terminal_monitor(const std::string& directory,
 
   Machine& m = pcsim::session();
   KeySender sender;
-  std::string stamps, note;
+  // `unshown`: why the machine cannot be shown, "" while it is.
+  std::string stamps, note, unshown;
   bool end = false, redraw = true;
   while (!ending && !end) {
     if (sender.step(&note)) redraw = true;
@@ -274,10 +288,19 @@ bool run_terminal_monitor(const std::string& directory,
       redraw = false;
       std::string why;
       if (machine_peek(directory, &m, &why)) {
+        // A directory made again is announced to again.
+        if (!unshown.empty()) {
+          if (announced >= 0) close(announced);
+          announced = monitor_announce(directory);
+        }
+        unshown.clear();
         winsize size = {};
         ioctl(STDOUT_FILENO, TIOCGWINSZ, &size);
         if (size.ws_row == 0 || size.ws_col == 0) size = {24, 80, 0, 0};
         write_all(frame(m, directory, options, terminal, encoder, size, note));
+      } else {
+        unshown = why;
+        write_all(notice_frame(why, terminal.protocol));
       }
     }
     if (!typed.empty()) {
@@ -292,10 +315,14 @@ bool run_terminal_monitor(const std::string& directory,
       if (got < 0 && errno == EINTR) continue;
       break;
     }
-    sender.add(keys_of(std::string(bytes, size_t(got)), &end));
+    // Keys for a machine that is not shown go nowhere: a delivery would
+    // make a removed machine anew.
+    std::vector<uint16_t> keys = keys_of(std::string(bytes, size_t(got)), &end);
+    if (unshown.empty()) sender.add(keys);
   }
   write_all(kLeave);
   tcsetattr(STDIN_FILENO, TCSANOW, &saved);
   if (announced >= 0) close(announced);
-  return true;
+  *error = unshown;
+  return unshown.empty();
 }
