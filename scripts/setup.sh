@@ -26,8 +26,7 @@ step() {
 
 need=()
 for pair in cmake:cmake g++:g++ pcxtoppm:netpbm identify:imagemagick dosbox:dosbox pdftoppm:poppler-utils \
-            zsh:zsh man:man-db pkg-config:pkg-config tmux:tmux Xvfb:xvfb xterm:xterm xwd:x11-apps clang-format:clang-format gs:ghostscript xdotool:xdotool \
-            cupsd:cups lp:cups-client lpr:cups-bsd; do
+            zsh:zsh man:man-db pkg-config:pkg-config tmux:tmux Xvfb:xvfb xterm:xterm xwd:x11-apps clang-format:clang-format gs:ghostscript xdotool:xdotool; do
   command -v "${pair%%:*}" >/dev/null || need+=("${pair#*:}")
 done
 /usr/bin/python3 -c 'import PIL' 2>/dev/null || need+=(python3-pil)
@@ -36,6 +35,12 @@ done
 [ -f /usr/include/zlib.h ] || need+=(zlib1g-dev)
 [ -f /usr/include/chafa/chafa.h ] || need+=(libchafa-dev)
 [ -f /usr/include/SDL2/SDL.h ] || need+=(libsdl2-dev)  # the monitor's window
+# The spooler that the print job test starts a private server of, without
+# the recommended network browsing (avahi, cups-browsed).
+spooler=()
+for pair in /usr/sbin/cupsd:cups /usr/bin/lp:cups-client /usr/bin/lpr:cups-bsd; do
+  [ -x "${pair%%:*}" ] || spooler+=("${pair#*:}")
+done
 install_packages() {
   local sudo=()
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
@@ -44,6 +49,9 @@ install_packages() {
 }
 if [ ${#need[@]} -gt 0 ]; then
   step "installing ${need[*]}" install_packages "${need[@]}"
+fi
+if [ ${#spooler[@]} -gt 0 ]; then
+  step "installing ${spooler[*]}" install_packages --no-install-recommends "${spooler[@]}"
 fi
 
 step "configuring build/ (Release)" cmake -S . -B build -DCMAKE_BUILD_TYPE=Release "$@"
