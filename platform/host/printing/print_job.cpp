@@ -63,8 +63,8 @@ Opened open_job(const PrintJobPlace& place, const uint8_t* bytes, size_t count,
   close(lock);
   const std::string made = spool + ".new." + std::to_string(getpid());
   unlink(made.c_str());
-  int fd = open_own_file(made, O_WRONLY | O_CREAT | O_EXCL | O_APPEND, 0644,
-                         &failure);
+  int fd =
+      open_own_file(made, O_RDWR | O_CREAT | O_EXCL | O_APPEND, 0644, &failure);
   if (fd < 0) {
     *why = "cannot spool the print: " + failure;
     return Opened::kFailed;
@@ -119,7 +119,7 @@ PrintOutcome job_write(const PrintJobPlace& place, PrintJobWriter* writer,
     if (writer->fd < 0) {
       job_look_after(shelf);
       std::string failure;
-      writer->fd = open_own_file(spool, O_WRONLY | O_APPEND, 0, &failure);
+      writer->fd = open_own_file(spool, O_RDWR | O_APPEND, 0, &failure);
       if (writer->fd < 0 && errno == ENOENT) {
         switch (open_job(place, bytes, count, writer, why)) {
           case Opened::kCreated: return PrintOutcome::kTaken;
