@@ -239,6 +239,22 @@ bool group_alive(pid_t group) {
   return false;
 }
 
+// A sender killed while it watches an open job's idle time is followed by
+// another at the next bytes: the job still ends when idle, whole, once.
+TEST(PrintJobs, ASenderKilledWhileAJobIsOpenIsFollowed) {
+  TestMachine m;
+  set_up(m, "1");
+  m.pcsim({"lpt", "1", logging_command(m)});
+  m.pcsim({"lpt-send", "1", "abc"});
+  pid_t sender = sender_of(m);
+  ASSERT_GT(sender, 0);
+  kill(sender, SIGKILL);
+  m.pcsim({"lpt-send", "1", "def"});
+  EXPECT_TRUE(wait_until(kLimitMs, [&] { return jobs(m) == "abcdef"; }))
+      << jobs(m);
+  EXPECT_EQ(runs(m), "run\n");
+}
+
 // Senders killed (SIGKILL) at random moments of 200 jobs: every job
 // reaches the command whole exactly once, or lpt-end says it failed and
 // status lists it with why; no command run gets a cut job, and nothing is

@@ -245,17 +245,6 @@ void send(const JobShelf& shelf, int lock, int number) {
   write_lock(lock, pid);
 }
 
-bool work_remains(const JobShelf& shelf) {
-  if (!waiting_jobs(shelf).empty()) return true;
-  int fd = open_own_file(shelf.open_spool(), O_RDONLY);
-  if (fd < 0) return false;
-  JobHeader header;
-  off_t start = 0;
-  bool watched = job_header_read(fd, &header, &start) && header.idle_s > 0;
-  close(fd);
-  return watched;
-}
-
 int take_lock(const JobShelf& shelf, std::string* why) {
   int lock = open_own_file(shelf.lock(), O_RDWR | O_CREAT, 0644, why);
   if (lock < 0) return -1;
@@ -288,7 +277,7 @@ void run_sender(const JobShelf& shelf, int lock) {
     // Let go, then look again: a job that came as the lock went has no
     // other sender.
     close(lock);
-    if (!work_remains(shelf)) return;
+    if (!job_sender_needed(shelf)) return;
     std::string ignored;
     lock = take_lock(shelf, &ignored);
     if (lock < 0) return;
@@ -329,6 +318,17 @@ bool job_sender_start(const JobShelf& shelf, std::string* why) {
   while (waitpid(first, nullptr, 0) < 0 && errno == EINTR) {
   }
   return true;
+}
+
+bool job_sender_needed(const JobShelf& shelf) {
+  if (!waiting_jobs(shelf).empty()) return true;
+  int fd = open_own_file(shelf.open_spool(), O_RDONLY);
+  if (fd < 0) return false;
+  JobHeader header;
+  off_t start = 0;
+  bool watched = job_header_read(fd, &header, &start) && header.idle_s > 0;
+  close(fd);
+  return watched;
 }
 
 int job_being_sent(const JobShelf& shelf, pid_t* group) {

@@ -27,6 +27,10 @@
 // lock cannot be opened or no process made.
 bool job_sender_start(const JobShelf& shelf, std::string* why = nullptr);
 
+// Whether the printer needs a sender: a job waits, or the open job has an
+// idle time to watch.
+bool job_sender_needed(const JobShelf& shelf);
+
 // The job the printer's sender sends (or a killed sender sent) and its
 // command's process group; 0 when none.
 int job_being_sent(const JobShelf& shelf, pid_t* group = nullptr);

@@ -261,7 +261,7 @@ std::string job_end_finished_command(const JobShelf& shelf) {
 }
 
 bool job_look_after(const JobShelf& shelf, std::string* why) {
-  return waiting_jobs(shelf).empty() || job_sender_start(shelf, why);
+  return !job_sender_needed(shelf) || job_sender_start(shelf, why);
 }
 
 bool job_command_missing(const std::string& command, std::string* why) {

@@ -71,8 +71,9 @@ std::vector<std::string> job_tell_failures(const JobShelf& shelf);
 // answers what it ended, or "".
 std::string job_end_finished_command(const JobShelf& shelf);
 
-// Sees that jobs waiting (left by a killed sender, say) are sent; false
-// with `why` when no sender can start.
+// Sees that a sender sends the jobs waiting and watches the open job's idle
+// time (after a sender was killed, say); false with `why` when none can
+// start.
 bool job_look_after(const JobShelf& shelf, std::string* why = nullptr);
 
 // Why `command` cannot start at all (its first word is no command), or
