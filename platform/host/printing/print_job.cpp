@@ -174,7 +174,9 @@ int job_end(const JobShelf& shelf) {
 
 bool job_wait(const JobShelf& shelf, int number, std::string* why) {
   for (int round = 0;; ++round) {
+    // The spool is looked at first: its record is made before it goes.
     struct stat info;
+    bool spooled = lstat(shelf.job(number).c_str(), &info) == 0;
     if (lstat(shelf.job(number, ".sent").c_str(), &info) == 0) return true;
     bool failed = lstat(shelf.job(number, ".failed").c_str(), &info) == 0;
     if (failed || lstat(shelf.job(number, ".told").c_str(), &info) == 0) {
@@ -184,7 +186,7 @@ bool job_wait(const JobShelf& shelf, int number, std::string* why) {
       if (failed) mark_told(shelf, number);
       return false;
     }
-    if (lstat(shelf.job(number).c_str(), &info) != 0) {
+    if (!spooled) {
       *why = "the print job is gone without a record";
       return false;
     }
