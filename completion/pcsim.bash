@@ -28,7 +28,7 @@ _pcsim_commands=(
   "lpt printer file"
   "lpt-send printer"
   "lpt-end printer"
-  "preview --crop|lpt1|lpt2|lpt3|file source file"
+  "preview --crop|--pages|lpt1|lpt2|lpt3|file source file"
   "set dos-version|memory|printer-timeout|print-job-idle|paper|wait-display on|off"
   "reset"
   "help command"

@@ -155,8 +155,9 @@ TEST(Preview, HelpSaysHowToUseIt) {
   TestMachine m;
   RunResult r = m.run({"pcsim", "preview", "--help"});
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_NE(r.out.find("usage: pcsim preview [--crop] SOURCE OUT\n"),
-            std::string::npos);
+  EXPECT_NE(
+      r.out.find("usage: pcsim preview [--crop] [--pages N] SOURCE OUT\n"),
+      std::string::npos);
   EXPECT_NE(r.out.find("OUT.pdf is one PDF"), std::string::npos) << r.out;
 }
 

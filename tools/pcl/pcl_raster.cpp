@@ -3,6 +3,7 @@
 #include "tools/pcl/pcl_raster.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 
 namespace {
@@ -11,6 +12,14 @@ constexpr uint8_t kEscape = 0x1B;
 constexpr uint8_t kFormFeed = 0x0C;
 constexpr uint8_t kCarriageReturn = 0x0D;
 constexpr uint8_t kLineFeed = 0x0A;
+
+// The control codes a PCL printer acts on (backspace, tab, line feed, form
+// feed, carriage return, shift out and in, escape) or drops unseen (NUL, a
+// padding); it prints the others as garbage.
+constexpr bool kActedOn[0x20] = {
+    1, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 0, 1, 1, 1, 1,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0,
+};
 
 // Cursor positions are kept in 1/7200 inch, which every raster resolution
 // and every unit of measure in use divides.
@@ -171,13 +180,11 @@ class Interpreter {
         continue;
       }
       if (byte == kEscape) {
+        at_job_start_ = false;
         escape();
       } else {
         in_.skip();
-        if (byte == kFormFeed) form_feed();
-        if (byte == kCarriageReturn) cursor_x_ = left_margin_text_;
-        if (byte == kLineFeed)
-          cursor_y_ = std::min(kMaxPosition, cursor_y_ + vmi_);
+        text_byte(static_cast<uint8_t>(byte));
       }
     }
     if (marked_ && !result_.stopped) deliver_page();
@@ -189,17 +196,76 @@ class Interpreter {
 
   // After a universal exit (ESC%-12345X), lines of the job language
   // ("@PJL ...") come before PCL does; ENTER LANGUAGE ends them, and so
-  // does any byte that begins no such line.
+  // does any byte that begins no such line. A language other than PCL
+  // ends the run: what follows is no PCL.
   void job_language_line(int byte) {
     if (byte != '@') {
       in_job_language_ = false;
       return;
     }
+    size_t start = in_.position();
     std::string line;
     for (int c = in_.get(); c >= 0 && c != '\n'; c = in_.get())
       if (line.size() < 80) line += static_cast<char>(c);
-    if (line.find("ENTER LANGUAGE") != std::string::npos)
-      in_job_language_ = false;
+    std::string upper;
+    for (char c : line)
+      if (c != ' ' && c != '\t' && c != '\r')
+        upper += static_cast<char>(std::toupper(static_cast<uint8_t>(c)));
+    const std::string enter = "@PJLENTERLANGUAGE=";
+    if (upper.rfind(enter, 0) != 0) return;
+    in_job_language_ = false;
+    std::string language = upper.substr(enter.size());
+    if (language == "PCL") return;
+    const char* name = language == "PCLXL"        ? "PCL XL"
+                       : language == "POSTSCRIPT" ? "PostScript"
+                                                  : nullptr;
+    other_language(
+        start, name ? name : language,
+        "\"" + line.substr(0, line.find_last_not_of(" \t\r") + 1) + "\"");
+  }
+
+  // The stream turns to another language: the run ends there.
+  void other_language(size_t at, const std::string& name,
+                      const std::string& sign) {
+    result_.other_language = name;
+    fail(at, "the job is in " + name + " (" + sign + ")");
+  }
+
+  // A byte outside any command. Text moves the cursor and prints nothing
+  // here; a job that begins as PostScript or PCL XL does begins no PCL.
+  void text_byte(uint8_t byte) {
+    ++result_.text_bytes;
+    if ((byte < 0x20 && !kActedOn[byte]) || byte == 0x7F)
+      ++result_.garbage_bytes;
+    if (at_job_start_) job_signature(byte);
+    if (byte == kFormFeed) form_feed();
+    if (byte == kCarriageReturn) cursor_x_ = left_margin_text_;
+    if (byte == kLineFeed) cursor_y_ = std::min(kMaxPosition, cursor_y_ + vmi_);
+  }
+
+  // The first bytes of a job (of the input, or after a universal exit),
+  // held while they may still begin another language's signature.
+  void job_signature(uint8_t byte) {
+    static const struct {
+      const char* signature;
+      const char* name;
+    } kOthers[] = {{"%!", "PostScript"}, {") HP-PCL XL", "PCL XL"}};
+    // A PostScript job may come after ^D, the end of a previous one.
+    if (job_head_.empty() && (byte == 0x04 || byte == '\r' || byte == '\n'))
+      return;
+    job_head_ += static_cast<char>(byte);
+    bool maybe = false;
+    for (const auto& other : kOthers) {
+      std::string signature = other.signature;
+      if (job_head_ == signature) {
+        at_job_start_ = false;
+        other_language(in_.position() - signature.size(), other.name,
+                       "it begins \"" + signature + "\"");
+        return;
+      }
+      maybe = maybe || signature.rfind(job_head_, 0) == 0;
+    }
+    if (!maybe) at_job_start_ = false;
   }
 
   void fail(size_t at, const std::string& message) {
@@ -333,6 +399,8 @@ class Interpreter {
       page_command(parameter, value);
     } else if (pc == '%' && parameter == 'X' && value.integer() == -12345) {
       in_job_language_ = true;
+      at_job_start_ = true;
+      job_head_.clear();
     } else if (pc == '&' && group == 'u' && parameter == 'D') {
       int64_t units = value.integer();
       if (units > 0 && units <= kUnitsPerInch && kUnitsPerInch % units == 0)
@@ -718,6 +786,9 @@ class Interpreter {
   // Printer state.
   bool in_raster_ = false;
   bool in_job_language_ = false;
+  bool at_job_start_ = true;  // no command or text of the job yet
+  std::string job_head_;      // its first text bytes, while they may be a
+                              // signature
   int compression_ = 0;
   int resolution_ = 75;
   int source_width_ = 0;       // dots; 0 when not set

@@ -70,6 +70,13 @@ struct PclResult {
   int pages = 0;         // pages handed to the sink
   std::string error;     // why the input could not be read to its end
   bool stopped = false;  // the sink asked to stop
+  // The language the stream turned to instead of PCL ("PCL XL",
+  // "PostScript"), which also ends the run with `error`; empty otherwise.
+  std::string other_language;
+  // The bytes read outside any command (text, to a printer), and of those
+  // the ones a printer prints as garbage: control codes it does not act on.
+  size_t text_bytes = 0;
+  size_t garbage_bytes = 0;
   bool ok() const { return error.empty() && !stopped; }
 };
 

@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/host/storage/whole_file.h"
 
 HostFile::~HostFile() {
   if (file_ && owned_) fclose(file_);
+  free(memory_);
 }
 
 bool HostFile::open_read(const std::string& path, std::string* error) {
@@ -57,6 +59,20 @@ bool HostFile::open_write(const std::string& path, std::string* error) {
   return true;
 }
 
+bool HostFile::open_memory(const std::string& name, std::string* bytes,
+                           std::string* error) {
+  writing_ = true;
+  name_ = name;
+  file_ = open_memstream(&memory_, &memory_size_);
+  owned_ = true;
+  memory_bytes_ = bytes;
+  if (!file_) {
+    *error = "cannot write " + name + ": " + strerror(errno);
+    return false;
+  }
+  return true;
+}
+
 size_t HostFile::read(void* buffer, size_t size) {
   size_t got = fread(buffer, 1, size, file_);
   if (got < size && ferror(file_) && !failed_errno_) failed_errno_ = errno;
@@ -75,6 +91,12 @@ bool HostFile::close(std::string* error) {
   if (ferror(file_) && !failed_errno_) failed_errno_ = EIO;
   if (owned_ && fclose(file_) != 0 && !failed_errno_) failed_errno_ = errno;
   file_ = nullptr;
+  if (memory_bytes_) {
+    memory_bytes_->assign(memory_, memory_size_);
+    free(memory_);
+    memory_ = nullptr;
+    memory_bytes_ = nullptr;
+  }
   if (!failed_errno_) return true;
   *error = std::string(writing_ ? "cannot write " : "cannot read ") + name_ +
            ": " + strerror(failed_errno_);

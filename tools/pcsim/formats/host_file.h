@@ -24,6 +24,10 @@ class HostFile {
   bool open_read(const std::string& path, std::string* error);
   // Creates or empties `path` for writing, "-" meaning standard output.
   bool open_write(const std::string& path, std::string* error);
+  // Opens a file in memory for writing, named `name` in messages: close()
+  // leaves what was written in `bytes`.
+  bool open_memory(const std::string& name, std::string* bytes,
+                   std::string* error);
 
   FILE* stream() const { return file_; }
   // The path, or "standard input" / "standard output", for messages.
@@ -48,6 +52,10 @@ class HostFile {
   bool owned_ = false;  // not standard input or output
   bool writing_ = false;
   int failed_errno_ = 0;  // the first failure's errno, 0 if none
+  // A file in memory: its buffer, and where close() puts it.
+  char* memory_ = nullptr;
+  size_t memory_size_ = 0;
+  std::string* memory_bytes_ = nullptr;
   std::string name_;
 };
 
