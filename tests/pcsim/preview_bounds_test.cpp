@@ -60,8 +60,7 @@ TEST(PreviewBounds, RefusesWhatIsNoPclPrintBeforeAnyPage) {
       {"screen.png", "pcsim mode 19 && pcsim view sunset.pcx screen.png",
        "garbage"},
       {"photo.jpg", "convert screen.png photo.jpg", "garbage"},
-      {"random.bin",
-       "head -c 100000000 /dev/urandom >random.bin", "garbage"},
+      {"random.bin", "head -c 100000000 /dev/urandom >random.bin", "garbage"},
       {"lj5mono.prn",
        "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=lj5mono "
        "-sOutputFile=lj5mono.prn page.ps",
@@ -96,10 +95,11 @@ TEST(PreviewBounds, RefusesWhatIsNoPclPrintBeforeAnyPage) {
     }
   }
   // Text and the LaserJet drivers' pages are prints.
-  RunResult text = shell(m,
-                         "printf 'Dear reader,\\r\\nna\\xc3\\xafve caf\\xc3\\xa9"
-                         "\\r\\n\\f' >letter.txt && pcsim preview letter.txt "
-                         "letter.png");
+  RunResult text =
+      shell(m,
+            "printf 'Dear reader,\\r\\nna\\xc3\\xafve caf\\xc3\\xa9"
+            "\\r\\n\\f' >letter.txt && pcsim preview letter.txt "
+            "letter.png");
   EXPECT_EQ(text.exit_code, 0) << text.err;
   for (const char* device : {"ljet4", "ljet2p", "laserjet", "deskjet"}) {
     RunResult r = shell(m, std::string("gs -q -dSAFER -dBATCH -dNOPAUSE "
@@ -127,9 +127,9 @@ TEST(PreviewBounds, StopsAtThePageBound) {
       RunResult r = m.run(args);
       EXPECT_EQ(r.exit_code, 1);
       EXPECT_EQ(lines(r.err), 1) << r.err;
-      EXPECT_NE(r.err.find("stopped after " + std::to_string(c.pages) +
-                           " pages"),
-                std::string::npos)
+      EXPECT_NE(
+          r.err.find("stopped after " + std::to_string(c.pages) + " pages"),
+          std::string::npos)
           << r.err;
       bool pdf = std::string(out) == "out.pdf";
       EXPECT_EQ(lines(r.out), pdf ? 1 : c.pages);

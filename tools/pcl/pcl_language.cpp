@@ -11,8 +11,8 @@ std::string pcl_refusal(const uint8_t* head, size_t size) {
   if (!read.other_language.empty()) return "is not a PCL print: " + read.error;
   if (read.garbage_bytes * kPclGarbageShare > read.text_bytes &&
       read.garbage_bytes >= kPclLeastGarbage) {
-    size_t percent = (read.garbage_bytes * 100 + read.text_bytes / 2) /
-                     read.text_bytes;
+    size_t percent =
+        (read.garbage_bytes * 100 + read.text_bytes / 2) / read.text_bytes;
     return "is not a PCL print: " + std::to_string(percent) + "% of the " +
            std::to_string(read.text_bytes) + " bytes outside any command in " +
            "its first " + std::to_string(size) +

@@ -110,14 +110,18 @@ bool open_capture(int printer, const std::string& source, HostFile* in,
 }
 
 // The page laid on its sheet, as the printer prints it: the sheet's size,
-// the page at its place, only what falls in the printable area.
+// the page at its place, only what falls in the printable area and on the
+// logical page.
 PclPage on_sheet(const PclPage& page) {
   PclPage sheet = page;
   sheet.width = page.sheet_width;
   sheet.height = page.sheet_height;
   size_t from_stride = (page.width + 7) / 8, stride = (sheet.width + 7) / 8;
   sheet.rows.assign(stride * sheet.height, 0);
-  const PclBox& box = page.printable;
+  const PclBox box = {std::max(page.printable.left, page.logical.left),
+                      std::max(page.printable.top, page.logical.top),
+                      std::min(page.printable.right, page.logical.right),
+                      std::min(page.printable.bottom, page.logical.bottom)};
   for (int y = 0; y < page.height; ++y) {
     int to_y = page.top + y;
     if (to_y < box.top || to_y >= box.bottom) continue;
