@@ -46,6 +46,26 @@ bool DotCanvas::include(int64_t x0, int64_t y0, int64_t x1, int64_t y1,
   return true;
 }
 
+void DotCanvas::set_bits(int64_t x, int64_t y, const uint8_t* bits,
+                         int64_t dots) {
+  if (dots <= 0) return;
+  std::vector<uint8_t>& line = lines_[size_t(y - first_line_)];
+  const size_t at = size_t(x - first_column_);
+  const int shift = int(at % 8);
+  uint8_t* to = &line[at / 8];
+  const size_t bytes = size_t((dots + 7) / 8);
+  for (size_t i = 0; i < bytes; ++i) {
+    uint8_t b = bits[i];
+    // The last byte's bits past the row are not the row's.
+    if (i + 1 == bytes && dots % 8) b &= uint8_t(0xFF << (8 - dots % 8));
+    if (!b) continue;
+    to[i] |= uint8_t(b >> shift);
+    // Only bits of the row spill into the next byte, which then is there.
+    const uint8_t spilled = shift ? uint8_t(b << (8 - shift)) : 0;
+    if (spilled) to[i + 1] |= spilled;
+  }
+}
+
 std::vector<uint8_t> DotCanvas::rows(bool turned) const {
   const int64_t width = std::max<int64_t>(1, right_ - left_);
   const int64_t height = std::max<int64_t>(1, bottom_ - top_);

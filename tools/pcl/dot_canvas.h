@@ -24,6 +24,10 @@ class DotCanvas {
     line[at / 8] |= uint8_t(0x80 >> (at % 8));
   }
 
+  // Marks black the set bits of `dots` bits from `bits` (most significant
+  // bit first) along line y from column x, inside the box.
+  void set_bits(int64_t x, int64_t y, const uint8_t* bits, int64_t dots);
+
   // The box, right and bottom excluded; at first the point (0, 0).
   int64_t left() const { return left_; }
   int64_t top() const { return top_; }

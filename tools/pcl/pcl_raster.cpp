@@ -777,6 +777,11 @@ class Interpreter {
                       std::to_string(kPclMaxDots) + "-dot page limit");
       return;
     }
+    if (!raster_is_turned_ && grid == resolution_) {
+      for (int64_t across = near; across < far; ++across)
+        canvas_.set_bits(first, across, row_.data(), dots);
+      return;
+    }
     for (int64_t x = 0; x < dots; ++x) {
       if (!(row_[x / 8] & (0x80 >> (x % 8)))) continue;
       const int64_t from = first + along(x), to = from + span(x);
