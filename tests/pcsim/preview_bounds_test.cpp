@@ -91,7 +91,7 @@ TEST(PreviewBounds, RefusesWhatIsNoPclPrintBeforeAnyPage) {
           << r.err;
       EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
       EXPECT_FALSE(exists(m.work_dir.path + "/" + out));
-      EXPECT_FALSE(exists(m.work_dir.path + "/" + out + ".new"));
+      EXPECT_EQ(shell(m, "ls -A | grep out").out, "");
     }
   }
   // Text and the LaserJet drivers' pages are prints.
@@ -188,8 +188,8 @@ TEST(PreviewBounds, StopsAtTheFreeSpaceWithEveryPageWhole) {
       "small && printf \"" +
           old +
           "\" >small/out-3.png && pcsim preview noise.prn small/out.png; "
-          "echo \"exit $?\"; cd small && for f in *; do echo \"$f $(wc -c "
-          "<$f)\"; cat $f >../copy-$f; done'");
+          "echo \"exit $?\"; cd small && ls -A && for f in *; do cat $f "
+          ">../copy-$f; done'");
   ASSERT_NE(r.out.find("exit 1\n"), std::string::npos) << r.out << r.err;
   EXPECT_EQ(lines(r.err), 1) << r.err;
   EXPECT_NE(r.err.find("small/out-3.png needs"), std::string::npos) << r.err;
@@ -197,12 +197,10 @@ TEST(PreviewBounds, StopsAtTheFreeSpaceWithEveryPageWhole) {
             std::string::npos)
       << r.err;
   // Two whole pages, the old third one as it was, nothing half-written.
-  EXPECT_NE(r.out.find("small/out.png\nsmall/out-2.png\nexit 1\n"),
-            std::string::npos)
-      << r.out;
+  EXPECT_EQ(r.out,
+            "small/out.png\nsmall/out-2.png\nexit 1\n"
+            "out-2.png\nout-3.png\nout.png\n");
   EXPECT_EQ(read_file(m.work_dir.path + "/copy-out-3.png"), old);
-  EXPECT_EQ(r.out.find(".new"), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("out-4"), std::string::npos) << r.out;
   for (const char* page : {"/copy-out.png", "/copy-out-2.png"}) {
     PngPicture png;
     ASSERT_TRUE(read_png(m.work_dir.path + page, &png)) << page;

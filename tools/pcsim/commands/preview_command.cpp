@@ -6,13 +6,10 @@
 
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -26,7 +23,6 @@
 #include "platform/host/storage/parse_integer.h"
 #include "platform/host/storage/settings_file.h"
 #include "platform/host/storage/settings_table.h"
-#include "platform/host/storage/whole_file.h"
 #include "tools/pcl/pcl_language.h"
 #include "tools/pcl/pcl_raster.h"
 #include "tools/pcsim/formats/host_file.h"
@@ -164,17 +160,16 @@ bool bytes_free(const std::string& path, uint64_t* free) {
   return true;
 }
 
-// Whether `path` is written beside and renamed over: a regular file or
-// none yet. A device or a FIFO is written to as it is; renaming over one
-// would put a file in its place.
-bool written_whole(const std::string& path) {
+// Whether writing `path` takes room on a file system: a regular file or
+// none yet does, a device or a FIFO does not.
+bool takes_room(const std::string& path) {
   struct stat info;
   return stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode);
 }
 
 // Where the pages go: a file per page, one PDF, or standard output, which
-// takes a single page. Each file is written
-// beside its name and renamed over it whole, so that a failure leaves the
+// takes a single page. Each file is whole or not there (HostFile writes it
+// beside its name and renames it over it), so that a failure leaves the
 // file before it whole and no part of a page; no more than `most_pages`
 // pages are taken, and none that the file system has no room for.
 class PageOutput {
@@ -206,27 +201,21 @@ class PageOutput {
       held_ = page;
       return true;
     }
+    // Made in memory first, so that its size is known before it is written.
     std::string name = page_file_name(out_, pages_);
-    if (!written_whole(name)) {
-      HostFile file;
-      if (!file.open_write(name, &error_) || !write_page(file, page) ||
-          !file.close(&error_))
-        return false;
-    } else {
-      std::string bytes;
-      HostFile memory;
-      if (!memory.open_memory(name, &bytes, &error_) ||
-          !write_page(memory, page) || !memory.close(&error_))
-        return false;
-      if (!room_for(name, bytes.size())) return false;
-      if (!replace_whole_file(name, bytes, &error_)) return false;
-    }
+    std::string bytes;
+    HostFile memory, file;
+    if (!memory.open_memory(name, &bytes, &error_) ||
+        !write_page(memory, page) || !memory.close(&error_) ||
+        !room_for(name, bytes.size()) || !file.open_write(name, &error_) ||
+        !file.write(bytes) || !file.close(&error_))
+      return false;
     printf("%s\n", name.c_str());
     return true;
   }
 
   // Writes what is held back until the end: the page for standard output,
-  // the end of the PDF, and renames the PDF over OUT. After a bound the
+  // the end of the PDF, which then takes OUT's place. After a bound the
   // pages taken are still written; after a failure the PDF goes.
   bool finish() {
     const bool whole = error_.empty() || at_bound_;
@@ -239,19 +228,9 @@ class PageOutput {
     if (pdf_) {
       pdf_->finish();
       pdf_.reset();
-      std::string why;
-      bool written = pdf_file_.close(&why);
-      const bool beside = pdf_temp_ != out_;
-      if (written && whole && beside &&
-          rename(pdf_temp_.c_str(), out_.c_str()) != 0) {
-        why = "cannot write " + out_ + ": " + strerror(errno);
-        written = false;
-      }
-      if (!written || !whole) {
-        if (beside) unlink(pdf_temp_.c_str());
-        if (whole) error_ = why + "; the file before is kept";
-        return false;
-      }
+      // Unclosed, the new file goes with pdf_file_, the old one stays.
+      if (!whole) return false;
+      if (!pdf_file_.close(&error_)) return false;
       printf("%s\n", out_.c_str());
     }
     return whole;
@@ -273,7 +252,8 @@ class PageOutput {
   // the message when they do not.
   bool room_for(const std::string& name, uint64_t size) {
     uint64_t free = 0;
-    if (!bytes_free(name, &free) || size <= free) return true;
+    if (!takes_room(name) || !bytes_free(name, &free) || size <= free)
+      return true;
     int before = pages_ - 1;
     return bounded("stopped: " + name + " needs " + std::to_string(size) +
                    " bytes and its file system has " + std::to_string(free) +
@@ -294,13 +274,12 @@ class PageOutput {
   // document's end a few kilobytes.
   bool add_to_pdf(const PclPage& page) {
     if (!pdf_) {
-      pdf_temp_ = written_whole(out_) ? out_ + ".new" : out_;
-      if (!pdf_file_.open_write(pdf_temp_, &error_)) return false;
+      if (!pdf_file_.open_write(out_, &error_)) return false;
       pdf_.emplace(pdf_file_);
     }
     ++pages_;
     constexpr uint64_t kPdfReserve = 65536;
-    if (pdf_temp_ != out_ && !room_for(out_, page.rows.size() + kPdfReserve)) {
+    if (takes_room(out_) && !room_for(out_, page.rows.size() + kPdfReserve)) {
       --pages_;
       return false;
     }
@@ -318,7 +297,6 @@ class PageOutput {
   bool at_bound_ = false;
   std::optional<PclPage> held_;
   HostFile pdf_file_;
-  std::string pdf_temp_;
   std::optional<PdfWriter> pdf_;
   std::string error_;
 };
