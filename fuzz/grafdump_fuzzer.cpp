@@ -18,7 +18,7 @@
 
 #include "fuzz/fuzz_input.h"
 #include "platform/bios_video.h"
-#include "platform/host/machine/program_entry.h"
+#include "platform/host/run/program_entry.h"
 #include "programs/rasterprint/start_up.h"
 #include "tests/support/memory_machine.h"
 #include "tests/support/raster_rows.h"

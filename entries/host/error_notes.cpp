@@ -11,7 +11,7 @@
 #include "display/error_codes.h"
 #include "display/modes.h"
 #include "platform/host/machine/machine.h"
-#include "platform/host/machine/run_state.h"
+#include "platform/host/run/run_state.h"
 #include "programs/rasterprint/error_codes.h"
 #include "programs/viewer/error_codes.h"
 

@@ -5,8 +5,8 @@
 #include <setjmp.h>
 #include <string.h>
 
-#include "platform/host/machine/program_entry.h"
-#include "platform/host/machine/run_state.h"
+#include "platform/host/run/program_entry.h"
+#include "platform/host/run/run_state.h"
 #include "platform/host/services/dos_console.h"
 #include "platform/host/services/dos_files.h"
 #include "platform/host/services/printers.h"

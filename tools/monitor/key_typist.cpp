@@ -12,8 +12,8 @@
 
 #include <vector>
 
-#include "platform/host/machine/key_delivery.h"
 #include "platform/host/machine/machine.h"
+#include "platform/host/run/key_delivery.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <SDL.h>
 
 #include "platform/host/machine/machine.h"
-#include "platform/host/machine/machine_peek.h"
+#include "platform/host/run/machine_peek.h"
 #include "platform/host/video/screen_image.h"
 #include "platform/host/video/text_cursor.h"
 #include "tools/monitor/key_typist.h"

@@ -9,7 +9,7 @@
 #include <new>
 #include <string>
 
-#include "platform/host/machine/program_entry.h"
+#include "platform/host/run/program_entry.h"
 #include "tools/pcsim/commands/adapter_commands.h"
 #include "tools/pcsim/commands/drive_commands.h"
 #include "tools/pcsim/commands/keyboard_commands.h"

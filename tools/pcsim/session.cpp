@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/host/machine/machine_peek.h"
-#include "platform/host/machine/program_entry.h"
+#include "platform/host/run/machine_peek.h"
+#include "platform/host/run/program_entry.h"
 #include "platform/host/storage/machine_directory.h"
 #include "platform/host/storage/machine_lock.h"
 #include "platform/host/storage/machine_storage.h"

@@ -118,7 +118,7 @@ struct Machine : VideoHardwareSlot {
   Settings stored_settings_values;
   std::string host_cwd;  // the host's current directory of the run
   // How many keys at the head of `keyboard` were handed over through the
-  // key inbox (platform/host/machine/key_inbox.h) and not yet taken: the
+  // key inbox (platform/host/run/key_inbox.h) and not yet taken: the
   // inbox keeps them, so a save leaves them out of the state file.
   uint8_t handed_keys = 0;
   // Drives mounted for this run only, over the settings' mounts; empty for
@@ -138,7 +138,7 @@ struct Machine : VideoHardwareSlot {
 
   // What the services hold between calls during one run: the console's
   // pending line, printer buffers and routes, open files, the end of key
-  // input (platform/host/machine/run_state.h). Made by the services on first
+  // input (platform/host/run/run_state.h). Made by the services on first
   // use; copies of a machine share it.
   std::shared_ptr<HostRunState> run_state;
 };

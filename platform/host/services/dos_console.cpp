@@ -13,7 +13,7 @@
 #include <string.h>
 
 #include "platform/host/machine/machine.h"
-#include "platform/host/machine/run_state.h"
+#include "platform/host/run/run_state.h"
 #include "platform/host/services/dos_console.h"
 #include "platform/host/services/teletype.h"
 #include "platform/host/services/wait_display.h"

@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "platform/host/machine/machine.h"
-#include "platform/host/machine/run_state.h"
+#include "platform/host/run/run_state.h"
 #include "platform/host/services/dos_files.h"
 
 namespace {

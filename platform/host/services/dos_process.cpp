@@ -12,8 +12,8 @@
 #include <string>
 
 #include "platform/host/machine/machine.h"
-#include "platform/host/machine/program_entry.h"
-#include "platform/host/machine/run_state.h"
+#include "platform/host/run/program_entry.h"
+#include "platform/host/run/run_state.h"
 #include "platform/host/services/dos_console.h"
 #include "platform/host/services/dos_files.h"
 #include "platform/host/services/printers.h"

@@ -16,9 +16,9 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/host/machine/key_inbox.h"
 #include "platform/host/machine/machine.h"
-#include "platform/host/machine/run_state.h"
+#include "platform/host/run/key_inbox.h"
+#include "platform/host/run/run_state.h"
 #include "platform/host/services/keyboard.h"
 #include "platform/host/services/wait_display.h"
 #include "platform/host/storage/machine_storage.h"

@@ -14,8 +14,8 @@
 #include <algorithm>
 
 #include "platform/host/machine/machine.h"
-#include "platform/host/machine/run_state.h"
 #include "platform/host/printing/print_route.h"
+#include "platform/host/run/run_state.h"
 #include "platform/host/services/printers.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/host/machine/machine.h"
-#include "platform/host/machine/machine_peek.h"
+#include "platform/host/run/machine_peek.h"
 #include "platform/host/video/half_block_picture.h"
 #include "platform/host/video/screen_image.h"
 #include "platform/host/video/video_layout.h"

@@ -2,7 +2,7 @@
 // row, and the way from a pixel value to its colour.
 #include "platform/host/video/palette.h"
 
-#include "platform/host/video/default_dac.h"
+#include "platform/host/hardware/default_dac.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 // 8-bit values to the DAC directly; in the Tandy modes a value picks one
 // of the Tandy palette registers, which holds one of the 16 standard
 // colours. A mode set loads the row's registers and default DAC
-// (platform/host/video/default_dac.h), as a VGA BIOS does.
+// (platform/host/hardware/default_dac.h), as a VGA BIOS does.
 #ifndef PLATFORM_HOST_VIDEO_PALETTE_H_
 #define PLATFORM_HOST_VIDEO_PALETTE_H_
 

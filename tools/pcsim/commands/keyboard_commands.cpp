@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/machine/key_delivery.h"
-#include "platform/host/machine/key_inbox.h"
 #include "platform/host/machine/machine.h"
+#include "platform/host/run/key_delivery.h"
+#include "platform/host/run/key_inbox.h"
 #include "platform/host/services/keyboard.h"
 #include "platform/host/storage/machine_directory.h"
 #include "tools/pcsim/formats/text_escapes.h"

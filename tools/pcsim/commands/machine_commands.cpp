@@ -7,9 +7,9 @@
 #include <string>
 
 #include "platform/bios_video.h"
-#include "platform/host/machine/key_inbox.h"
-#include "platform/host/machine/program_entry.h"
 #include "platform/host/printing/print_job.h"
+#include "platform/host/run/key_inbox.h"
+#include "platform/host/run/program_entry.h"
 #include "platform/host/services/printers.h"
 #include "platform/host/storage/machine_storage.h"
 #include "platform/host/storage/settings_table.h"

@@ -16,8 +16,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/host/machine/key_delivery.h"
-#include "platform/host/machine/machine_peek.h"
+#include "platform/host/run/key_delivery.h"
+#include "platform/host/run/machine_peek.h"
 #include "platform/host/services/keyboard.h"
 #include "platform/host/video/half_block_picture.h"
 #include "platform/host/video/screen_image.h"

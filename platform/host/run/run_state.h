@@ -1,7 +1,7 @@
 // What the host services keep between calls during one run of a program,
 // on the current machine. None of it is saved with the machine.
-#ifndef PLATFORM_HOST_MACHINE_RUN_STATE_H_
-#define PLATFORM_HOST_MACHINE_RUN_STATE_H_
+#ifndef PLATFORM_HOST_RUN_RUN_STATE_H_
+#define PLATFORM_HOST_RUN_RUN_STATE_H_
 
 #include <stddef.h>
 #include <stdint.h>
@@ -82,4 +82,4 @@ HostRunState& host_run_state();
 // overwriting it unseen.
 void console_show_pending();
 
-#endif  // PLATFORM_HOST_MACHINE_RUN_STATE_H_
+#endif  // PLATFORM_HOST_RUN_RUN_STATE_H_

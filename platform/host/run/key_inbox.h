@@ -20,8 +20,8 @@
 // moment, and a program killed at any moment leaves the keys it had not
 // taken to the next run. A program waits only with an empty buffer, so a
 // wait can take up to 15 keys; `pcsim type` hands all of its keys or none.
-#ifndef PLATFORM_HOST_MACHINE_KEY_INBOX_H_
-#define PLATFORM_HOST_MACHINE_KEY_INBOX_H_
+#ifndef PLATFORM_HOST_RUN_KEY_INBOX_H_
+#define PLATFORM_HOST_RUN_KEY_INBOX_H_
 
 #include <stdint.h>
 
@@ -91,4 +91,4 @@ Handover hand_keys_to_waiting_program(const std::string& directory,
 // Whether a program waits for a key in `directory` now.
 bool program_waits_for_key(const std::string& directory);
 
-#endif  // PLATFORM_HOST_MACHINE_KEY_INBOX_H_
+#endif  // PLATFORM_HOST_RUN_KEY_INBOX_H_

@@ -1,7 +1,7 @@
 // The start of every run: the machine directory is locked and loaded, the
 // run's host directory becomes drive C: where it is not mounted, and the
 // program gets its prefix and memory block as DOS would give them.
-#include "platform/host/machine/program_entry.h"
+#include "platform/host/run/program_entry.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -14,7 +14,7 @@
 #include <filesystem>
 
 #include "platform/bios_video.h"
-#include "platform/host/machine/key_inbox.h"
+#include "platform/host/run/key_inbox.h"
 #include "platform/host/storage/machine_directory.h"
 #include "platform/host/storage/machine_lock.h"
 #include "platform/host/storage/machine_storage.h"

@@ -1,14 +1,14 @@
 // Peeking at a machine directory: the files as they stand, read without
 // the lock, the published state preferred while a run works.
-#include "platform/host/machine/machine_peek.h"
+#include "platform/host/run/machine_peek.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
-#include "platform/host/machine/key_inbox.h"
-#include "platform/host/machine/program_entry.h"
+#include "platform/host/run/key_inbox.h"
+#include "platform/host/run/program_entry.h"
 #include "platform/host/storage/machine_lock.h"
 #include "platform/host/storage/machine_storage.h"
 

@@ -1,7 +1,7 @@
 // The machine as a watcher sees it: loaded without the machine's lock, so
 // that looking never waits for a run and never holds one up.
-#ifndef PLATFORM_HOST_MACHINE_MACHINE_PEEK_H_
-#define PLATFORM_HOST_MACHINE_MACHINE_PEEK_H_
+#ifndef PLATFORM_HOST_RUN_MACHINE_PEEK_H_
+#define PLATFORM_HOST_RUN_MACHINE_PEEK_H_
 
 #include <sys/types.h>
 
@@ -40,4 +40,4 @@ int monitor_announce(const std::string& directory);
 // Whether a monitor watches the machine of `directory` now.
 bool monitor_watching(const std::string& directory);
 
-#endif  // PLATFORM_HOST_MACHINE_MACHINE_PEEK_H_
+#endif  // PLATFORM_HOST_RUN_MACHINE_PEEK_H_

@@ -1,6 +1,6 @@
 // The per-run host state of a machine: made on first use, and on the way
 // out it gives back the host descriptors it still holds.
-#include "platform/host/machine/run_state.h"
+#include "platform/host/run/run_state.h"
 
 #include <unistd.h>
 

@@ -1,8 +1,8 @@
 // Keys put into a machine as a person at its keyboard would: to the
 // program that waits for a key, else into the BIOS buffer once no run
 // holds the machine. `pcsim type` and the monitors all type through here.
-#ifndef PLATFORM_HOST_MACHINE_KEY_DELIVERY_H_
-#define PLATFORM_HOST_MACHINE_KEY_DELIVERY_H_
+#ifndef PLATFORM_HOST_RUN_KEY_DELIVERY_H_
+#define PLATFORM_HOST_RUN_KEY_DELIVERY_H_
 
 #include <stdint.h>
 
@@ -26,4 +26,4 @@ bool deliver_keys(Machine* m, const std::vector<uint16_t>& keys,
                   std::string* error,
                   const std::function<void()>& on_long_wait = {});
 
-#endif  // PLATFORM_HOST_MACHINE_KEY_DELIVERY_H_
+#endif  // PLATFORM_HOST_RUN_KEY_DELIVERY_H_

@@ -1,7 +1,7 @@
 // The key inbox: two small files of the machine directory, each guarded by
 // flock, so that a program that waits and `pcsim type` meet without either
 // touching the other's state.
-#include "platform/host/machine/key_inbox.h"
+#include "platform/host/run/key_inbox.h"
 
 #include <errno.h>
 #include <fcntl.h>

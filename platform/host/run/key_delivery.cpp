@@ -1,13 +1,13 @@
 // Key delivery: a hand-over to a waiting program, or the buffer of a
 // machine that is free, whichever comes first.
-#include "platform/host/machine/key_delivery.h"
+#include "platform/host/run/key_delivery.h"
 
 #include <unistd.h>
 
 #include <chrono>
 
-#include "platform/host/machine/key_inbox.h"
-#include "platform/host/machine/program_entry.h"
+#include "platform/host/run/key_inbox.h"
+#include "platform/host/run/program_entry.h"
 #include "platform/host/storage/machine_lock.h"
 #include "platform/host/storage/machine_storage.h"
 

@@ -1,8 +1,8 @@
 // How a run of a program (or of pcsim) begins on the host: find and lock
 // the machine directory, load the machine, meet the host's current
 // directory, and set up what DOS hands a program it starts.
-#ifndef PLATFORM_HOST_MACHINE_PROGRAM_ENTRY_H_
-#define PLATFORM_HOST_MACHINE_PROGRAM_ENTRY_H_
+#ifndef PLATFORM_HOST_RUN_PROGRAM_ENTRY_H_
+#define PLATFORM_HOST_RUN_PROGRAM_ENTRY_H_
 
 #include <stdint.h>
 
@@ -68,4 +68,4 @@ void set_host_program_name(const char* argv0);
 // memory_kb × 64 − 3,073 paragraphs (0 when the memory setting is smaller).
 uint16_t largest_program_block(const Settings& settings);
 
-#endif  // PLATFORM_HOST_MACHINE_PROGRAM_ENTRY_H_
+#endif  // PLATFORM_HOST_RUN_PROGRAM_ENTRY_H_
