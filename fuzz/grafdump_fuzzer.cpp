@@ -88,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                   : kPrinterCapacity;
   std::string printed[kPrinterCount];
   bool refused[kPrinterCount] = {};
-  m.printer_sink = [&](int printer, const uint8_t* bytes, size_t count) {
+  pc.host().printer_sink = [&](int printer, const uint8_t* bytes,
+                               size_t count) {
     if (printed[printer].size() + count > capacity) {
       refused[printer] = true;
       return false;

@@ -73,9 +73,10 @@ bool same_source(const ScreenSource& a, const Machine& m) {
 bool look(Screen* screen, bool* changed, std::string* error) {
   // Large: kept, not on the stack.
   static Machine m;
+  static MachineFiles files;
   static ScreenSource last;
   static bool looked = false;
-  if (!machine_peek(w.directory, &m, error)) return false;
+  if (!machine_peek(w.directory, &m, &files, error)) return false;
   *changed = !looked || !same_source(last, m);
   if (!*changed) return true;
   int width = 0, height = 0;

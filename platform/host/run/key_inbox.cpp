@@ -97,13 +97,13 @@ std::string inbox_error(const std::string& directory, const char* doing) {
 
 }  // namespace
 
-KeyWait::KeyWait(Machine* m) : machine_(m) {
-  if (m->directory.empty()) return;
+KeyWait::KeyWait(Machine* m, MachineFiles* files) : machine_(m) {
+  if (files->directory.empty()) return;
   std::string error;
-  if (!machine_save_keys_taken(m, &error)) return;
-  inbox_fd_ = open(inbox_path(m->directory).c_str(),
+  if (!machine_save_keys_taken(files, &error)) return;
+  inbox_fd_ = open(inbox_path(files->directory).c_str(),
                    O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  waiting_fd_ = open((m->directory + "/" + kWaitingName).c_str(),
+  waiting_fd_ = open((files->directory + "/" + kWaitingName).c_str(),
                      O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   bool published =
       inbox_fd_ >= 0 && waiting_fd_ >= 0 && lock(inbox_fd_, LOCK_EX);
@@ -159,17 +159,18 @@ void KeyWait::finish() {
   inbox_fd_ = waiting_fd_ = -1;
 }
 
-bool load_handed_keys(Machine* m, std::string* error) {
+bool load_handed_keys(Machine* m, const std::string& directory,
+                      std::string* error) {
   m->handed_keys = 0;
-  if (m->directory.empty()) return true;
-  int fd = open(inbox_path(m->directory).c_str(), O_RDWR | O_CLOEXEC);
+  if (directory.empty()) return true;
+  int fd = open(inbox_path(directory).c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) return true;
-    *error = inbox_error(m->directory, "open");
+    *error = inbox_error(directory, "open");
     return false;
   }
   if (!lock(fd, LOCK_EX)) {
-    *error = inbox_error(m->directory, "lock");
+    *error = inbox_error(directory, "lock");
     close(fd);
     return false;
   }
@@ -192,10 +193,10 @@ bool load_handed_keys(Machine* m, std::string* error) {
   return true;
 }
 
-void count_handed_key_taken(Machine* m) {
+void count_handed_key_taken(Machine* m, const std::string& directory) {
   if (m->handed_keys == 0) return;
   --m->handed_keys;
-  int fd = open(inbox_path(m->directory).c_str(), O_RDWR | O_CLOEXEC);
+  int fd = open(inbox_path(directory).c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return;
   if (lock(fd, LOCK_EX)) {
     Inbox inbox = read_inbox(fd);
@@ -204,16 +205,17 @@ void count_handed_key_taken(Machine* m) {
   close(fd);
 }
 
-bool drop_handed_keys(Machine* m, std::string* error) {
+bool drop_handed_keys(Machine* m, const std::string& directory,
+                      std::string* error) {
   m->handed_keys = 0;
-  int fd = open(inbox_path(m->directory).c_str(), O_RDWR | O_CLOEXEC);
+  int fd = open(inbox_path(directory).c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) return true;
-    *error = inbox_error(m->directory, "open");
+    *error = inbox_error(directory, "open");
     return false;
   }
   bool emptied = lock(fd, LOCK_EX) && ftruncate(fd, 0) == 0;
-  if (!emptied) *error = inbox_error(m->directory, "empty");
+  if (!emptied) *error = inbox_error(directory, "empty");
   close(fd);
   return emptied;
 }

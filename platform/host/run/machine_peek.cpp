@@ -20,25 +20,19 @@ constexpr useconds_t kWaitLookMicroseconds = 5000;
 
 }  // namespace
 
-bool machine_peek(const std::string& directory, Machine* m,
+bool machine_peek(const std::string& directory, Machine* m, MachineFiles* files,
                   std::string* error) {
-  m->directory = directory;
+  files->directory = directory;
   pid_t pid = 0;
   std::string name;
   if (machine_lock_holder(directory, &pid, &name)) {
     bool found = false;
-    if (!machine_load_published(m, &found, error)) return false;
+    if (!machine_load_published(m, files, &found, error)) return false;
     if (found) return true;
   }
   bool first_use = false;
-  if (!machine_load(m, true, &first_use, error)) return false;
-  if (first_use) {
-    // power_on works on the attached machine; a watcher attaches none.
-    Machine* attached = machine;
-    machine = m;
-    power_on(m);
-    machine = attached;
-  }
+  if (!machine_load(m, files, true, &first_use, error)) return false;
+  if (first_use) power_on(m);
   return true;
 }
 

@@ -8,15 +8,18 @@
 #include <string>
 
 #include "platform/host/machine/machine.h"
+#include "platform/host/storage/machine_files.h"
 
-// Loads into `m` the machine of `directory` as it was last published:
+// Loads into `m` the machine of `directory` as it was last published,
+// keeping in `files` what its files held:
 // its settings, and while a run holds the machine the state it published
 // at its last wait for a key when that is newer than the saved state, else
 // the state as the last run saved it (each file is replaced whole, so a
 // reader never sees half of one). A directory that holds no machine yet
 // reads as a machine just switched on. False with a one-line `error` when
 // a file is damaged or cannot be read.
-bool machine_peek(const std::string& directory, Machine* m, std::string* error);
+bool machine_peek(const std::string& directory, Machine* m, MachineFiles* files,
+                  std::string* error);
 
 // The run that holds a machine, as its watchers name it.
 struct RunningProgram {

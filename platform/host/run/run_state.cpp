@@ -15,7 +15,7 @@ HostRunState::~HostRunState() {
 }
 
 HostRunState& host_run_state() {
-  if (!machine->run_state)
-    machine->run_state = std::make_shared<HostRunState>();
-  return *machine->run_state;
+  if (!machine_host->run_state)
+    machine_host->run_state = std::make_shared<HostRunState>();
+  return *machine_host->run_state;
 }

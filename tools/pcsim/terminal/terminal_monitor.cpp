@@ -217,7 +217,8 @@ class KeySender {
     if (child_ == 0) {
       close(fds[0]);
       std::string error;
-      bool delivered = deliver_keys(&pcsim::session(), pending_, &error);
+      bool delivered = deliver_keys(&pcsim::session(), &pcsim::session_host(),
+                                    pending_, &error);
       if (!delivered) (void)!write(fds[1], error.data(), error.size());
       _exit(delivered ? 0 : 1);
     }
@@ -276,7 +277,7 @@ bool run_terminal_monitor(const std::string& directory,
       resized = 0;
       redraw = false;
       std::string why;
-      if (machine_peek(directory, &m, &why)) {
+      if (machine_peek(directory, &m, &pcsim::session_host(), &why)) {
         winsize size = {};
         ioctl(STDOUT_FILENO, TIOCGWINSZ, &size);
         if (size.ws_row == 0 || size.ws_col == 0) size = {24, 80, 0, 0};
