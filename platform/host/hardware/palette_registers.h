@@ -9,7 +9,7 @@
 
 constexpr int kPaletteRegisters = 16;
 constexpr int kDacEntries = 256;
-constexpr uint8_t kDacLevelMax = 63;   // of a DAC entry's red, green, blue
+constexpr uint8_t kDacLevelMax = 63;  // of a DAC entry's red, green, blue
 constexpr int kStandardColours = 16;  // that a Tandy register picks from
 
 struct PaletteState {

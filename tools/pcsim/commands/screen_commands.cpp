@@ -104,25 +104,28 @@ int run_pixels(const Command& c, const Args& a) {
   return kSuccess;
 }
 
-int write_screenshot(const Command& c, const std::string& path) {
+bool write_screenshot(const std::string& path, HostFile* out,
+                      std::string* error) {
   int width = 0, height = 0;
   std::vector<uint8_t> rgb;
   render_screen_rgb(session(), &rgb, &width, &height);
-  HostFile out;
-  std::string error;
-  if (!out.open_write(path, &error)) return failure(c, error);
-  bool written = write_png_rgb(out, width, height, rgb, &error);
-  std::string close_error;
-  if (!out.close(&close_error)) return failure(c, close_error);
-  if (!written) return failure(c, error);
-  return kSuccess;
+  if (!out->open_write(path, error)) return false;
+  std::string why;
+  bool written = write_png_rgb(*out, width, height, rgb, &why);
+  if (!out->finish(error)) return false;
+  if (!written) *error = why;
+  return written;
 }
 
 int run_screenshot(const Command& c, const Args& a) {
   if (a.size() != 1)
     return usage_error(c, "one PNG file (or - for standard output) expected");
   if (!look_at_machine(c)) return kFailure;
-  return write_screenshot(c, a[0]);
+  HostFile out;
+  std::string error;
+  if (!write_screenshot(a[0], &out, &error) || !out.close(&error))
+    return failure(c, error);
+  return kSuccess;
 }
 
 int run_cursor(const Command& c, const Args& a) {

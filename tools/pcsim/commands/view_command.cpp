@@ -34,6 +34,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,11 +44,13 @@
 #include "platform/host/storage/whole_file.h"
 #include "platform/host/video/palette.h"
 #include "programs/viewer/viewer_limits.h"
+#include "tools/pcsim/commands/copy_suggestion.h"
 #include "tools/pcsim/commands/picture_mode.h"
 #include "tools/pcsim/commands/screen_commands.h"
 #include "tools/pcsim/commands/show_command.h"
+#include "tools/pcsim/formats/host_file.h"
+#include "tools/pcsim/formats/pcx_codec.h"
 #include "tools/pcsim/formats/pcx_file.h"
-#include "tools/pcsim/formats/pcx_rows.h"
 
 namespace pcsim {
 namespace {
@@ -65,15 +68,6 @@ constexpr char kWorkPrefix[] = "view-work.";
 constexpr int kPictureDrives[] = {3, 4, 5, 6, 7, 8, 0, 1};
 // How much of the viewer's output a failure message looks at.
 constexpr size_t kViewerOutputRead = 4096;
-
-// What makes a copy of FILE that a mode shows, and one that the viewer
-// reads whatever the picture: 300 x 180 pixels of fewer than 0C0h colours
-// take one byte each at most, 54,897 bytes with header and palette.
-constexpr char kQuantisedCopy[] =
-    "pcxtoppm FILE | pnmquant 256 | ppmtopcx -8bit >copy.pcx";
-constexpr char kSmallerCopy[] =
-    "pcxtoppm FILE | pamscale -xyfit 300 180 | pnmquant 192 | "
-    "ppmtopcx -8bit >small.pcx";
 
 // The signal that asked this view to stop, or 0.
 volatile sig_atomic_t stop_signal = 0;
@@ -98,42 +92,30 @@ void catch_stop_signals() {
   _exit(128 + signal_number);
 }
 
-std::string replace_all(std::string text, const std::string& from,
-                        const std::string& to) {
-  for (size_t at = text.find(from); at != std::string::npos;
-       at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
-}
-
-// `text` as one word of a shell command, quoted when it needs to be.
-std::string shell_word(const std::string& text) {
-  bool plain = !text.empty();
-  for (char c : text)
-    plain = plain &&
-            (isalnum(static_cast<unsigned char>(c)) || strchr("._/+-,:=@%", c));
-  return plain ? text : "'" + replace_all(text, "'", "'\\''") + "'";
-}
-
-// One of the commands above for `file`.
-std::string command_for(const char* command, const std::string& file) {
-  return replace_all(command, "FILE", shell_word(file));
-}
-
 std::string lower(std::string text) {
   for (char& c : text) c = char(tolower(static_cast<unsigned char>(c)));
   return text;
 }
 
 // The refusal of `what`, `size` long, which the viewer would not read
-// whole, with how to make a smaller copy of `file`.
+// whole, with the copy of `file` that it would.
 std::string too_long_for_viewer(const std::string& what,
                                 const std::string& size,
-                                const std::string& file) {
+                                const CopySuggestion& copy) {
   return what + " is " + size + "; viewpict reads files of up to " +
-         std::to_string(kViewerLargestFile) +
-         " bytes (its own limit); a smaller copy: " +
-         command_for(kSmallerCopy, file);
+         std::to_string(kViewerLargestFile) + " bytes (its own limit); " +
+         copy.what + " shows: " + copy.command;
+}
+
+// Whether `colours` are all among the 16 standard colours, which the modes
+// of fixed colours show as they are.
+bool fixed_colours(const std::vector<RgbColour>& colours) {
+  for (const RgbColour& colour : colours) {
+    RgbColour fixed = standard_colour(nearest_standard_colour(colour));
+    if (fixed.r != colour.r || fixed.g != colour.g || fixed.b != colour.b)
+      return false;
+  }
+  return true;
 }
 
 // The viewer beside this pcsim.
@@ -145,13 +127,13 @@ std::string viewer_path() {
 }
 
 // Reads at most `limit` + 1 bytes of `path`, so that a longer file or an
-// endless device is known as such without being read through. A FIFO is
-// opened without waiting for a writer; one that has none reads as empty.
+// endless device is known as such without being read through. A FIFO must
+// send its first byte in time (platform/host/storage/whole_file.h).
 bool read_picture(const std::string& path, size_t limit, std::string* bytes,
                   off_t* regular_size, std::string* error) {
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int fd = open_for_reading(path, error);
   if (fd < 0) {
-    *error = "cannot read " + path + ": " + strerror(errno);
+    *error = "cannot read " + *error;
     return false;
   }
   struct stat info;
@@ -161,7 +143,6 @@ bool read_picture(const std::string& path, size_t limit, std::string* bytes,
     return false;
   }
   *regular_size = S_ISREG(info.st_mode) ? info.st_size : -1;
-  fcntl(fd, F_SETFL, 0);
   bytes->clear();
   char buffer[65536];
   while (bytes->size() <= limit) {
@@ -210,69 +191,6 @@ struct ViewerCopy {
   std::string file;
   uint8_t map_mask;
 };
-
-// The first 128 bytes of `bytes` with the fields that a copy changes.
-std::string changed_header(const std::string& bytes, int bits, int planes,
-                           int xmax, int ymax, int bytes_per_line) {
-  std::string header = bytes.substr(0, kPcxHeaderSize);
-  auto put_word = [&](size_t at, int value) {
-    header[at] = char(value & 0xFF);
-    header[at + 1] = char(value >> 8 & 0xFF);
-  };
-  header[kPcxBitsAt] = char(bits);
-  header[kPcxPlanesAt] = char(planes);
-  put_word(kPcxXmaxAt, xmax);
-  put_word(kPcxYmaxAt, ymax);
-  put_word(kPcxBytesPerLineAt, bytes_per_line);
-  return header;
-}
-
-// The file cut to what `layout`'s screen holds: rows to its last, each
-// plane's row to its width, the palette kept. `header` becomes the copy's.
-std::string cropped_copy(const std::string& bytes, PcxHeader* header,
-                         const PcxRows& decoded, const VideoLayout& layout) {
-  PcxHeader& h = *header;
-  int xmax = std::min(h.xmax, layout.width - 1);
-  int ymax = std::min(h.ymax, layout.height - 1);
-  int line = std::min(h.bytes_per_line,
-                      ((xmax - h.xmin + 1) * h.bits_per_pixel + 7) / 8);
-  size_t count = size_t(std::max(ymax - h.ymin + 1, 0));
-  std::vector<std::string> rows;
-  for (size_t r = 0; r < decoded.rows.size() && r < count; ++r) {
-    std::string row;
-    for (int p = 0; p < h.planes; ++p)
-      row += decoded.rows[r].substr(
-          std::min(decoded.rows[r].size(), size_t(p) * h.bytes_per_line),
-          size_t(line));
-    rows.push_back(row);
-  }
-  std::string file = encode_pcx(
-      changed_header(bytes, h.bits_per_pixel, h.planes, xmax, ymax, line), rows,
-      pcx_end_palette(bytes, h));
-  h.xmax = xmax;
-  h.ymax = ymax;
-  h.bytes_per_line = line;
-  return file;
-}
-
-// One copy per plane of a planar file: plane p's rows as a file of one
-// plane, for the map mask on plane p.
-std::vector<ViewerCopy> plane_copies(const std::string& bytes,
-                                     const PcxHeader& h,
-                                     const PcxRows& decoded) {
-  std::vector<ViewerCopy> copies;
-  size_t line = size_t(h.bytes_per_line);
-  for (int p = 0; p < h.planes; ++p) {
-    std::vector<std::string> rows;
-    for (const std::string& row : decoded.rows)
-      if (row.size() > p * line) rows.push_back(row.substr(p * line, line));
-    copies.push_back({encode_pcx(changed_header(bytes, 1, 1, h.xmax, h.ymax,
-                                                h.bytes_per_line),
-                                 rows, ""),
-                      uint8_t(1 << p)});
-  }
-  return copies;
-}
 
 // The machine a view's viewer runs on: a directory inside the machine
 // directory with the settings, the state and the picture's drive.
@@ -433,7 +351,9 @@ int run_view(const Command& c, const Args& given) {
   std::string bytes;
   off_t regular_size = -1;
   size_t limit = crop ? kCropLargestFile : kViewerLargestFile;
-  if (!read_picture(file, limit, &bytes, &regular_size, &error))
+  // Read further than the viewer would, so that a refusal can name a copy
+  // that fits from the whole picture.
+  if (!read_picture(file, kCropLargestFile, &bytes, &regular_size, &error))
     return failure(c, error);
   if (bytes.empty()) return failure(c, file + " is empty");
   PcxHeader header;
@@ -446,27 +366,37 @@ int run_view(const Command& c, const Args& given) {
                         " x " + std::to_string(header.ymax + 1) + " picture";
   uint8_t mode = 0;
   PictureFit fit = choose_picture_mode(header, &mode);
+  const PcxHeader file_header = header;  // a --crop copy changes `header`
+  auto copy = [&]() {
+    return copy_suggestion(file, bytes, file_header, kViewerLargestFile);
+  };
   if (fit == PictureFit::kNoPacking && header.bits_per_pixel == 8 &&
-      header.planes == 3)
+      header.planes == 3) {
+    CopySuggestion shows = copy();
     return failure(c, file +
                           " is in 24-bit colour, which no video mode "
-                          "shows; a 256-colour copy shows: " +
-                          command_for(kQuantisedCopy, file));
-  if (fit == PictureFit::kNoPacking)
+                          "shows; " +
+                          shows.what + " shows: " + shows.command);
+  }
+  if (fit == PictureFit::kNoPacking) {
+    CopySuggestion shows = copy();
     return failure(c, file + " has " + packing_name(header) +
-                          ", and no video mode is packed so; a 256-colour "
-                          "copy shows: " +
-                          command_for(kQuantisedCopy, file));
+                          ", and no video mode is packed so; " + shows.what +
+                          " shows: " + shows.command);
+  }
   const VideoLayout& layout = *video_layout(mode);
   std::string mode_screen = "mode " + std::to_string(mode) + ", " +
                             std::to_string(layout.width) + " x " +
                             std::to_string(layout.height);
-  if (fit == PictureFit::kTooLarge && !crop)
+  if (fit == PictureFit::kTooLarge && !crop) {
+    CopySuggestion shows = copy();
     return failure(c, picture + " at " + packing_name(header) +
                           " is larger than every mode that shows it (the "
                           "largest is " +
                           mode_screen +
-                          "); --crop shows its top-left part there");
+                          "); --crop shows its top-left part there, and " +
+                          shows.what + " shows it: " + shows.command);
+  }
   if (fit == PictureFit::kTooLarge &&
       (header.xmin >= layout.width || header.ymin >= layout.height))
     return failure(c, picture + " starts at " + std::to_string(header.xmin) +
@@ -476,38 +406,44 @@ int run_view(const Command& c, const Args& given) {
     return failure(c, crop ? file + " is " + size_text +
                                  "; --crop reads files of up to " +
                                  std::to_string(limit) + " bytes"
-                           : too_long_for_viewer(file, size_text, file));
+                           : too_long_for_viewer(file, size_text, copy()));
 
   if (header.planes > 1 && header.bytes_per_line == 0)
     return failure(c, file +
                           ": its header gives no bytes per line, so its "
                           "planes cannot be told apart");
-  PcxRows decoded = decode_pcx_rows(bytes, header);
-  std::string shown = bytes;
+  // Decoded once: the part shown and each plane's copy are cut from the
+  // rows and coded once each.
+  PcxImage image = decode_pcx(bytes, header);
+  bool cropped = fit == PictureFit::kTooLarge;
   std::string crop_note;
-  if (fit == PictureFit::kTooLarge) {
-    shown = cropped_copy(bytes, &header, decoded, layout);
-    decoded = decode_pcx_rows(shown, header);
+  if (cropped) {
+    image = cropped_pcx(image, layout.width, layout.height);
+    header = image.header;
     crop_note = "pcsim view: note: " + picture + " is larger than " +
                 mode_screen + "; shown is its top-left " +
                 std::to_string(header.xmax + 1) + " x " +
                 std::to_string(header.ymax + 1) + "\n";
   }
   std::vector<ViewerCopy> copies;
-  if (header.planes > 1)
-    copies = plane_copies(shown, header, decoded);
-  else
-    copies.push_back({shown, 0});
+  if (header.planes > 1) {
+    for (int p = 0; p < header.planes; ++p)
+      copies.push_back({encode_pcx(pcx_plane(image, p)), uint8_t(1 << p)});
+  } else {
+    copies.push_back({cropped ? encode_pcx(image) : bytes, 0});
+  }
   for (const ViewerCopy& copy : copies)
     if (copy.file.size() > kViewerLargestFile)
-      return failure(c, too_long_for_viewer(
-                            "the copy of " + file + " for viewpict",
-                            std::to_string(copy.file.size()) + " bytes", file));
+      return failure(
+          c, too_long_for_viewer("the copy of " + file + " for viewpict",
+                                 std::to_string(copy.file.size()) + " bytes",
+                                 copy_suggestion(file, bytes, file_header,
+                                                 kViewerLargestFile)));
   // A file without a palette was drawn for the mode's defaults, which the
   // mode set brings: then no colours are loaded.
   std::vector<RgbColour> colours;
   std::string no_palette;
-  pcx_palette(shown, header, &colours, &no_palette);
+  pcx_palette(bytes, header, &colours, &no_palette);
   std::string viewer = viewer_path();
   if (viewer.empty() || access(viewer.c_str(), X_OK) != 0)
     return failure(c, "cannot find viewpict beside pcsim");
@@ -559,16 +495,35 @@ int run_view(const Command& c, const Args& given) {
   m.keyboard = keys;
   m.handed_keys = handed_keys;
   palette_load(&m.palette, m.video.mode, colours.data(), int(colours.size()));
-  int saved = save_machine(c, true);
+  // OUT is written whole beside its place before the machine is saved, and
+  // put there after: a view that fails on either leaves both as they were.
+  std::optional<HostFile> out;
+  if (a.size() == 2) {
+    out.emplace();
+    done = write_screenshot(a[1], &*out, &error);
+  }
+  if (stop_signal) {
+    out.reset();
+    die_of_stop_signal();
+  }
+  if (!done) return failure(c, error);
+  if (save_machine(c, true) != kSuccess) return kFailure;
+  // Saved, the view is done: a stop now waits until OUT is in place.
+  bool placed = !out || out->close(&error);
   if (stop_signal) die_of_stop_signal();
-  if (saved != kSuccess) return kFailure;
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP})
     signal(signal_number, SIG_DFL);
+  if (!placed) return failure(c, error);
 
   fputs(crop_note.c_str(), stderr);
-  if (!decoded.complete) {
-    size_t whole = decoded.rows.size();
-    if (whole > 0 && decoded.rows.back().size() <
+  if (layout.palette == PaletteKind::kTandy && !fixed_colours(colours))
+    fprintf(stderr,
+            "pcsim view: note: mode %u has 16 fixed colours, so %s is shown "
+            "in the nearest of them\n",
+            mode, file.c_str());
+  if (!image.complete) {
+    size_t whole = image.rows.size();
+    if (whole > 0 && image.rows.back().size() <
                          size_t(header.planes) * size_t(header.bytes_per_line))
       --whole;
     fprintf(stderr,
@@ -578,7 +533,7 @@ int run_view(const Command& c, const Args& given) {
             header.ymax >= header.ymin ? header.ymax - header.ymin + 1 : 1);
   }
   fprintf(png_to_stdout ? stderr : stdout, "mode %u\n", mode);
-  return a.size() == 2 ? write_screenshot(c, a[1]) : show_screen_here(c);
+  return out ? kSuccess : show_screen_here(c);
 }
 
 }  // namespace pcsim

@@ -18,7 +18,8 @@
 
 #include "platform/host/run/key_delivery.h"
 #include "platform/host/run/machine_peek.h"
-#include "platform/host/services/keyboard.h"
+#include "platform/host/services/us_keyboard.h"
+#include "platform/host/storage/machine_directory.h"
 #include "platform/host/video/half_block_picture.h"
 #include "platform/host/video/screen_image.h"
 #include "platform/host/video/video_layout.h"
@@ -38,20 +39,25 @@ volatile sig_atomic_t resized = 1;
 void on_end_signal(int) { ending = 1; }
 void on_resize(int) { resized = 1; }
 
-// What the escape sequences of keys with no character give: the key words
-// of a PC keyboard.
+// The keys with no character by the escape sequences terminals send.
 struct SequenceKey {
   const char* sequence;  // after ESC
-  uint16_t key;
+  SpecialKey key;
 };
 constexpr SequenceKey kSequenceKeys[] = {
-    {"[A", 0x4800},   {"[B", 0x5000},   {"[C", 0x4D00},   {"[D", 0x4B00},
-    {"OA", 0x4800},   {"OB", 0x5000},   {"OC", 0x4D00},   {"OD", 0x4B00},
-    {"[H", 0x4700},   {"[F", 0x4F00},   {"[2~", 0x5200},  {"[3~", 0x5300},
-    {"[5~", 0x4900},  {"[6~", 0x5100},  {"OP", 0x3B00},   {"OQ", 0x3C00},
-    {"OR", 0x3D00},   {"OS", 0x3E00},   {"[15~", 0x3F00}, {"[17~", 0x4000},
-    {"[18~", 0x4100}, {"[19~", 0x4200}, {"[20~", 0x4300}, {"[21~", 0x4400},
-    {"[23~", 0x8500}, {"[24~", 0x8600},
+    {"[A", SpecialKey::kUp},      {"[B", SpecialKey::kDown},
+    {"[C", SpecialKey::kRight},   {"[D", SpecialKey::kLeft},
+    {"OA", SpecialKey::kUp},      {"OB", SpecialKey::kDown},
+    {"OC", SpecialKey::kRight},   {"OD", SpecialKey::kLeft},
+    {"[H", SpecialKey::kHome},    {"[F", SpecialKey::kEnd},
+    {"[2~", SpecialKey::kInsert}, {"[3~", SpecialKey::kDelete},
+    {"[5~", SpecialKey::kPageUp}, {"[6~", SpecialKey::kPageDown},
+    {"OP", SpecialKey::kF1},      {"OQ", SpecialKey::kF2},
+    {"OR", SpecialKey::kF3},      {"OS", SpecialKey::kF4},
+    {"[15~", SpecialKey::kF5},    {"[17~", SpecialKey::kF6},
+    {"[18~", SpecialKey::kF7},    {"[19~", SpecialKey::kF8},
+    {"[20~", SpecialKey::kF9},    {"[21~", SpecialKey::kF10},
+    {"[23~", SpecialKey::kF11},   {"[24~", SpecialKey::kF12},
 };
 
 // The key words of the bytes typed; `end` set by Ctrl-].
@@ -76,7 +82,7 @@ std::vector<uint16_t> keys_of(const std::string& bytes, bool* end) {
       for (const SequenceKey& s : kSequenceKeys) {
         size_t length = strlen(s.sequence);
         if (bytes.compare(i + 1, length, s.sequence) == 0) {
-          keys.push_back(s.key);
+          keys.push_back(special_key_word(s.key));
           i += length;
           known = true;
           break;
@@ -89,18 +95,20 @@ std::vector<uint16_t> keys_of(const std::string& bytes, bool* end) {
   return keys;
 }
 
-// What the machine's files are now: a change to any of them redraws.
+// What the machine's files are now, and which directory holds them (one
+// removed or made anew): a change to any of them redraws.
 std::string file_stamps(const std::string& directory) {
-  std::string stamps;
+  struct stat info;
+  std::string stamps =
+      stat(directory.c_str(), &info) == 0 ? std::to_string(info.st_ino) : "-";
   for (const char* name : {"state", "published", "settings"}) {
-    struct stat info;
     if (stat((directory + "/" + name).c_str(), &info) != 0) {
-      stamps += "-;";
+      stamps += ";-";
       continue;
     }
-    stamps += std::to_string(info.st_ino) + "," +
+    stamps += ";" + std::to_string(info.st_ino) + "," +
               std::to_string(info.st_mtim.tv_sec) + "." +
-              std::to_string(info.st_mtim.tv_nsec) + ";";
+              std::to_string(info.st_mtim.tv_nsec);
   }
   return stamps;
 }
@@ -185,6 +193,14 @@ std::string frame(const Machine& m, const std::string& directory,
          "\x1b[J";
 }
 
+// The frame of a machine that cannot be shown: why, and nothing of the
+// screen last shown (a picture in kitty's protocol stays until deleted).
+std::string notice_frame(const std::string& why, PixelProtocol protocol) {
+  return std::string(protocol == PixelProtocol::kKitty ? "\x1b_Ga=d\x1b\\"
+                                                       : "") +
+         "\x1b[H\x1b[0m" + why + " (Ctrl-] ends)\x1b[K\r\n\x1b[J";
+}
+
 // Keys on their way into the machine. A delivery waits while a run holds
 // the machine without waiting for a key, so each is made by a child
 // process of its own, one at a time, in the order typed, and the monitor
@@ -249,6 +265,8 @@ bool run_terminal_monitor(const std::string& directory,
         "the terminal monitor needs a terminal on standard input and output";
     return false;
   }
+  // A machine not used yet is watched from its start.
+  if (!make_machine_directory(directory, error)) return false;
   int announced = monitor_announce(directory);
   termios raw = saved;
   raw.c_lflag &= ~(ICANON | ECHO | ISIG | IEXTEN);
@@ -267,7 +285,8 @@ bool run_terminal_monitor(const std::string& directory,
 
   Machine& m = pcsim::session();
   KeySender sender;
-  std::string stamps, note;
+  // `unshown`: why the machine cannot be shown, "" while it is.
+  std::string stamps, note, unshown;
   bool end = false, redraw = true;
   while (!ending && !end) {
     if (sender.step(&note)) redraw = true;
@@ -278,10 +297,19 @@ bool run_terminal_monitor(const std::string& directory,
       redraw = false;
       std::string why;
       if (machine_peek(directory, &m, &pcsim::session_host(), &why)) {
+        // A directory made again is announced to again.
+        if (!unshown.empty()) {
+          if (announced >= 0) close(announced);
+          announced = monitor_announce(directory);
+        }
+        unshown.clear();
         winsize size = {};
         ioctl(STDOUT_FILENO, TIOCGWINSZ, &size);
         if (size.ws_row == 0 || size.ws_col == 0) size = {24, 80, 0, 0};
         write_all(frame(m, directory, options, protocol, size, note));
+      } else {
+        unshown = why;
+        write_all(notice_frame(why, protocol));
       }
     }
     pollfd input = {STDIN_FILENO, POLLIN, 0};
@@ -292,10 +320,14 @@ bool run_terminal_monitor(const std::string& directory,
       if (got < 0 && errno == EINTR) continue;
       break;
     }
-    sender.add(keys_of(std::string(bytes, size_t(got)), &end));
+    // Keys for a machine that is not shown go nowhere: a delivery would
+    // make a removed machine anew.
+    std::vector<uint16_t> keys = keys_of(std::string(bytes, size_t(got)), &end);
+    if (unshown.empty()) sender.add(keys);
   }
   write_all(kLeave);
   tcsetattr(STDIN_FILENO, TCSANOW, &saved);
   if (announced >= 0) close(announced);
-  return true;
+  *error = unshown;
+  return unshown.empty();
 }
