@@ -73,9 +73,14 @@ TempDir* Install::prefix_ = nullptr;
 RunResult Install::installed_;
 
 TEST_F(Install, PutsTheProgramsManualPagesCompletionAndDosPrograms) {
-  for (const char* program : {"viewpict", "grafdump", "pcsim"})
+  for (const char* program : {"viewpict", "grafdump", "pcsim", "pcsim-pixels"})
     EXPECT_EQ(access(at(std::string("bin/") + program).c_str(), X_OK), 0)
         << program;
+  // The pixel encoder beside pcsim, which starts it, runs where installed.
+  RunResult pixels = run_program({at("bin/pcsim-pixels"), "sixel", "1", "6"},
+                                 std::string(18, '\0'));
+  EXPECT_EQ(pixels.exit_code, 0) << pixels.err;
+  EXPECT_EQ(pixels.out.rfind("\x1bP", 0), 0u);
   // The window monitor beside pcsim, where it is built.
   EXPECT_EQ(access(at("bin/pcsim-monitor").c_str(), X_OK) == 0,
             exists(BIN_DIR "/pcsim-monitor"));
