@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/machine/program_entry.h"
+#include "platform/host/run/program_entry.h"
 #include "tools/pcsim/commands/adapter_commands.h"
 #include "tools/pcsim/commands/drive_commands.h"
 #include "tools/pcsim/commands/keyboard_commands.h"

@@ -78,12 +78,13 @@ int printer_named(const std::string& source) {
 bool open_capture(int printer, const std::string& source, HostFile* in,
                   size_t* size, std::string* error) {
   Machine m;
-  if (!machine_directory_path(&m.directory, error)) return false;
-  if (!machine_lock(m.directory, error)) return false;
+  MachineFiles files;
+  if (!machine_directory_path(&files.directory, error)) return false;
+  if (!machine_lock(files.directory, error)) return false;
   bool first_use = false;
   bool opened = false;
-  if (machine_load(&m, false, &first_use, error)) {
-    std::string route = printer_route(m, printer);
+  if (machine_load(&m, &files, false, &first_use, error)) {
+    std::string route = printer_route(m, files, printer);
     struct stat info;
     bool exists = stat(route.c_str(), &info) == 0;
     if (!route.empty() && route[0] == '|') {
