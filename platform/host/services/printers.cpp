@@ -15,8 +15,9 @@
 #include <algorithm>
 
 #include "platform/host/machine/machine.h"
-#include "platform/host/machine/run_state.h"
 #include "platform/host/printing/print_route.h"
+#include "platform/host/run/machine_host.h"
+#include "platform/host/run/run_state.h"
 #include "platform/host/services/printers.h"
 
 namespace {
@@ -29,7 +30,9 @@ std::string port_name(int printer) {
   return "LPT" + std::to_string(printer + 1);
 }
 
-std::string route_of(int printer) { return printer_route(*machine, printer); }
+std::string route_of(int printer) {
+  return printer_route(*machine, *machine_host, printer);
+}
 
 int timeout_ms() { return machine->settings.printer_timeout_s * 1000; }
 
@@ -57,7 +60,7 @@ void settle(PrinterPort& port, int printer, PrintOutcome outcome,
 void open_port(PrinterPort& port, int printer) {
   port.opened = true;
   port.buffer = std::make_unique_for_overwrite<uint8_t[]>(kPrinterChunk);
-  if (machine->printer_sink) return;
+  if (machine_host->printer_sink) return;
   std::string target = route_of(printer);
   if (target.empty()) {
     fail(port, printer, kDead, "no route and no machine directory");
@@ -65,7 +68,7 @@ void open_port(PrinterPort& port, int printer) {
   }
   // A command that has gone shows as a failed write, not as a signal.
   signal(SIGPIPE, SIG_IGN);
-  PrintJobPlace jobs = print_job_place(*machine, printer);
+  PrintJobPlace jobs = print_job_place(*machine, *machine_host, printer);
   for (const std::string& line : job_tell_failures(jobs.shelf))
     host_run_state().printer_notes.push_back(line);
   std::string why;
@@ -75,8 +78,8 @@ void open_port(PrinterPort& port, int printer) {
 
 void flush_port(PrinterPort& port, int printer) {
   if (port.count > 0 && !port.failure) {
-    if (machine->printer_sink) {
-      if (!machine->printer_sink(printer, port.buffer.get(), port.count))
+    if (machine_host->printer_sink) {
+      if (!machine_host->printer_sink(printer, port.buffer.get(), port.count))
         fail(port, printer, kDead, "cannot write to the sink");
     } else {
       std::string why;
@@ -92,11 +95,12 @@ void flush_port(PrinterPort& port, int printer) {
 
 }  // namespace
 
-PrintJobPlace print_job_place(const Machine& m, int printer) {
+PrintJobPlace print_job_place(const Machine& m, const MachineFiles& files,
+                              int printer) {
   PrintJobPlace job;
-  job.shelf.directory = m.directory;
+  job.shelf.directory = files.directory;
   job.shelf.printer = printer;
-  std::string route = printer_route(m, printer);
+  std::string route = printer_route(m, files, printer);
   if (route_is_command(route)) job.header.command = route.substr(1);
   job.header.idle_s = m.settings.print_job_idle_s;
   job.header.timeout_s = m.settings.printer_timeout_s;

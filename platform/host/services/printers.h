@@ -7,10 +7,12 @@
 
 #include "platform/host/machine/machine.h"
 #include "platform/host/printing/print_job.h"
+#include "platform/host/storage/machine_files.h"
 
-// Where printer `printer` of `m` keeps its print jobs and how it sends
-// them, when it is routed to a command.
-PrintJobPlace print_job_place(const Machine& m, int printer);
+// Where printer `printer` of `m`, kept in `files`, keeps its print jobs and
+// how it sends them, when it is routed to a command.
+PrintJobPlace print_job_place(const Machine& m, const MachineFiles& files,
+                              int printer);
 
 // What the run's printers have to say beyond its own print, each one line
 // for stderr: the failures of earlier print jobs of a printer the run

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/bios_video.h"
-#include "platform/host/machine/key_inbox.h"
-#include "platform/host/machine/program_entry.h"
 #include "platform/host/printing/print_job.h"
+#include "platform/host/run/key_inbox.h"
+#include "platform/host/run/program_entry.h"
 #include "platform/host/services/printers.h"
 #include "platform/host/storage/machine_storage.h"
 #include "platform/host/storage/settings_table.h"
@@ -22,6 +22,7 @@ int run_status(const Command& c, const Args& a) {
   if (!a.empty()) return usage_error(c, "no arguments expected");
   if (!look_at_machine(c)) return kFailure;
   const Machine& m = session();
+  const MachineHost& host = session_host();
   const VideoLayout& layout = current_layout();
   uint16_t position = 0, shape = 0;
   bios_read_cursor(m.video.active_page, &position, &shape);
@@ -40,13 +41,13 @@ int run_status(const Command& c, const Args& a) {
     if (!drive_present(m, d)) continue;
     bool run_directory = m.settings.mount[d].empty();
     printf("drive %s %s%s, current directory \\%s\n", drive_name(d).c_str(),
-           run_directory ? m.host_cwd.c_str() : m.settings.mount[d].c_str(),
+           run_directory ? host.host_cwd.c_str() : m.settings.mount[d].c_str(),
            run_directory ? " (each run's own directory)" : "",
            m.dos.current_directory[d].c_str());
   }
   for (int p = 0; p < kPrinterCount; ++p) {
-    printf("printer %d: %s\n", p + 1, printer_route(m, p).c_str());
-    const JobShelf shelf = print_job_place(m, p).shelf;
+    printf("printer %d: %s\n", p + 1, printer_route(m, host, p).c_str());
+    const JobShelf shelf = print_job_place(m, host, p).shelf;
     job_look_after(shelf);
     for (const std::string& line : job_lines(shelf))
       printf("printer %d %s\n", p + 1, line.c_str());
@@ -108,13 +109,14 @@ int run_reset(const Command& c, const Args& a) {
   // The state is not read: a reset is also the way out of a damaged one.
   if (!open_machine(c, false)) return kFailure;
   std::string error;
-  if (!drop_handed_keys(&session(), &error)) return failure(c, error);
+  if (!drop_handed_keys(&session(), session_host().directory, &error))
+    return failure(c, error);
   power_on(&session());
   apply_start_rules(&session());
   // A command that has had its whole job and still runs is ended at once;
   // then the open jobs end, as lpt-end ends them, and go out.
   for (int p = 0; p < kPrinterCount; ++p) {
-    const JobShelf shelf = print_job_place(session(), p).shelf;
+    const JobShelf shelf = print_job_place(session(), session_host(), p).shelf;
     std::string ended = job_end_finished_command(shelf);
     if (!ended.empty()) printf("%s\n", ended.c_str());
     job_end(shelf);

@@ -49,10 +49,10 @@ int run_lpt(const Command& c, const Args& a) {
   if (route_refused(route, &why)) return failure(c, why);
   if (!open_machine(c, false)) return kFailure;
   Machine& m = session();
-  const JobShelf shelf = print_job_place(m, printer).shelf;
+  const JobShelf shelf = print_job_place(m, session_host(), printer).shelf;
   tell_failures(c, shelf);
   if (a.size() == 1) {
-    printf("%s\n", printer_route(m, printer).c_str());
+    printf("%s\n", printer_route(m, session_host(), printer).c_str());
     off_t open_job = job_open_size(shelf);
     if (open_job >= 0)
       printf("a print job is open: %lld bytes\n", (long long)open_job);
@@ -97,7 +97,8 @@ int run_lpt_end(const Command& c, const Args& a) {
   if (!parse_printer(a[0], &printer))
     return usage_error(c, "printers are 1 to 3");
   if (!open_machine(c, false)) return kFailure;
-  const JobShelf shelf = print_job_place(session(), printer).shelf;
+  const JobShelf shelf =
+      print_job_place(session(), session_host(), printer).shelf;
   // Ended under the machine's lock, so that no run is halfway through a
   // print; sent and waited for without it.
   int number = job_end(shelf);
