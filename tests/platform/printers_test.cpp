@@ -112,9 +112,9 @@ TEST(Printers, NoSuchPrinterIsDead) {
   EXPECT_EQ(bios_print_character(3, 'a') & 0x09, 0x09);
 }
 
-// Routes on the host: files are appended to, and routes (a command that
-// is not there among them)
-// that fail give the dead status from the first byte on.
+// Routes on the host: files are appended to, and routes that fail (a
+// command that is not there among them) give the dead status from the
+// first byte on.
 TEST(PrinterRoutes, RoutesDeliverOrFail) {
   TempDir dir;
   struct Case {
