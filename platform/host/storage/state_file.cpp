@@ -8,7 +8,8 @@
 
 #include <algorithm>
 
-#include "platform/host/storage/state_checksum.h"
+#include <libdeflate.h>
+
 #include "platform/host/video/video_layout.h"
 
 namespace {
@@ -266,9 +267,14 @@ uint32_t get_u32(const uint8_t* p) {
          uint32_t(p[3]) << 24;
 }
 
+// zlib's CRC-32 (as in gzip and PNG), which stored files hold, carried
+// over the pieces a file is written from.
+uint32_t state_checksum(uint32_t crc, const void* bytes, size_t count) {
+  return libdeflate_crc32(crc, bytes, count);
+}
+
 uint32_t checksum(std::string_view bytes, size_t count) {
-  return state_checksum(0, reinterpret_cast<const uint8_t*>(bytes.data()),
-                        count);
+  return state_checksum(0, bytes.data(), count);
 }
 
 StateRegisters registers_of(const Machine& m) {
