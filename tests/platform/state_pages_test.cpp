@@ -4,9 +4,6 @@
 #include <string.h>
 #include <sys/stat.h>
 
-#include <stdio.h>
-
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -15,7 +12,6 @@
 
 #include "platform/host/storage/machine_storage.h"
 #include "platform/host/storage/state_file.h"
-#include "platform/host/storage/stored_bytes.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -207,62 +203,6 @@ TEST(StatePages, ASecondSaveOfAnUnchangedMachineLeavesTheFileAlone) {
   auto loaded = std::make_unique<Machine>();
   ASSERT_TRUE(parse_state(read_file(state), loaded.get(), &error)) << error;
   EXPECT_EQ(loaded->adapter.planes[0][6], 1);
-}
-
-// The file mapping that holds `address` in this process, as /proc/self/maps
-// names it; empty for anonymous memory.
-std::string mapping_of(const void* address) {
-  std::ifstream maps("/proc/self/maps");
-  std::string line;
-  const uintptr_t at = reinterpret_cast<uintptr_t>(address);
-  while (std::getline(maps, line)) {
-    uintptr_t first = 0, last = 0;
-    if (sscanf(line.c_str(), "%lx-%lx", &first, &last) != 2) continue;
-    if (at < first || at >= last) continue;
-    size_t slash = line.find('/');
-    return slash == std::string::npos ? "" : line.substr(slash);
-  }
-  return "";
-}
-
-// Where the adapter lies on whole pages, as the attached machine's does, a
-// load maps the stored pages from the file instead of copying them: they
-// read as the file's, a write stays in the machine's memory, and the next
-// load still clears a page that its file does not store.
-TEST(StatePages, StoredPagesAreMappedFromTheFileCopyOnWrite) {
-  alignas(kStatePageSize) static VideoHardware hardware;
-  Machine m(&hardware);
-  TempDir dir;
-  const std::string path = dir.path + "/state";
-  auto source = std::make_unique<Machine>();
-  source->adapter.planes[1][0x1234] = 0x5A;
-  source->adapter.text_memory[7] = 'T';
-  write_file(path, format_state(*source));
-  const std::string bytes = read_file(path);
-  std::string error;
-  struct stat info {};
-  {
-    StoredBytes stored;
-    ASSERT_EQ(map_whole_file(path, &stored, &error, &info), FileRead::kRead);
-    ASSERT_TRUE(parse_state(stored.view(), &m, &error, stored.file())) << error;
-  }
-  EXPECT_EQ(mapping_of(&m.adapter.planes[1][0x1234]), path);
-  EXPECT_EQ(mapping_of(&m.adapter.text_memory[7]), path);
-  EXPECT_NE(mapping_of(&m.adapter.planes[2][0]), path) << "a page not stored";
-  EXPECT_EQ(m.adapter.planes[1][0x1234], 0x5A);
-  EXPECT_EQ(m.adapter.text_memory[7], 'T');
-  m.adapter.planes[1][0x1234] = 0x77;
-  EXPECT_EQ(read_file(path), bytes) << "a write reached the file";
-  EXPECT_EQ(m.adapter.planes[1][0x1234], 0x77);
-
-  // Replaced by rename, as a save replaces it: the old file stays whole.
-  write_file(path + ".new", format_state(Machine()));
-  ASSERT_EQ(rename((path + ".new").c_str(), path.c_str()), 0);
-  StoredBytes blank;
-  ASSERT_EQ(map_whole_file(path, &blank, &error, &info), FileRead::kRead);
-  ASSERT_TRUE(parse_state(blank.view(), &m, &error, blank.file())) << error;
-  EXPECT_EQ(m.adapter.planes[1][0x1234], 0);
-  EXPECT_EQ(m.adapter.text_memory[7], 0);
 }
 
 }  // namespace

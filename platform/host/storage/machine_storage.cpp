@@ -7,6 +7,7 @@
 
 #include "platform/host/storage/settings_file.h"
 #include "platform/host/storage/state_file.h"
+#include "platform/host/storage/state_store.h"
 #include "platform/host/storage/whole_file.h"
 
 namespace {
@@ -39,14 +40,10 @@ bool save_file(const Machine& m, const char* name, std::string bytes,
 
 // Writes the state of `source` as `m`'s state file, from the adapter's
 // pages as they are rather than a copy of the screen made to be written,
-// and keeps the file that then holds it as `m`'s record.
-bool save_state(const Machine& source, Machine* m, std::string* error) {
-  StatePieces pieces;
-  state_pieces(source, &pieces);
-  const std::string path = m->directory + "/" + kStateName;
-  if (!replace_file(path, pieces.list, pieces.count, error)) return false;
-  m->stored_state = StoredBytes::written(path);
-  return true;
+// and keeps what the file then holds as `m`'s record.
+bool save_machine_state(const Machine& source, Machine* m, std::string* error) {
+  return save_state(m->directory + "/" + kStateName, source, &m->stored_state,
+                    error);
 }
 
 // Writes `m`'s settings when their text changes, after making sure that
@@ -101,17 +98,11 @@ bool machine_load(Machine* m, bool state_too, bool* first_use,
 
   path = m->directory + "/" + kStateName;
   StoredBytes state;
-  read = map_whole_file(path, &state, error, &info);
+  read = load_state(path, m, &state, error, &info);
   if (read == FileRead::kFailed ||
       (read == FileRead::kRead && refuse_read_only(path, info, error)))
     return false;
-  if (read == FileRead::kRead) {
-    if (!parse_state(state.view(), m, &why, state.file())) {
-      *error = path + ": " + why;
-      return false;
-    }
-    m->stored_state = std::move(state);
-  }
+  if (read == FileRead::kRead) m->stored_state = std::move(state);
   *first_use = read == FileRead::kMissing;
   return true;
 }
@@ -126,7 +117,7 @@ bool machine_save_keys_taken(Machine* m, std::string* error) {
     return false;
   }
   stored.keyboard = KeyBuffer();
-  return save_state(stored, m, error);
+  return save_machine_state(stored, m, error);
 }
 
 bool machine_save(Machine* m, bool state_too, std::string* error) {
@@ -137,7 +128,7 @@ bool machine_save(Machine* m, bool state_too, std::string* error) {
   if (!state_too ||
       (m->stored_state && state_matches(*m, m->stored_state->view())))
     return true;
-  return save_state(*m, m, error);
+  return save_machine_state(*m, m, error);
 }
 
 void machine_unpublish(const std::string& directory) {

@@ -14,7 +14,7 @@
 
 namespace {
 
-// State file: magic, format version, payload size, payload, CRC-32 of all
+// A state: magic, format version, payload size, payload, CRC-32 of all
 // bytes before it. All numbers little-endian. The payload is the registers
 // and the palettes (the fields that register_fields lists), then one byte
 // per 4-KB page of video memory (text memory first, then the four planes)
@@ -22,20 +22,27 @@ namespace {
 // stored pages in order: a screen in use fills a few pages, so a run reads
 // and writes a few KB, not the whole adapter. From version 4 on, zeros
 // between the registers and the page map fill the head to a whole number
-// of pages, so that each stored page lies on a page of the file and a run can
-// map it as video memory instead of copying it. Any change to the registers or
+// of pages, so that each stored page lies on a page of the file. From
+// version 5 on, the header also holds the state's sequence number, and a
+// file holds one or two states, each in a slot of its own (slot 1 starts
+// kStateSlotStride into the file): a save writes the older slot in place,
+// and a load takes the newest whole one. Any change to the registers or
 // to this layout needs a new kStateVersion, so that an older file is read by
 // its own layout or refused instead of misread; tests/golden holds a file of
 // each version, which the tests load and the writer must match.
 constexpr char kStateMagic[8] = {'P', 'C', 'S', 'I', 'M', 'S', 'T', 0x1A};
-constexpr uint32_t kStateVersion = 4;
-// The version before the pages were aligned: it still loads, its pages
-// copied.
+constexpr uint32_t kStateVersion = 5;
+// The version before the slots, one state a file: it still loads.
+constexpr uint32_t kUnslottedVersion = 4;
+// The version before the pages were aligned: it still loads.
 constexpr uint32_t kUnalignedVersion = 3;
 // The version before the palettes: it still loads, and its machine gets the
 // default palettes of its mode, as it showed them.
 constexpr uint32_t kPalettelessVersion = 2;
-constexpr size_t kStateHeaderSize = 16;
+// The header before version 5 (magic, version, payload size), and from it
+// on, with the sequence number.
+constexpr size_t kUnslottedHeaderSize = 16;
+constexpr size_t kStateHeaderSize = 20;
 constexpr size_t kDirectoryField = kMaxDirectory + 1;  // zero-padded
 
 // Writes into room made beforehand, as many bytes as StateSizer counts:
@@ -186,55 +193,22 @@ void prepare_stored_pages(AdapterState& adapter, const uint8_t* stored) {
 }
 
 // Makes the adapter's video memory what the page map `stored` says, the
-// stored pages taken from `pages`. A page that holds zeros already is only
+// stored pages copied from `pages`. A page that holds zeros already is only
 // read: a run's adapter is as the program image holds it, and writing its
 // untouched pages would give each a private copy (a page fault each),
-// where reading them maps them a window at a time. With `file`, the
-// descriptor of a file that holds the stored pages from `first` on at
-// whole pages, each run of them is mapped from the file, copy-on-write,
-// instead of copied: a run that only reads the screen neither copies nor
-// allocates it. False, with `error`, only when a failed mapping left video
-// memory unmapped.
-bool load_pages(AdapterState& adapter, const uint8_t* stored,
-                const uint8_t* pages, int file, size_t first,
-                std::string* error) {
-  const uintptr_t host_page = uintptr_t(sysconf(_SC_PAGESIZE));
-  const bool mappable = file >= 0 && host_page == kPageSize &&
-                        uintptr_t(memory_page(adapter, 0)) % host_page == 0;
-  if (!mappable) prepare_stored_pages(adapter, stored);
-  size_t taken = 0;  // stored pages before `page`
-  for (size_t page = 0; page < kMemoryPages;) {
+// where reading them maps them a window at a time.
+void load_pages(AdapterState& adapter, const uint8_t* stored,
+                const uint8_t* pages) {
+  prepare_stored_pages(adapter, stored);
+  for (size_t page = 0; page < kMemoryPages; ++page) {
     uint8_t* at = memory_page(adapter, page);
-    if (!stored[page]) {
-      if (!all_zero(at)) memset(at, 0, kPageSize);
-      ++page;
-      continue;
+    if (stored[page]) {
+      memcpy(at, pages, kPageSize);
+      pages += kPageSize;
+    } else if (!all_zero(at)) {
+      memset(at, 0, kPageSize);
     }
-    size_t end = page + 1;
-    while (end < kMemoryPages && stored[end] &&
-           memory_page(adapter, end) == at + (end - page) * kPageSize)
-      ++end;
-    const size_t length = (end - page) * kPageSize;
-    const uint8_t* from = pages + taken * kPageSize;
-    if (mappable &&
-        mmap(at, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED, file,
-             off_t(first + taken * kPageSize)) != MAP_FAILED) {
-      taken += end - page;
-      page = end;
-      continue;
-    }
-    // A failed fixed mapping may have taken the old one with it.
-    if (mappable &&
-        mmap(at, length, PROT_READ | PROT_WRITE,
-             MAP_PRIVATE | MAP_FIXED | MAP_ANONYMOUS, -1, 0) == MAP_FAILED) {
-      *error = std::string("cannot map video memory: ") + strerror(errno);
-      return false;
-    }
-    memcpy(at, from, length);
-    taken += end - page;
-    page = end;
   }
-  return true;
 }
 
 // The registers' bytes in a file of `version`, counted over the field list.
@@ -248,8 +222,12 @@ size_t registers_size(uint32_t version) {
 // Where the stored pages begin in a file of `version`: after the header,
 // the registers and the page map, and from version 4 on at a whole page.
 // The page map lies right before them.
+size_t header_size(uint32_t version) {
+  return version > kUnslottedVersion ? kStateHeaderSize : kUnslottedHeaderSize;
+}
+
 size_t pages_start(uint32_t version) {
-  size_t head = kStateHeaderSize + registers_size(version) + kMemoryPages;
+  size_t head = header_size(version) + registers_size(version) + kMemoryPages;
   if (version <= kUnalignedVersion) return head;
   return (head + kPageSize - 1) / kPageSize * kPageSize;
 }
@@ -306,9 +284,139 @@ bool valid_directory(const std::string& directory) {
          (directory.front() != '\\' && directory.back() != '\\');
 }
 
+// Whether state `a` is newer than `b` by their sequence numbers, which may
+// wrap around.
+bool newer(uint32_t a, uint32_t b) { return int32_t(a - b) > 0; }
+
+std::string_view slot_at(std::string_view bytes, size_t offset, size_t size) {
+  if (offset >= bytes.size()) return {};
+  return bytes.substr(offset, size);
+}
+
+// parse_state of one state: a whole file before version 5, one slot's
+// bytes from it on.
+bool parse_one(std::string_view bytes, Machine* m, std::string* error) {
+  const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  if (bytes.size() < kUnslottedHeaderSize ||
+      memcmp(data, kStateMagic, sizeof kStateMagic) != 0) {
+    *error = "not a machine state file";
+    return false;
+  }
+  uint32_t version = get_u32(data + 8);
+  if (version < kPalettelessVersion || version > kStateVersion) {
+    *error = "state format version " + std::to_string(version) +
+             " is not supported (this build reads versions " +
+             std::to_string(kPalettelessVersion) + " to " +
+             std::to_string(kStateVersion) + ")";
+    return false;
+  }
+  const size_t header = header_size(version);
+  const size_t registers = registers_size(version);
+  // The page map says how long the state must be; the checksum then
+  // covers the map too.
+  const size_t first_page = pages_start(version);
+  if (bytes.size() < first_page + 4) {
+    *error = "truncated machine state";
+    return false;
+  }
+  const uint8_t* stored = data + map_start(version);
+  size_t pages = 0;
+  for (size_t page = 0; page < kMemoryPages; ++page) pages += stored[page] != 0;
+  size_t payload_size = first_page - header + pages * kPageSize;
+  size_t expected = header + payload_size + 4;
+  if (get_u32(data + 12) != payload_size || bytes.size() != expected) {
+    *error = bytes.size() < expected ? "truncated machine state"
+                                     : "damaged machine state (wrong size)";
+    return false;
+  }
+  if (get_u32(data + expected - 4) != checksum(bytes, expected - 4)) {
+    *error = "damaged machine state (checksum mismatch)";
+    return false;
+  }
+  // The registers are checked before anything of `m` changes.
+  StateRegisters r;
+  StateReader reader{data + header};
+  register_fields(r, reader, version);
+  if (version == kPalettelessVersion) r.palette = default_palette(r.video.mode);
+  bool valid =
+      video_layout(r.video.mode) != nullptr && valid_palette(r.palette) &&
+      r.video.active_page < kDisplayPages &&
+      r.keyboard.count <= kKeyBufferSize && r.dos.current_drive < kDriveCount;
+  for (const std::string& directory : r.dos.current_directory)
+    valid = valid && valid_directory(directory);
+  for (size_t page = 0; page < kMemoryPages; ++page)
+    valid = valid && stored[page] <= 1;
+  for (const uint8_t* fill = data + header + registers; fill < stored; ++fill)
+    valid = valid && *fill == 0;
+  if (!valid) {
+    *error = "damaged machine state (values out of range)";
+    return false;
+  }
+  m->adapter.sequencer_index = r.sequencer_index;
+  m->adapter.map_mask = r.map_mask;
+  m->adapter.graphics_index = r.graphics_index;
+  m->adapter.read_map_select = r.read_map_select;
+  m->video = r.video;
+  m->palette = r.palette;
+  m->keyboard = r.keyboard;
+  m->handed_keys = 0;
+  m->dos = r.dos;
+  load_pages(m->adapter, stored, data + first_page);
+  return true;
+}
+
 }  // namespace
 
-void state_pieces(const Machine& m, StatePieces* pieces) {
+bool read_state_head(std::string_view bytes, StateHead* head) {
+  const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  if (bytes.size() < kUnslottedHeaderSize ||
+      memcmp(data, kStateMagic, sizeof kStateMagic) != 0)
+    return false;
+  head->version = get_u32(data + 8);
+  if (head->version < kPalettelessVersion || head->version > kStateVersion ||
+      bytes.size() < header_size(head->version))
+    return false;
+  head->sequence = head->version > kUnslottedVersion ? get_u32(data + 16) : 0;
+  head->size = header_size(head->version) + size_t(get_u32(data + 12)) + 4;
+  return true;
+}
+
+int state_slots(std::string_view first, std::string_view second,
+                size_t file_size, StateSlot slots[2]) {
+  StateHead heads[2];
+  bool slotted[2];
+  std::string_view at[2] = {first, second};
+  // A state of a version before the slots is the whole file, whatever
+  // lies past it.
+  if (read_state_head(first, &heads[0]) &&
+      heads[0].version <= kUnslottedVersion) {
+    slots[0] = StateSlot{0, file_size};
+    return 1;
+  }
+  for (int i = 0; i < 2; ++i)
+    slotted[i] = read_state_head(at[i], &heads[i]) &&
+                 heads[i].version > kUnslottedVersion &&
+                 heads[i].size <= kStateSlotStride;
+  if (!slotted[0] && !slotted[1]) {
+    // A file that holds no state: the parse of the whole says why.
+    slots[0] = StateSlot{0, file_size};
+    return 1;
+  }
+  int count = 0;
+  for (int i = 0; i < 2; ++i)
+    if (slotted[i])
+      slots[count++] = StateSlot{i * kStateSlotStride, heads[i].size};
+  if (count == 2 && newer(heads[1].sequence, heads[0].sequence))
+    std::swap(slots[0], slots[1]);
+  return count;
+}
+
+uint32_t state_sequence(std::string_view state) {
+  StateHead head;
+  return read_state_head(state, &head) ? head.sequence : 0;
+}
+
+void state_pieces(const Machine& m, uint32_t sequence, StatePieces* pieces) {
   uint8_t stored[kMemoryPages];
   size_t pages = 0;
   for (size_t page = 0; page < kMemoryPages; ++page) {
@@ -323,6 +431,7 @@ void state_pieces(const Machine& m, StatePieces* pieces) {
   memcpy(data, kStateMagic, sizeof kStateMagic);
   put_u32(data + 8, kStateVersion);
   put_u32(data + 12, uint32_t(payload_size));
+  put_u32(data + 16, sequence);
   StateRegisters r = registers_of(m);
   StateWriter writer{data + kStateHeaderSize};
   register_fields(r, writer, kStateVersion);
@@ -345,9 +454,9 @@ void state_pieces(const Machine& m, StatePieces* pieces) {
   add(pieces->checksum, sizeof pieces->checksum);
 }
 
-std::string format_state(const Machine& m) {
+std::string format_state(const Machine& m, uint32_t sequence) {
   StatePieces pieces;
-  state_pieces(m, &pieces);
+  state_pieces(m, sequence, &pieces);
   std::string out;
   out.reserve(pieces.size);
   for (size_t i = 0; i < pieces.count; ++i)
@@ -391,77 +500,22 @@ int state_key_count(std::string_view bytes) {
   StateRegisters r;
   FieldFinder finder{&r.keyboard.count};
   register_fields(r, finder, kStateVersion);
-  size_t at = kStateHeaderSize + finder.at;
+  StateHead head;
+  if (!read_state_head(bytes, &head)) return 0;
+  size_t at = header_size(head.version) + finder.at;
   return at < bytes.size() ? uint8_t(bytes[at]) : 0;
 }
 
-bool parse_state(std::string_view bytes, Machine* m, std::string* error,
-                 int file) {
-  const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
-  if (bytes.size() < kStateHeaderSize ||
-      memcmp(data, kStateMagic, sizeof kStateMagic) != 0) {
-    *error = "not a machine state file";
-    return false;
+bool parse_state(std::string_view bytes, Machine* m, std::string* error) {
+  StateSlot slots[2];
+  const int count = state_slots(
+      slot_at(bytes, 0, kStateHeaderSize),
+      slot_at(bytes, kStateSlotStride, kStateHeaderSize), bytes.size(), slots);
+  std::string why;
+  for (int i = 0; i < count; ++i) {
+    if (parse_one(slot_at(bytes, slots[i].offset, slots[i].size), m, &why))
+      return true;
+    if (i == 0) *error = why;
   }
-  uint32_t version = get_u32(data + 8);
-  if (version < kPalettelessVersion || version > kStateVersion) {
-    *error = "state format version " + std::to_string(version) +
-             " is not supported (this build reads versions " +
-             std::to_string(kPalettelessVersion) + " to " +
-             std::to_string(kStateVersion) + ")";
-    return false;
-  }
-  const size_t registers = registers_size(version);
-  // The page map says how long the file must be; the checksum then covers
-  // the map too.
-  const size_t first_page = pages_start(version);
-  if (bytes.size() < first_page + 4) {
-    *error = "truncated machine state";
-    return false;
-  }
-  const uint8_t* stored = data + map_start(version);
-  size_t pages = 0;
-  for (size_t page = 0; page < kMemoryPages; ++page) pages += stored[page] != 0;
-  size_t payload_size = first_page - kStateHeaderSize + pages * kPageSize;
-  size_t expected = kStateHeaderSize + payload_size + 4;
-  if (get_u32(data + 12) != payload_size || bytes.size() != expected) {
-    *error = bytes.size() < expected ? "truncated machine state"
-                                     : "damaged machine state (wrong size)";
-    return false;
-  }
-  if (get_u32(data + expected - 4) != checksum(bytes, expected - 4)) {
-    *error = "damaged machine state (checksum mismatch)";
-    return false;
-  }
-  // The registers are checked before anything of `m` changes.
-  StateRegisters r;
-  StateReader reader{data + kStateHeaderSize};
-  register_fields(r, reader, version);
-  if (version == kPalettelessVersion) r.palette = default_palette(r.video.mode);
-  bool valid =
-      video_layout(r.video.mode) != nullptr && valid_palette(r.palette) &&
-      r.video.active_page < kDisplayPages &&
-      r.keyboard.count <= kKeyBufferSize && r.dos.current_drive < kDriveCount;
-  for (const std::string& directory : r.dos.current_directory)
-    valid = valid && valid_directory(directory);
-  for (size_t page = 0; page < kMemoryPages; ++page)
-    valid = valid && stored[page] <= 1;
-  for (const uint8_t* fill = data + kStateHeaderSize + registers; fill < stored;
-       ++fill)
-    valid = valid && *fill == 0;
-  if (!valid) {
-    *error = "damaged machine state (values out of range)";
-    return false;
-  }
-  m->adapter.sequencer_index = r.sequencer_index;
-  m->adapter.map_mask = r.map_mask;
-  m->adapter.graphics_index = r.graphics_index;
-  m->adapter.read_map_select = r.read_map_select;
-  m->video = r.video;
-  m->palette = r.palette;
-  m->keyboard = r.keyboard;
-  m->handed_keys = 0;
-  m->dos = r.dos;
-  return load_pages(m->adapter, stored, data + first_page,
-                    version > kUnalignedVersion ? file : -1, first_page, error);
+  return false;
 }

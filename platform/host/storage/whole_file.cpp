@@ -119,20 +119,12 @@ std::string link_target(const std::string& path) {
 
 }  // namespace
 
-bool replace_file(const std::string& named, const FilePiece* pieces,
-                  size_t count, std::string* error) {
-  const std::string path = link_target(named);
-  std::string temp = path + ".new";
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    *error = "cannot save " + path + ": " + strerror(errno);
-    return false;
-  }
+bool write_pieces_at(int fd, const FilePiece* pieces, size_t count,
+                     off_t offset) {
   // All the pieces in one call while it takes them whole, and on from
   // where a short write stopped: `next` is the first piece not yet written
   // whole, `done` how much of it is.
   iovec vectors[IOV_MAX];
-  bool ok = true;
   size_t next = 0, done = 0;
   while (next < count) {
     int n = 0;
@@ -144,13 +136,13 @@ bool replace_file(const std::string& named, const FilePiece* pieces,
       vectors[n++].iov_len = pieces[i].size - skip;
     }
     if (n == 0) break;
-    ssize_t wrote = writev(fd, vectors, n);
+    ssize_t wrote = pwritev(fd, vectors, n, offset);
     if (wrote < 0 && errno == EINTR) continue;
     if (wrote <= 0) {
       if (wrote == 0) errno = ENOSPC;
-      ok = false;
-      break;
+      return false;
     }
+    offset += wrote;
     for (size_t left = size_t(wrote); left > 0;) {
       size_t rest = pieces[next].size - done;
       if (left < rest) {
@@ -162,6 +154,19 @@ bool replace_file(const std::string& named, const FilePiece* pieces,
       done = 0;
     }
   }
+  return true;
+}
+
+bool replace_file(const std::string& named, const FilePiece* pieces,
+                  size_t count, std::string* error) {
+  const std::string path = link_target(named);
+  std::string temp = path + ".new";
+  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    *error = "cannot save " + path + ": " + strerror(errno);
+    return false;
+  }
+  bool ok = write_pieces_at(fd, pieces, count, 0);
   int failure = errno;
   if (close(fd) != 0 && ok) {
     ok = false;
