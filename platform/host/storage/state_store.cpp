@@ -38,9 +38,10 @@ std::string ends_of(std::string_view state) {
 }
 
 std::string ends_of(const StatePieces& pieces) {
-  return ends_of(pieces.head,
-                 std::string_view(reinterpret_cast<const char*>(pieces.checksum),
-                                  sizeof pieces.checksum));
+  return ends_of(
+      pieces.head,
+      std::string_view(reinterpret_cast<const char*>(pieces.checksum),
+                       sizeof pieces.checksum));
 }
 
 // The ends of the state at `place` of the file open as `fd`, `size` bytes
@@ -95,8 +96,7 @@ InPlace save_in_place(const std::string& path, const StoredBytes& stored,
     return InPlace::kFailed;
   }
   *record = StoredBytes::written(
-      path,
-      {info.st_dev, info.st_ino, target, ends_of(pieces)}, pieces.size);
+      path, {info.st_dev, info.st_ino, target, ends_of(pieces)}, pieces.size);
   return InPlace::kSaved;
 }
 
@@ -164,7 +164,6 @@ bool save_state(const std::string& path, const Machine& source,
     return true;
   }
   *stored = StoredBytes::written(
-      path,
-      {info.st_dev, info.st_ino, 0, ends_of(pieces)}, pieces.size);
+      path, {info.st_dev, info.st_ino, 0, ends_of(pieces)}, pieces.size);
   return true;
 }

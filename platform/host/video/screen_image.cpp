@@ -70,9 +70,12 @@ bool render_screen_rgb(const Machine& m, std::vector<uint8_t>* rgb, int* width,
   if (!layout->text) {
     std::vector<uint8_t> values;
     read_screen_pixels(m, &values, width, height);
+    // Each value's colour asked once, not once a pixel.
+    RgbColour colours[256];
+    for (int value = 0; value < 256; ++value)
+      colours[value] = palette_colour(m.palette, m.video.mode, uint8_t(value));
     rgb->resize(values.size() * 3);
-    for (size_t i = 0; i < values.size(); ++i)
-      put(rgb, i, palette_colour(m.palette, m.video.mode, values[i]));
+    for (size_t i = 0; i < values.size(); ++i) put(rgb, i, colours[values[i]]);
     return true;
   }
   const int cell_height = layout->char_height;

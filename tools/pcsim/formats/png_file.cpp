@@ -33,6 +33,10 @@ bool write_png(HostFile& out, int width, int height, int bit_depth,
   png_set_IHDR(png, info, width, height, bit_depth, color_type,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
+  // A screen is flat colours of a small palette, which rows taken as they
+  // are pack as tightly as any filter makes them: libpng's choice of a
+  // filter a row tries all five, and was two thirds of a screenshot.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_write_info(png, info);
   if (invert) png_set_invert_mono(png);
   for (int y = 0; y < height; ++y)
