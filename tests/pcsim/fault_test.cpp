@@ -68,15 +68,21 @@ TEST(Faults, AKilledRunLeavesTheStateOfBeforeOrAfterIt) {
   std::mt19937 random(7);
   std::uniform_int_distribution<long> delay_ns(
       0, long(std::chrono::nanoseconds(whole_run).count() * 3 / 2));
-  int killed_before = 0, killed_after = 0;
-  for (int i = 0; i < 40; ++i) {
+  // 40 kills in the suite; PCSIM_KILL_ROUNDS asks for more by hand.
+  const char* wanted = getenv("PCSIM_KILL_ROUNDS");
+  const int kills = wanted && atoi(wanted) > 0 ? atoi(wanted) : 40;
+  int killed_before = 0, killed_after = 0, killed_saving = 0;
+  for (int i = 0; i < kills; ++i) {
     write_file(state_path, before);
     const pid_t pid = m.start(run);
     const timespec delay = {0, delay_ns(random)};
     nanosleep(&delay, nullptr);
     kill(pid, SIGKILL);
     wait_program(pid);
-    const std::string left = loaded_state(read_file(state_path));
+    const std::string bytes = read_file(state_path);
+    // A save cut short leaves its slot torn beside the old state.
+    killed_saving += bytes != before && bytes != after;
+    const std::string left = loaded_state(bytes);
     ASSERT_TRUE(left == loaded_state(before) || left == loaded_state(after))
         << "kill " << i << ": " << left.substr(0, 60);
     (left == loaded_state(before) ? killed_before : killed_after)++;
@@ -89,6 +95,7 @@ TEST(Faults, AKilledRunLeavesTheStateOfBeforeOrAfterIt) {
   EXPECT_EQ(loaded_state(read_file(state_path)), loaded_state(after));
   RecordProperty("killed_before_save", killed_before);
   RecordProperty("killed_after_save", killed_after);
+  RecordProperty("killed_while_saving", killed_saving);
 }
 
 TEST(Faults, ManyRunsAtOnceAllCompleteAndLeaveAValidState) {
