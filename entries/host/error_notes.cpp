@@ -14,6 +14,7 @@
 #include "platform/host/machine/run_state.h"
 #include "programs/rasterprint/error_codes.h"
 #include "programs/viewer/error_codes.h"
+#include "programs/viewer/viewer_limits.h"
 
 namespace {
 
@@ -86,9 +87,17 @@ std::string no_drive() {
 std::string no_directory() { return "no directory " + file_asked() + ")"; }
 std::string read_failed() { return "reading " + file_asked() + ") failed"; }
 std::string empty_file() { return file_asked() + ") is empty"; }
+// A count with its thousands apart, as 55,815.
+std::string grouped(unsigned count) {
+  std::string digits = std::to_string(count);
+  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
+
 std::string long_file() {
-  return file_asked() +
-         ") is longer than 55,815 bytes, the most the viewer holds";
+  return file_asked() + ") is longer than " +
+         grouped(viewpict::image_buffer_size) +
+         " bytes, the most the viewer holds";
 }
 std::string dos_too_old() {
   const Settings& s = machine->settings;

@@ -10,11 +10,10 @@
 #include "display/modes.h"
 #include "platform/bios_video.h"
 #include "platform/video_adapter.h"
+#include "programs/viewer/pcx_layout.h"
 #include "programs/viewer/viewer_data.h"
 
 namespace viewpict {
-
-static constexpr uint16_t header_size = 128;
 
 static uint16_t header_word(uint16_t offset) {
   return static_cast<uint16_t>(image_buffer[offset] | image_buffer[offset + 1]
@@ -32,31 +31,31 @@ void select_display() {
 void decode_pcx() {
   const display::DisplayGeometry& geometry = display::state.display_geometry;
   const uint16_t* const scanline_table = display::state.scanline_table;
-  if (state.bytes_read <= header_size) return;
-  const uint16_t x_min = header_word(4);
+  if (state.bytes_read <= pcx::kHeaderSize) return;
+  const uint16_t x_min = header_word(pcx::kXminAt);
   if (x_min > geometry.max_x) return;
   const uint16_t start_byte = x_min >> geometry.x_byte_shift;
-  const uint16_t y_min = header_word(6);
-  uint16_t y_max = header_word(10);
+  const uint16_t y_min = header_word(pcx::kYminAt);
+  uint16_t y_max = header_word(pcx::kYmaxAt);
   if (y_max == 0) y_max = geometry.max_y;
   if (y_max > geometry.max_y) return;
   // A first row below the screen has no row address to land at.
   if (y_min > geometry.max_y) return;
-  const uint16_t bytes_per_line = header_word(66);
+  const uint16_t bytes_per_line = header_word(pcx::kBytesPerLineAt);
 
   const uint16_t segment = display::state.video_segment;
-  uint16_t remaining = state.bytes_read - header_size;
-  const uint8_t* data = image_buffer + header_size;
+  uint16_t remaining = state.bytes_read - pcx::kHeaderSize;
+  const uint8_t* data = image_buffer + pcx::kHeaderSize;
   uint16_t row = y_min;
   uint16_t offset = scanline_table[row] + start_byte;
   uint16_t row_count = 0;
   while (remaining != 0) {
     const uint8_t code = *data;
     uint16_t count;
-    if (code >= 0xC0) {
+    if (code >= pcx::kRunMark) {
       // A run whose value is cut off by the end of the data is dropped.
       if (remaining == 1) return;
-      count = code & 0x3F;
+      count = code & pcx::kLongestRun;
       video_fill(segment, offset, data[1], count);
       data += 2;
       remaining -= 2;
@@ -67,7 +66,7 @@ void decode_pcx() {
           row_count < bytes_per_line ? bytes_per_line - row_count : 1;
       const uint16_t most = remaining < room ? remaining : room;
       count = 1;
-      while (count < most && data[count] < 0xC0) ++count;
+      while (count < most && data[count] < pcx::kRunMark) ++count;
       video_write_bytes(segment, offset, data, count);
       data += count;
       remaining -= count;

@@ -8,7 +8,8 @@ The seam and its backends are the platform layer: a backend implements the
 seam's headers; one backend never includes the other. The seam itself
 includes nothing of a backend but the host's freestanding hardware model,
 whose inline video path a seam header takes on the host; that model
-includes nothing of the host. pcsim's PCL interpreter stands alone.
+includes nothing of the host. pcsim's PCL interpreter stands alone. pcsim
+includes two headers of the viewer's, of constants only.
 """
 import pathlib
 import re
@@ -16,16 +17,19 @@ import sys
 
 ROOT = pathlib.Path(sys.argv[1])
 SEAM = "platform/seam"  # the headers directly in platform/
+# The viewer's headers that the tools may include: its limits and the PCX
+# layout, which hold constants only and include nothing but <stdint.h>.
+VIEWER_CONSTANTS = ["programs/viewer/viewer_limits.h",
+                    "programs/viewer/pcx_layout.h"]
 
 MAY_INCLUDE = {
     "entries/host": ["programs/", "tools/", "display/", SEAM, "platform/host/"],
     "entries/dos": ["programs/", "display/", SEAM, "platform/dos/"],
     "programs/viewer": ["display/", SEAM],
     "programs/rasterprint": ["display/", SEAM],
-    # pcsim refuses what the viewer would, so it takes the viewer's limits
-    # from their one header, which holds constants only.
-    "tools/pcsim": ["tools/pcl/", SEAM, "platform/host/",
-                    "programs/viewer/viewer_limits.h"],
+    # pcsim refuses what the viewer would and reads the files it shows, so
+    # it takes the viewer's constants headers (below).
+    "tools/pcsim": ["tools/pcl/", SEAM, "platform/host/"] + VIEWER_CONSTANTS,
     "tools/monitor": [SEAM, "platform/host/"],
     "tools/pcl": [],
     "display": [SEAM],
@@ -71,6 +75,13 @@ for file in sorted(ROOT.rglob("*")):
         if any(target.startswith(prefix) for prefix in allowed if prefix != SEAM):
             continue
         wrong.append(f"{relative}:{number}: {own} includes {target} ({target_layer})")
+
+for header in VIEWER_CONSTANTS:
+    for number, line in enumerate((ROOT / header).read_text().splitlines(), 1):
+        found = re.match(r"\s*#\s*include\s+(\S+)", line)
+        if found and found.group(1) != "<stdint.h>":
+            wrong.append(f"{header}:{number}: a constants header includes "
+                         f"{found.group(1)}")
 
 for line in wrong:
     print(line)

@@ -2,7 +2,9 @@
 // monitor beside pcsim where it is built), their manual pages
 // (rendered by man without a warning) and pcsim's completion, which bash
 // and zsh load and which completes commands, files and the words of each
-// command; all of them name every command pcsim has.
+// command as the installed pcsim tells them (tests/pcsim/manual_test.cpp
+// checks the pages' words against pcsim's tables).
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/storage/settings_table.h"
+#include "platform/host/video/video_layout.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -46,6 +49,11 @@ class Install : public ::testing::Test {
   static std::string at(const std::string& path) {
     return prefix_->path + "/" + path;
   }
+  // The completions ask the pcsim they complete: the installed one.
+  static std::string installed_path() {
+    const char* path = getenv("PATH");
+    return "PATH=" + at("bin") + ":" + (path ? path : "/usr/bin:/bin");
+  }
 
   // The test's files to complete: two PGM files and a directory.
   void make_files() {
@@ -61,18 +69,6 @@ class Install : public ::testing::Test {
 
 TempDir* Install::prefix_ = nullptr;
 RunResult Install::installed_;
-
-// The commands pcsim lists in its help.
-std::vector<std::string> pcsim_commands() {
-  std::vector<std::string> names;
-  std::string help = run_program({"pcsim", "--help"}).out;
-  for (size_t at = 0; (at = help.find("\n  ", at)) != std::string::npos;) {
-    at += 3;
-    if (help[at] == ' ') continue;  // a summary line
-    names.push_back(help.substr(at, help.find_first_of(" \n", at) - at));
-  }
-  return names;
-}
 
 TEST_F(Install, PutsTheProgramsManualPagesCompletionAndDosPrograms) {
   for (const char* program : {"viewpict", "grafdump", "pcsim"})
@@ -115,37 +111,30 @@ TEST_F(Install, ManRendersEveryPageWithoutAWarning) {
   }
 }
 
-TEST_F(Install, EveryCommandIsInTheManualPageAndBothCompletions) {
-  std::vector<std::string> names = pcsim_commands();
-  ASSERT_GT(names.size(), 10u);
-  std::string page = read_file(at("share/man/man1/pcsim.1"));
-  std::string bash = read_file(at("share/bash-completion/completions/pcsim"));
-  std::string zsh = read_file(at("share/zsh/site-functions/_pcsim"));
-  for (std::string name : names) {
-    std::string roff = name;
-    for (size_t dash = 0; (dash = roff.find('-', dash)) != std::string::npos;
-         dash += 2)
-      roff.replace(dash, 1, "\\-");
-    EXPECT_NE(page.find("\n.CMD " + roff + " "), std::string::npos) << name;
-    EXPECT_TRUE(bash.find("\n  \"" + name + " ") != std::string::npos ||
-                bash.find("\n  \"" + name + "\"") != std::string::npos)
-        << name;
-    EXPECT_TRUE(zsh.find("\n  '" + name + ":") != std::string::npos ||
-                zsh.find("\n  \"" + name + ":") != std::string::npos)
-        << name;
-  }
+// Words sorted and separated by blanks, as the tests' bash prints them.
+std::string sorted(std::vector<std::string> words) {
+  std::sort(words.begin(), words.end());
+  std::string joined;
+  for (const std::string& word : words)
+    joined += (joined.empty() ? "" : " ") + word;
+  return joined;
 }
 
-// The settings pcsim set takes, sorted and separated by blanks.
+// The settings pcsim set takes.
 std::string settable_keys() {
   std::vector<std::string> keys;
   for (int r = 0; r < kSettingRowCount; ++r)
-    if (kSettingRows[r].subject) keys.push_back(kSettingRows[r].key);
-  std::sort(keys.begin(), keys.end());
-  std::string joined;
-  for (const std::string& key : keys)
-    joined += (joined.empty() ? "" : " ") + key;
-  return joined;
+    if (setting_is_settable(kSettingRows[r]))
+      keys.push_back(kSettingRows[r].key);
+  return sorted(keys);
+}
+
+// The video modes.
+std::string mode_numbers() {
+  std::vector<std::string> modes;
+  for (int mode = 0; mode < 256; ++mode)
+    if (video_layout(uint8_t(mode))) modes.push_back(std::to_string(mode));
+  return sorted(modes);
 }
 
 struct Completion {
@@ -156,7 +145,7 @@ struct Completion {
 TEST_F(Install, BashCompletesCommandsFilesAndWords) {
   make_files();
   const std::string d = files_.path + "/";
-  const Completion cases[] = {
+  std::vector<Completion> cases = {
       {"pcsim dr", "draw"},
       {"pcsim cursor", "cursor cursor-shape"},
       {"pcsim draw " + d + "s", d + "screen.pgm " + d + "shot.png"},
@@ -169,12 +158,22 @@ TEST_F(Install, BashCompletesCommandsFilesAndWords) {
       {"pcsim mount d", "D:"},
       {"pcsim mount D: " + d + "p", d + "pictures"},
       {"pcsim set ", settable_keys()},
+      {"pcsim set paper ", "a4 letter"},
+      {"pcsim set memory ", ""},
+      {"pcsim mode ", mode_numbers()},
+      // bash completes what follows the colon.
+      {"pcsim memory save A000:", "0 1 2 3"},
       {"pcsim keys -", "--clear"},
       {"pcsim view --c", "--crop"},
       {"pcsim view --crop " + d + "sc", d + "screen.pgm"},
       {"pcsim help pre", "preview"},
       {"pcsim status ", ""},
   };
+  // Every choice of the settings table, without a word of it here.
+  for (int r = 0; r < kSettingRowCount; ++r)
+    if (setting_is_settable(kSettingRows[r]))
+      cases.push_back({std::string("pcsim set ") + kSettingRows[r].key + " ",
+                       sorted(setting_words(kSettingRows[r]))});
   // The candidates, sorted.
   for (const Completion& c : cases) {
     // bash splits words at a colon as an interactive shell does.
@@ -189,7 +188,7 @@ TEST_F(Install, BashCompletesCommandsFilesAndWords) {
         "echo $(printf '%s\\n' \"${COMPREPLY[@]}\" | LC_ALL=C sort)\n";
     RunResult r =
         run_program({"/bin/bash", "--norc", "-c", script, "bash", c.line}, "",
-                    {}, files_.path);
+                    {installed_path()}, files_.path);
     EXPECT_EQ(r.err, "") << c.line;
     EXPECT_EQ(r.out, c.expected + "\n") << c.line;
   }
@@ -229,6 +228,9 @@ TEST_F(Install, ZshLoadsTheCompletionAndCompletes) {
        "pcsim preview lpt1 " + d + "pictures/"},
       {"pcsim mount d", "pcsim mount D:"},
       {"pcsim set dos", "pcsim set dos-version "},
+      {"pcsim set paper l", "pcsim set paper letter "},
+      {"pcsim set wait-display of", "pcsim set wait-display off "},
+      {"pcsim mode 19", "pcsim mode 19 "},
       {"pcsim keys -", "pcsim keys --clear "},
       {"pcsim view --c", "pcsim view --crop "},
       {"pcsim preview --c", "pcsim preview --crop "},
@@ -254,7 +256,8 @@ TEST_F(Install, ZshLoadsTheCompletionAndCompletes) {
   write_file(driver, kZshDriver);
   std::vector<std::string> args = {zsh, "-f", driver, site, out};
   for (const Completion& c : cases) args.push_back(c.line);
-  RunResult r = run_program(args, "", {"HOME=" + files_.path});
+  RunResult r =
+      run_program(args, "", {"HOME=" + files_.path, installed_path()});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   std::string completed = read_file(out);
   for (const Completion& c : cases) {

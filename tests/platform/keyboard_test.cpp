@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "platform/host/services/keyboard.h"
+#include "platform/host/services/us_keyboard.h"
 #include "platform/keyboard.h"
 #include "tests/support/memory_machine.h"
 
@@ -28,6 +28,26 @@ TEST(Keyboard, KeyWordsCarryTheirKeysScanCodes) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(key_word_for_byte(c.byte), c.key) << "byte " << int(c.byte);
+}
+
+TEST(Keyboard, ShiftGivesTheUsKeysOtherCharacter) {
+  const char cases[][2] = {{'a', 'A'}, {'z', 'Z'},  {'1', '!'},  {'0', ')'},
+                           {'-', '_'}, {'=', '+'},  {'[', '{'},  {'`', '~'},
+                           {';', ':'}, {'\'', '"'}, {'\\', '|'}, {'/', '?'},
+                           {'A', 0},   {'!', 0},    {' ', 0}};
+  for (const auto& c : cases) EXPECT_EQ(shifted_character(c[0]), c[1]) << c[0];
+}
+
+TEST(Keyboard, KeysWithoutACharacterHaveScanCodesOfTheirOwn) {
+  for (int a = 0; a <= int(SpecialKey::kF12); ++a) {
+    uint16_t word = special_key_word(SpecialKey(a));
+    EXPECT_EQ(word & 0xFF, 0) << a;
+    EXPECT_NE(word, 0) << a;
+    for (int b = 0; b < a; ++b)
+      EXPECT_NE(special_key_word(SpecialKey(b)), word) << a << " " << b;
+  }
+  EXPECT_EQ(special_key_word(SpecialKey::kUp), 0x4800);
+  EXPECT_EQ(special_key_word(SpecialKey::kF12), 0x8600);
 }
 
 TEST(Keyboard, ATestLeavesTheKeyForTheWait) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "programs/viewer/pcx_layout.h"
+
 // The header's fields that a file chooses; the others are fixed (version
 // 5, run-length coded, 72 dpi, a colour palette).
 struct PcxFields {
@@ -17,7 +19,7 @@ struct PcxFields {
   uint16_t bytes_per_line = 0;
   uint8_t bits_per_pixel = 8;
   uint8_t planes = 1;
-  uint8_t colours[16][3] = {};  // the header's palette, 8 bits a level
+  uint8_t colours[pcx::kHeaderColours][3] = {};  // 8 bits a level
 };
 
 inline void put_word(std::vector<uint8_t>& file, size_t at, uint16_t value) {
@@ -25,23 +27,24 @@ inline void put_word(std::vector<uint8_t>& file, size_t at, uint16_t value) {
   file[at + 1] = value >> 8;
 }
 
-// The 128 bytes of the header.
+// The bytes of the header.
 inline std::vector<uint8_t> pcx_header(const PcxFields& h) {
-  std::vector<uint8_t> file(128, 0);
-  file[0] = 10;
-  file[1] = 5;
-  file[2] = 1;
-  file[3] = h.bits_per_pixel;
-  put_word(file, 4, h.x_min);
-  put_word(file, 6, h.y_min);
-  put_word(file, 8, h.x_max);
-  put_word(file, 10, h.y_max);
-  put_word(file, 12, 72);
-  put_word(file, 14, 72);
-  std::copy(&h.colours[0][0], &h.colours[0][0] + 48, file.begin() + 16);
-  file[65] = h.planes;
-  put_word(file, 66, h.bytes_per_line);
-  file[68] = 1;
+  std::vector<uint8_t> file(pcx::kHeaderSize, 0);
+  file[pcx::kManufacturerAt] = pcx::kManufacturer;
+  file[pcx::kVersionAt] = 5;
+  file[pcx::kEncodingAt] = pcx::kRunLengthEncoding;
+  file[pcx::kBitsPerPixelAt] = h.bits_per_pixel;
+  put_word(file, pcx::kXminAt, h.x_min);
+  put_word(file, pcx::kYminAt, h.y_min);
+  put_word(file, pcx::kXmaxAt, h.x_max);
+  put_word(file, pcx::kYmaxAt, h.y_max);
+  put_word(file, pcx::kHorizontalDpiAt, 72);
+  put_word(file, pcx::kVerticalDpiAt, 72);
+  std::copy(&h.colours[0][0], &h.colours[0][0] + sizeof h.colours,
+            file.begin() + pcx::kHeaderPaletteAt);
+  file[pcx::kPlanesAt] = h.planes;
+  put_word(file, pcx::kBytesPerLineAt, h.bytes_per_line);
+  put_word(file, pcx::kPaletteInfoAt, 1);
   return file;
 }
 
@@ -61,8 +64,9 @@ inline void pcx_encode_row(std::vector<uint8_t>& out, const uint8_t* row,
                            size_t length) {
   for (size_t i = 0; i < length;) {
     size_t run = 1;
-    while (i + run < length && run < 63 && row[i + run] == row[i]) ++run;
-    if (run > 1 || row[i] >= 0xC0) out.push_back(0xC0 | run);
+    while (i + run < length && run < pcx::kLongestRun && row[i + run] == row[i])
+      ++run;
+    if (run > 1 || row[i] >= pcx::kRunMark) out.push_back(pcx::kRunMark | run);
     out.push_back(row[i]);
     i += run;
   }

@@ -9,7 +9,7 @@
 
 // The key word of `key` pressed with `modifiers` (SDL_Keymod bits) held,
 // on a US keyboard: a key that types a character gives that character's
-// word (platform/host/services/keyboard.h), Shift and Caps Lock making the
+// word (platform/host/services/us_keyboard.h), Shift and Caps Lock making the
 // shifted character, Ctrl with a letter the control character; the
 // arrows, Home, End, Page Up and Down, Insert, Delete and F1 to F12 give
 // their scan code with character 0. 0 for a key the PC keyboard has no

@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "platform/host/machine/program_entry.h"
 #include "tools/pcsim/commands/adapter_commands.h"
@@ -21,26 +23,29 @@
 #include "tools/pcsim/commands/screen_commands.h"
 #include "tools/pcsim/commands/show_command.h"
 #include "tools/pcsim/commands/view_command.h"
+#include "tools/pcsim/completion_words.h"
 #include "tools/pcsim/session.h"
 
 namespace pcsim {
 namespace {
 
 const std::string kMemorySummary = memory_summary();
+const std::string kSetUsage = set_usage();
+const std::string kSetSummary = set_summary();
 
 // clang-format off
 const Command kCommands[] = {
-    {"mode", "[N]", "show the video mode, or set mode N as the BIOS does", run_mode},
-    {"status", "", "show mode, page, cursor, keys, drives, printers and the settings", run_status},
-    {"draw", "FILE.pgm", "put the pixel values of a PGM on the screen of the graphics mode", run_draw},
-    {"pixels", "FILE.pgm", "write the pixel values of the graphics screen as a PGM", run_pixels},
-    {"screenshot", "FILE.png", "write the screen as it looks, through the adapter's palettes", run_screenshot},
-    {"palette", "[load FILE | set INDEX R G B | reset]",
+    {"mode", "[N]", "mode", "show the video mode, or set mode N as the BIOS does", run_mode},
+    {"status", "", "", "show mode, page, cursor, keys, drives, printers and the settings", run_status},
+    {"draw", "FILE.pgm", "file", "put the pixel values of a PGM on the screen of the graphics mode", run_draw},
+    {"pixels", "FILE.pgm", "file", "write the pixel values of the graphics screen as a PGM", run_pixels},
+    {"screenshot", "FILE.png", "file", "write the screen as it looks, through the adapter's palettes", run_screenshot},
+    {"palette", "[load FILE | set INDEX R G B | reset]", "load|set|reset file",
      "show the adapter's palettes, load them from a PCX, PPM or GIMP palette "
      "file, set one entry (0 to 255 each), or reset them to the mode's "
      "defaults",
      run_palette},
-    {"view", "[--crop] FILE.pcx [OUT.png]",
+    {"view", "[--crop] FILE.pcx [OUT.png]", "--crop|file file file",
      "show any PCX file as it looked: set the mode its packing and size "
      "need (printed as \"mode N\", on stderr when OUT is -), run viewpict "
      "on it (a run per plane of a planar file), load its palette, and write "
@@ -48,8 +53,8 @@ const Command kCommands[] = {
      "does; --crop shows the top-left part of a picture larger than every "
      "mode of its packing",
      run_view},
-    {"show", "", "draw the screen in this terminal: a graphics mode in its colours, scaled down to fit (pixel for pixel where the terminal speaks sixel or the kitty protocol), a text mode as text (for a pipe or file: COLUMNS x LINES, else 80 x 24)", run_show},
-    {"monitor", "[--terminal] [--square] [--scale N] [--smooth]",
+    {"show", "", "", "draw the screen in this terminal: a graphics mode in its colours, scaled down to fit (pixel for pixel where the terminal speaks sixel or the kitty protocol), a text mode as text (for a pipe or file: COLUMNS x LINES, else 80 x 24)", run_show},
+    {"monitor", "[--terminal] [--square] [--scale N] [--smooth]", "--terminal|--square|--scale|--smooth",
      "watch the screen live and type into the machine: in a window where a "
      "display is at hand, else (or with --terminal) in this terminal; "
      "Ctrl-] ends it there",
@@ -60,20 +65,20 @@ const Command kCommands[] = {
      "speaks sixel or the kitty protocol the screen is drawn in pixels\n"
      "(--scale N: each pixel N times), elsewhere in half blocks. Every key\n"
      "typed goes into the machine as pcsim type puts it, Ctrl-C included.\n"},
-    {"memory", "save|load SEGMENT[:PLANE] FILE", "copy video memory to or from a file of its exact size: B800 (32 KB), B000 (32 KB, mode 7), A000 (64 KB) or, in modes 13, 16 and 18, one plane A000:0 to A000:3", run_memory},
-    {"adapter", "[map-mask N | read-map N]", "show, or set, the sequencer's map mask (planes written at A000h) and the graphics controller's Read Map Select (plane read)", run_adapter},
-    {"cursor", "[ROW COL]", "show or set the cursor of the active page", run_cursor},
-    {"page", "[N]", "show or select the active display page (0 to 7)", run_page},
-    {"cursor-shape", "[START END]", "show or set the cursor's scan lines (0 to 31)", run_cursor_shape},
-    {"type", "TEXT", "put keys in the keyboard buffer, or hand them to a program waiting for a key, all or none (escapes \\r \\e \\xHH ...; 15 keys at most)", run_type},
-    {"keys", "[--clear]", "list the keys waiting in the buffer, or empty it", run_keys},
-    {"mount", "[X: DIR]", "list the drives, or mount drive X: on a host directory", run_mount},
-    {"unmount", "X:", "take drive X: off its host directory", run_unmount},
-    {"cd", "[X:][PATH]", "show the current drive and directory, or change them as DOS does", run_cd},
-    {"lpt", "N [TARGET]", "show or set where printer N goes: a file, a device or |command (\"\" for the default)", run_lpt},
-    {"lpt-send", "N TEXT", "send bytes to printer N (escapes as for type)", run_lpt_send},
-    {"lpt-end", "N", "end printer N's open print job at once (a |command route)", run_lpt_end},
-    {"preview", "[--crop] SOURCE OUT", "render what a PCL printer would put on paper", run_preview,
+    {"memory", "save|load SEGMENT[:PLANE] FILE", "save|load B800|B000|A000|A000:0|A000:1|A000:2|A000:3 file", kMemorySummary.c_str(), run_memory},
+    {"adapter", "[map-mask N | read-map N]", "map-mask|read-map", "show, or set, the sequencer's map mask (planes written at A000h) and the graphics controller's Read Map Select (plane read)", run_adapter},
+    {"cursor", "[ROW COL]", "", "show or set the cursor of the active page", run_cursor},
+    {"page", "[N]", "", "show or select the active display page (0 to 7)", run_page},
+    {"cursor-shape", "[START END]", "", "show or set the cursor's scan lines (0 to 31)", run_cursor_shape},
+    {"type", "TEXT", "", "put keys in the keyboard buffer, or hand them to a program waiting for a key, all or none (escapes \\r \\e \\xHH ...; 15 keys at most)", run_type},
+    {"keys", "[--clear]", "--clear", "list the keys waiting in the buffer, or empty it", run_keys},
+    {"mount", "[X: DIR]", "drive dir", "list the drives, or mount drive X: on a host directory", run_mount},
+    {"unmount", "X:", "drive", "take drive X: off its host directory", run_unmount},
+    {"cd", "[X:][PATH]", "", "show the current drive and directory, or change them as DOS does", run_cd},
+    {"lpt", "N [TARGET]", "printer file", "show or set where printer N goes: a file, a device or |command (\"\" for the default)", run_lpt},
+    {"lpt-send", "N TEXT", "printer", "send bytes to printer N (escapes as for type)", run_lpt_send},
+    {"lpt-end", "N", "printer", "end printer N's open print job at once (a |command route)", run_lpt_end},
+    {"preview", "[--crop] SOURCE OUT", "--crop|lpt|file lpt|file file", "render what a PCL printer would put on paper", run_preview,
      "SOURCE is a file of printer bytes, - for standard input, or lpt1, lpt2 or\n"
      "lpt3 for what that printer of the machine has captured. Each page is the\n"
      "sheet it is printed on (the paper the print chooses, else the paper\n"
@@ -83,15 +88,15 @@ const Command kCommands[] = {
      "OUT.pdf is one PDF, a page per printed page at its real size; OUT.png\n"
      "(or any other name) and OUT.pbm are a file per page: OUT.png, then\n"
      "OUT-2.png, OUT-3.png ...; - is standard output, one page as PNG.\n"},
-    {"set", "dos-version X.Y | memory KB | printer-timeout S | print-job-idle S | paper letter|a4 | wait-display on|off", "set the DOS version, the memory size, the printers' time-out, the print job idle time, the paper, or whether a program waiting for a key at its terminal shows the screen there", run_set},
-    {"reset", "", "switch the machine off and on: default hardware state, settings kept", run_reset},
+    {"set", kSetUsage.c_str(), "setting value", kSetSummary.c_str(), run_set},
+    {"reset", "", "", "switch the machine off and on: default hardware state, settings kept", run_reset},
 };
 // clang-format on
 
 // The help itself, which is no command of the table: it is read before
 // the machine or any command's arguments are.
 const Command kHelp = {
-    "help", "[COMMAND]",
+    "help", "[COMMAND]", "command",
     "list the commands, or show one command's usage and details", nullptr};
 
 void print_commands() {
@@ -133,6 +138,10 @@ int dispatch(int argc, char** argv) {
     print_commands();
     return kSuccess;
   }
+  if (name == "help" && std::string(argv[2]) == kWordsOption) {
+    print_completion_words(pcsim_commands(), Args(argv + 3, argv + argc));
+    return kSuccess;
+  }
   if (name == "help") {
     if (argc > 3) {
       fprintf(
@@ -157,6 +166,16 @@ int dispatch(int argc, char** argv) {
 }
 
 }  // namespace
+
+const std::vector<Command>& pcsim_commands() {
+  static const std::vector<Command> commands = [] {
+    std::vector<Command> all(std::begin(kCommands), std::end(kCommands));
+    all.push_back(kHelp);
+    return all;
+  }();
+  return commands;
+}
+
 }  // namespace pcsim
 
 int pcsim_main(int argc, char** argv) {

@@ -24,6 +24,13 @@ constexpr int kUsage = 2;
 struct Command {
   const char* name;
   const char* arguments;
+  // What a shell completes each argument to (pcsim help --words): a
+  // position after another, separated by blanks, each position words and
+  // kinds separated by '|'. The kinds: file, dir, drive (A: to Z:),
+  // printer (1 to 3), lpt (lpt1 to lpt3), mode (the video modes), command
+  // (pcsim's commands), setting (set's settings) and value (the words of
+  // the setting before it); anything else is a word as it stands.
+  const char* completes;
   const char* summary;
   int (*run)(const Command&, const Args&);
   const char* details = nullptr;  // more help after the summary, if any

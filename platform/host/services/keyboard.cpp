@@ -19,15 +19,13 @@
 #include "platform/host/machine/key_inbox.h"
 #include "platform/host/machine/machine.h"
 #include "platform/host/machine/run_state.h"
-#include "platform/host/services/keyboard.h"
+#include "platform/host/services/us_keyboard.h"
 #include "platform/host/services/wait_display.h"
 #include "platform/host/storage/machine_storage.h"
 #include "platform/host/storage/state_file.h"
 
 namespace {
 
-constexpr uint16_t kEnterKey = 0x1C0D;
-constexpr uint16_t kEscapeKey = 0x011B;
 // How long one look for a key waits on standard input: a program that tests
 // again and again then sleeps instead of spinning, and a wait sees the keys
 // of the inbox this soon.
@@ -35,17 +33,6 @@ constexpr int kPollMilliseconds = 10;
 
 constexpr int kNoKey = -1;
 constexpr int kInputEnded = -2;
-
-// Scan codes of the US keyboard's keys, by the character they give.
-struct KeyRow {
-  const char* characters;
-  uint8_t first_scan_code;
-};
-constexpr KeyRow kKeyRows[] = {
-    {"1234567890-=", 0x02}, {"!@#$%^&*()_+", 0x02}, {"qwertyuiop[]", 0x10},
-    {"QWERTYUIOP{}", 0x10}, {"asdfghjkl;'`", 0x1E}, {"ASDFGHJKL:\"~", 0x1E},
-    {"\\zxcvbnm,./", 0x2B}, {"|ZXCVBNM<>?", 0x2B},
-};
 
 // --- The terminal, raw for the length of one wait. ---
 
@@ -136,7 +123,7 @@ int terminal_key() {
     uint8_t rest[16];
     while (input_ready(0) && read(STDIN_FILENO, rest, sizeof rest) > 0) {
     }
-    return kEscapeKey;
+    return kEscapeKeyWord;
   }
   return byte < 0 ? byte : key_word_for_byte(static_cast<uint8_t>(byte));
 }
@@ -226,32 +213,11 @@ int buffered_count() {
 
 }  // namespace
 
-uint16_t key_word_for_byte(uint8_t byte) {
-  switch (byte) {
-    case 0x0D:
-    case 0x0A: return kEnterKey;
-    case 0x1B: return kEscapeKey;
-    case 0x08: return 0x0E08;
-    case 0x7F: return 0x0E7F;
-    case 0x09: return 0x0F09;
-    case 0x20: return 0x3920;
-    default: break;
-  }
-  if (byte >= 0x01 && byte <= 0x1A)  // Ctrl with a letter
-    return static_cast<uint16_t>((key_word_for_byte(byte + 0x60) & 0xFF00) |
-                                 byte);
-  for (const KeyRow& row : kKeyRows)
-    for (int i = 0; row.characters[i]; ++i)
-      if (static_cast<uint8_t>(row.characters[i]) == byte)
-        return static_cast<uint16_t>((row.first_scan_code + i) << 8 | byte);
-  return byte;
-}
-
 uint16_t bios_wait_key() {
   console_show_pending();
   KeyBuffer& buffer = machine->keyboard;
   if (buffered_count() == 0 && fetch_host_keys(true) == HostInput::kEnded)
-    return kEnterKey;
+    return kEnterKeyWord;
   int count = buffered_count();
   count_handed_key_taken(machine);
   uint16_t key = buffer.keys[0];
@@ -267,7 +233,7 @@ bool bios_test_key(uint16_t* key) {
     HostInput input = fetch_host_keys(false);
     if (input == HostInput::kNone) return false;
     if (input == HostInput::kEnded) {
-      *key = kEnterKey;
+      *key = kEnterKeyWord;
       return true;
     }
   }

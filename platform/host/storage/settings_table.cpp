@@ -16,24 +16,30 @@ constexpr const char* kPapers[] = {"letter", "a4"};
 // clang-format off
 const SettingRow kSettingRows[] = {
     {.key = "dos-version", .kind = SettingKind::kDosVersion,
-     .subject = "a DOS version", .label = "dos version"},
+     .subject = "a DOS version", .label = "dos version", .value = "X.Y",
+     .summary = "the DOS version"},
     {.key = "memory", .kind = SettingKind::kNumber,
      .number = &Settings::memory_kb, .min = 16, .max = 640, .unit = "KB",
-     .subject = "memory", .label = "memory", .label_unit = " KB"},
+     .subject = "memory", .label = "memory", .label_unit = " KB",
+     .value = "KB", .summary = "the memory size"},
     {.key = "printer-timeout", .kind = SettingKind::kNumber,
      .number = &Settings::printer_timeout_s, .min = 1, .max = 3600,
      .unit = "seconds", .subject = "the printer time-out",
-     .label = "printer time-out", .label_unit = " s"},
+     .label = "printer time-out", .label_unit = " s", .value = "S",
+     .summary = "the printers' time-out"},
     {.key = "print-job-idle", .kind = SettingKind::kNumber,
      .number = &Settings::print_job_idle_s, .min = 1, .max = 3600,
      .unit = "seconds", .subject = "the print job idle time",
-     .label = "print job idle", .label_unit = " s"},
+     .label = "print job idle", .label_unit = " s", .value = "S",
+     .summary = "the print job idle time"},
     {.key = "paper", .kind = SettingKind::kChoice,
      .choice = &Settings::paper, .words = kPapers, .word_count = 2,
-     .subject = "paper", .label = "paper"},
+     .subject = "paper", .label = "paper", .summary = "the paper"},
     {.key = "wait-display", .kind = SettingKind::kChoice,
      .choice = &Settings::wait_display, .words = kOffOn, .word_count = 2,
-     .quiet = 1, .subject = "wait-display", .label = "wait display"},
+     .quiet = 1, .subject = "wait-display", .label = "wait display",
+     .summary = "whether a program waiting for a key at its terminal shows "
+                "the screen there"},
     {.key = "mount ", .kind = SettingKind::kMount},
     {.key = "lpt", .kind = SettingKind::kPrinter},
 };
@@ -78,6 +84,24 @@ std::optional<SettingKey> find_setting_key(std::string_view text) {
     if (index >= 0 && index < count) return SettingKey{&row, index};
   }
   return std::nullopt;
+}
+
+std::vector<std::string> setting_words(const SettingRow& row) {
+  std::vector<std::string> words;
+  if (row.kind != SettingKind::kChoice) return words;
+  int first = Settings().*row.choice;
+  words.push_back(row.words[first]);
+  for (int w = 0; w < row.word_count; ++w)
+    if (w != first) words.push_back(row.words[w]);
+  return words;
+}
+
+std::string setting_value_usage(const SettingRow& row) {
+  if (row.kind != SettingKind::kChoice) return row.value ? row.value : "";
+  std::string usage;
+  for (const std::string& word : setting_words(row))
+    usage += (usage.empty() ? "" : "|") + word;
+  return usage;
 }
 
 std::string setting_rule(const SettingRow& row) {

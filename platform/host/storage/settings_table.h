@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/host/machine/machine.h"
 
@@ -41,10 +42,14 @@ struct SettingRow {
   uint8_t quiet = 0;
   // pcsim set and status show the settings that have these (the families
   // have their own commands): "<subject> is <rule>" refuses a value of
-  // pcsim set, "<label>: <value><label_unit>" is the line of status.
+  // pcsim set, "<label>: <value><label_unit>" is the line of status,
+  // "<key> <value>" (a choice: its words) is its part of pcsim set's usage
+  // and `summary` what it is in set's summary and in the completions.
   const char* subject = nullptr;
   const char* label = nullptr;
   const char* label_unit = "";
+  const char* value = nullptr;
+  const char* summary = nullptr;
 };
 
 // The rows in the order of a new settings file, and how many there are.
@@ -64,6 +69,18 @@ std::string setting_key_text(const SettingKey& key);
 
 // The key that `text` names, if any.
 std::optional<SettingKey> find_setting_key(std::string_view text);
+
+// Whether pcsim set takes `row` (the families have commands of their own).
+inline bool setting_is_settable(const SettingRow& row) {
+  return row.subject != nullptr;
+}
+
+// The words of a choice, its default first; none for another kind.
+std::vector<std::string> setting_words(const SettingRow& row);
+
+// The value of `row` in pcsim set's usage: its placeholder ("X.Y", "KB"),
+// or a choice's words, its default first ("letter|a4").
+std::string setting_value_usage(const SettingRow& row);
 
 // What a value of `row` must be, as the messages say it: "X.Y, such as
 // 3.30", "16 to 640 (KB)".

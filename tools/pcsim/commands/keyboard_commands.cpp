@@ -11,7 +11,7 @@
 #include "platform/host/machine/key_delivery.h"
 #include "platform/host/machine/key_inbox.h"
 #include "platform/host/machine/machine.h"
-#include "platform/host/services/keyboard.h"
+#include "platform/host/services/us_keyboard.h"
 #include "platform/host/storage/machine_directory.h"
 #include "tools/pcsim/formats/text_escapes.h"
 

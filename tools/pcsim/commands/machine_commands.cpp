@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/bios_video.h"
 #include "platform/host/machine/key_inbox.h"
@@ -61,10 +62,35 @@ int run_status(const Command& c, const Args& a) {
   return kSuccess;
 }
 
+std::string set_usage() {
+  std::string usage;
+  for (int r = 0; r < kSettingRowCount; ++r) {
+    const SettingRow& row = kSettingRows[r];
+    if (!setting_is_settable(row)) continue;
+    usage += (usage.empty() ? "" : " | ") + std::string(row.key) + " " +
+             setting_value_usage(row);
+  }
+  return usage;
+}
+
+std::string set_summary() {
+  std::vector<const char*> parts;
+  for (int r = 0; r < kSettingRowCount; ++r)
+    if (setting_is_settable(kSettingRows[r]))
+      parts.push_back(kSettingRows[r].summary);
+  std::string summary = "set";
+  for (size_t i = 0; i < parts.size(); ++i)
+    summary += std::string(i == 0                  ? " "
+                           : i + 1 == parts.size() ? ", or "
+                                                   : ", ") +
+               parts[i];
+  return summary;
+}
+
 int run_set(const Command& c, const Args& a) {
   if (a.size() != 2) return usage_error(c, "a setting and its value expected");
   std::optional<SettingKey> key = find_setting_key(a[0]);
-  if (!key || !key->row->subject)
+  if (!key || !setting_is_settable(*key->row))
     return usage_error(c, "no setting \"" + a[0] + "\"");
   Settings wanted;
   std::string why;

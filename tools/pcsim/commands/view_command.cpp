@@ -47,8 +47,8 @@
 #include "tools/pcsim/commands/picture_mode.h"
 #include "tools/pcsim/commands/screen_commands.h"
 #include "tools/pcsim/commands/show_command.h"
+#include "tools/pcsim/formats/pcx_codec.h"
 #include "tools/pcsim/formats/pcx_file.h"
-#include "tools/pcsim/formats/pcx_rows.h"
 
 namespace pcsim {
 namespace {
@@ -211,69 +211,6 @@ struct ViewerCopy {
   std::string file;
   uint8_t map_mask;
 };
-
-// The first 128 bytes of `bytes` with the fields that a copy changes.
-std::string changed_header(const std::string& bytes, int bits, int planes,
-                           int xmax, int ymax, int bytes_per_line) {
-  std::string header = bytes.substr(0, kPcxHeaderSize);
-  auto put_word = [&](size_t at, int value) {
-    header[at] = char(value & 0xFF);
-    header[at + 1] = char(value >> 8 & 0xFF);
-  };
-  header[kPcxBitsAt] = char(bits);
-  header[kPcxPlanesAt] = char(planes);
-  put_word(kPcxXmaxAt, xmax);
-  put_word(kPcxYmaxAt, ymax);
-  put_word(kPcxBytesPerLineAt, bytes_per_line);
-  return header;
-}
-
-// The file cut to what `layout`'s screen holds: rows to its last, each
-// plane's row to its width, the palette kept. `header` becomes the copy's.
-std::string cropped_copy(const std::string& bytes, PcxHeader* header,
-                         const PcxRows& decoded, const VideoLayout& layout) {
-  PcxHeader& h = *header;
-  int xmax = std::min(h.xmax, layout.width - 1);
-  int ymax = std::min(h.ymax, layout.height - 1);
-  int line = std::min(h.bytes_per_line,
-                      ((xmax - h.xmin + 1) * h.bits_per_pixel + 7) / 8);
-  size_t count = size_t(std::max(ymax - h.ymin + 1, 0));
-  std::vector<std::string> rows;
-  for (size_t r = 0; r < decoded.rows.size() && r < count; ++r) {
-    std::string row;
-    for (int p = 0; p < h.planes; ++p)
-      row += decoded.rows[r].substr(
-          std::min(decoded.rows[r].size(), size_t(p) * h.bytes_per_line),
-          size_t(line));
-    rows.push_back(row);
-  }
-  std::string file = encode_pcx(
-      changed_header(bytes, h.bits_per_pixel, h.planes, xmax, ymax, line), rows,
-      pcx_end_palette(bytes, h));
-  h.xmax = xmax;
-  h.ymax = ymax;
-  h.bytes_per_line = line;
-  return file;
-}
-
-// One copy per plane of a planar file: plane p's rows as a file of one
-// plane, for the map mask on plane p.
-std::vector<ViewerCopy> plane_copies(const std::string& bytes,
-                                     const PcxHeader& h,
-                                     const PcxRows& decoded) {
-  std::vector<ViewerCopy> copies;
-  size_t line = size_t(h.bytes_per_line);
-  for (int p = 0; p < h.planes; ++p) {
-    std::vector<std::string> rows;
-    for (const std::string& row : decoded.rows)
-      if (row.size() > p * line) rows.push_back(row.substr(p * line, line));
-    copies.push_back({encode_pcx(changed_header(bytes, 1, 1, h.xmax, h.ymax,
-                                                h.bytes_per_line),
-                                 rows, ""),
-                      uint8_t(1 << p)});
-  }
-  return copies;
-}
 
 // The machine a view's viewer runs on: a directory inside the machine
 // directory with the settings, the state and the picture's drive.
@@ -479,22 +416,26 @@ int run_view(const Command& c, const Args& given) {
     return failure(c, file +
                           ": its header gives no bytes per line, so its "
                           "planes cannot be told apart");
-  PcxRows decoded = decode_pcx_rows(bytes, header);
-  std::string shown = bytes;
+  // Decoded once: the part shown and each plane's copy are cut from the
+  // rows and coded once each.
+  PcxImage image = decode_pcx(bytes, header);
+  bool cropped = fit == PictureFit::kTooLarge;
   std::string crop_note;
-  if (fit == PictureFit::kTooLarge) {
-    shown = cropped_copy(bytes, &header, decoded, layout);
-    decoded = decode_pcx_rows(shown, header);
+  if (cropped) {
+    image = cropped_pcx(image, layout.width, layout.height);
+    header = image.header;
     crop_note = "pcsim view: note: " + picture + " is larger than " +
                 mode_screen + "; shown is its top-left " +
                 std::to_string(header.xmax + 1) + " x " +
                 std::to_string(header.ymax + 1) + "\n";
   }
   std::vector<ViewerCopy> copies;
-  if (header.planes > 1)
-    copies = plane_copies(shown, header, decoded);
-  else
-    copies.push_back({shown, 0});
+  if (header.planes > 1) {
+    for (int p = 0; p < header.planes; ++p)
+      copies.push_back({encode_pcx(pcx_plane(image, p)), uint8_t(1 << p)});
+  } else {
+    copies.push_back({cropped ? encode_pcx(image) : bytes, 0});
+  }
   for (const ViewerCopy& copy : copies)
     if (copy.file.size() > kViewerLargestFile)
       return failure(c, too_long_for_viewer(
@@ -504,7 +445,7 @@ int run_view(const Command& c, const Args& given) {
   // mode set brings: then no colours are loaded.
   std::vector<RgbColour> colours;
   std::string no_palette;
-  pcx_palette(shown, header, &colours, &no_palette);
+  pcx_palette(bytes, header, &colours, &no_palette);
   std::string viewer = viewer_path();
   if (viewer.empty() || access(viewer.c_str(), X_OK) != 0)
     return failure(c, "cannot find viewpict beside pcsim");
@@ -563,9 +504,9 @@ int run_view(const Command& c, const Args& given) {
     signal(signal_number, SIG_DFL);
 
   fputs(crop_note.c_str(), stderr);
-  if (!decoded.complete) {
-    size_t whole = decoded.rows.size();
-    if (whole > 0 && decoded.rows.back().size() <
+  if (!image.complete) {
+    size_t whole = image.rows.size();
+    if (whole > 0 && image.rows.back().size() <
                          size_t(header.planes) * size_t(header.bytes_per_line))
       --whole;
     fprintf(stderr,

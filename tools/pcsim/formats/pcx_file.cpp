@@ -3,13 +3,12 @@
 
 #include <stdint.h>
 
+#include "programs/viewer/pcx_layout.h"
+
 namespace {
 
-constexpr size_t kHeaderSize = kPcxHeaderSize;
-constexpr size_t kHeaderPalette = 16;  // where the header's colours lie
-constexpr size_t kHeaderColours = 16;
-constexpr size_t kEndPaletteSize = 1 + 256 * 3;
-constexpr uint8_t kEndPaletteMark = 0x0C;
+using pcx::kEndPaletteMark, pcx::kEndPaletteSize, pcx::kHeaderColours,
+    pcx::kHeaderSize;
 
 int word(const std::string& bytes, size_t at) {
   return uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8;
@@ -22,7 +21,8 @@ RgbColour colour_at(const std::string& bytes, size_t at) {
 }  // namespace
 
 bool looks_like_pcx(const std::string& bytes) {
-  return !bytes.empty() && uint8_t(bytes[0]) == 0x0A;
+  return !bytes.empty() &&
+         uint8_t(bytes[pcx::kManufacturerAt]) == pcx::kManufacturer;
 }
 
 bool parse_pcx_header(const std::string& bytes, PcxHeader* header,
@@ -33,13 +33,13 @@ bool parse_pcx_header(const std::string& bytes, PcxHeader* header,
                  : "not a PCX file";
     return false;
   }
-  header->bits_per_pixel = uint8_t(bytes[kPcxBitsAt]);
-  header->xmin = word(bytes, 4);
-  header->ymin = word(bytes, 6);
-  header->xmax = word(bytes, kPcxXmaxAt);
-  header->ymax = word(bytes, kPcxYmaxAt);
-  header->planes = uint8_t(bytes[kPcxPlanesAt]);
-  header->bytes_per_line = word(bytes, kPcxBytesPerLineAt);
+  header->bits_per_pixel = uint8_t(bytes[pcx::kBitsPerPixelAt]);
+  header->xmin = word(bytes, pcx::kXminAt);
+  header->ymin = word(bytes, pcx::kYminAt);
+  header->xmax = word(bytes, pcx::kXmaxAt);
+  header->ymax = word(bytes, pcx::kYmaxAt);
+  header->planes = uint8_t(bytes[pcx::kPlanesAt]);
+  header->bytes_per_line = word(bytes, pcx::kBytesPerLineAt);
   return true;
 }
 
@@ -78,8 +78,8 @@ bool pcx_palette(const std::string& bytes, const PcxHeader& header,
   size_t used = depth >= 4 ? kHeaderColours : size_t(1) << depth;
   bool one_colour = true;
   for (size_t i = 0; i < kHeaderColours; ++i) {
-    RgbColour c = colour_at(bytes, kHeaderPalette + i * 3);
-    RgbColour first = colour_at(bytes, kHeaderPalette);
+    RgbColour c = colour_at(bytes, pcx::kHeaderPaletteAt + i * 3);
+    RgbColour first = colour_at(bytes, pcx::kHeaderPaletteAt);
     if (i < used)
       one_colour =
           one_colour && c.r == first.r && c.g == first.g && c.b == first.b;

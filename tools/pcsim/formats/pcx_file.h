@@ -1,5 +1,7 @@
 // What pcsim reads of a PCX file itself (the viewer reads only what it
 // draws): the header's packing and size, and the palette the file carries.
+// The layout is the format's one header (programs/viewer/pcx_layout.h);
+// the rows are pcx_codec's.
 #ifndef TOOLS_PCSIM_FORMATS_PCX_FILE_H_
 #define TOOLS_PCSIM_FORMATS_PCX_FILE_H_
 
@@ -14,12 +16,6 @@ struct PcxHeader {
   int xmin = 0, ymin = 0, xmax = 0, ymax = 0;  // the picture's place
   int bytes_per_line = 0;                      // of one plane's row
 };
-
-// The header's size, and the offsets of its fields that pcsim reads and
-// that a copy of part of a file changes.
-constexpr size_t kPcxHeaderSize = 128;
-constexpr size_t kPcxBitsAt = 3, kPcxXmaxAt = 8, kPcxYmaxAt = 10,
-                 kPcxPlanesAt = 65, kPcxBytesPerLineAt = 66;
 
 // Whether `bytes` begin like a PCX file: manufacturer byte 0Ah.
 bool looks_like_pcx(const std::string& bytes);

@@ -18,7 +18,7 @@
 
 #include "platform/host/machine/key_delivery.h"
 #include "platform/host/machine/machine_peek.h"
-#include "platform/host/services/keyboard.h"
+#include "platform/host/services/us_keyboard.h"
 #include "platform/host/video/half_block_picture.h"
 #include "platform/host/video/screen_image.h"
 #include "platform/host/video/video_layout.h"
@@ -38,20 +38,25 @@ volatile sig_atomic_t resized = 1;
 void on_end_signal(int) { ending = 1; }
 void on_resize(int) { resized = 1; }
 
-// What the escape sequences of keys with no character give: the key words
-// of a PC keyboard.
+// The keys with no character by the escape sequences terminals send.
 struct SequenceKey {
   const char* sequence;  // after ESC
-  uint16_t key;
+  SpecialKey key;
 };
 constexpr SequenceKey kSequenceKeys[] = {
-    {"[A", 0x4800},   {"[B", 0x5000},   {"[C", 0x4D00},   {"[D", 0x4B00},
-    {"OA", 0x4800},   {"OB", 0x5000},   {"OC", 0x4D00},   {"OD", 0x4B00},
-    {"[H", 0x4700},   {"[F", 0x4F00},   {"[2~", 0x5200},  {"[3~", 0x5300},
-    {"[5~", 0x4900},  {"[6~", 0x5100},  {"OP", 0x3B00},   {"OQ", 0x3C00},
-    {"OR", 0x3D00},   {"OS", 0x3E00},   {"[15~", 0x3F00}, {"[17~", 0x4000},
-    {"[18~", 0x4100}, {"[19~", 0x4200}, {"[20~", 0x4300}, {"[21~", 0x4400},
-    {"[23~", 0x8500}, {"[24~", 0x8600},
+    {"[A", SpecialKey::kUp},      {"[B", SpecialKey::kDown},
+    {"[C", SpecialKey::kRight},   {"[D", SpecialKey::kLeft},
+    {"OA", SpecialKey::kUp},      {"OB", SpecialKey::kDown},
+    {"OC", SpecialKey::kRight},   {"OD", SpecialKey::kLeft},
+    {"[H", SpecialKey::kHome},    {"[F", SpecialKey::kEnd},
+    {"[2~", SpecialKey::kInsert}, {"[3~", SpecialKey::kDelete},
+    {"[5~", SpecialKey::kPageUp}, {"[6~", SpecialKey::kPageDown},
+    {"OP", SpecialKey::kF1},      {"OQ", SpecialKey::kF2},
+    {"OR", SpecialKey::kF3},      {"OS", SpecialKey::kF4},
+    {"[15~", SpecialKey::kF5},    {"[17~", SpecialKey::kF6},
+    {"[18~", SpecialKey::kF7},    {"[19~", SpecialKey::kF8},
+    {"[20~", SpecialKey::kF9},    {"[21~", SpecialKey::kF10},
+    {"[23~", SpecialKey::kF11},   {"[24~", SpecialKey::kF12},
 };
 
 // The key words of the bytes typed; `end` set by Ctrl-].
@@ -76,7 +81,7 @@ std::vector<uint16_t> keys_of(const std::string& bytes, bool* end) {
       for (const SequenceKey& s : kSequenceKeys) {
         size_t length = strlen(s.sequence);
         if (bytes.compare(i + 1, length, s.sequence) == 0) {
-          keys.push_back(s.key);
+          keys.push_back(special_key_word(s.key));
           i += length;
           known = true;
           break;
