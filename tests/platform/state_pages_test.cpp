@@ -12,6 +12,7 @@
 
 #include "platform/host/storage/machine_storage.h"
 #include "platform/host/storage/state_file.h"
+#include "platform/host/storage/state_store.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -114,15 +115,35 @@ TEST(StatePages, APageMapThatDisagreesWithTheFileIsRefused) {
   }
 }
 
-// A save compares the machine with the file in place instead of formatting
-// it again: the comparison must say "the same" exactly when the formatted
+// Whether `m` is the state of the file that holds `bytes`, as a save asks
+// after a load of that file.
+bool unchanged(const std::string& bytes, const Machine& m) {
+  TempDir dir;
+  const std::string path = dir.path + "/state";
+  write_file(path, bytes);
+  auto loaded = std::make_unique<Machine>();
+  StoredBytes stored;
+  std::string error;
+  struct stat info;
+  EXPECT_EQ(load_state(path, loaded.get(), &stored, &error, &info),
+            FileRead::kRead)
+      << error;
+  return state_unchanged(path, stored, m);
+}
+
+// A save compares the machine with the file instead of formatting it
+// again: the comparison must say "the same" exactly when the formatted
 // bytes would be.
-TEST(StatePages, TheInPlaceComparisonAgreesWithTheFormattedBytes) {
+TEST(StatePages, TheComparisonWithTheFileAgreesWithTheFormattedBytes) {
   auto base = std::make_unique<Machine>();
   base->adapter.planes[1][0x0800] = 3;
   base->adapter.text_memory[0x10] = 'A';
+  // Stored pages of more than one buffer of the comparison.
+  for (int plane = 0; plane < 4; ++plane)
+    for (int page = 0; page < 8; ++page)
+      base->adapter.planes[plane][page * 0x1000 + plane] = uint8_t(page + 1);
   const std::string bytes = format_state(*base);
-  EXPECT_TRUE(state_matches(*base, bytes));
+  EXPECT_TRUE(unchanged(bytes, *base));
   struct Case {
     const char* name;
     void (*change)(Machine&);
@@ -134,6 +155,8 @@ TEST(StatePages, TheInPlaceComparisonAgreesWithTheFormattedBytes) {
        [](Machine& m) { m.adapter.planes[1][0x0800] = 0; }},
       {"a byte of a page of zeros",
        [](Machine& m) { m.adapter.planes[3][0xFFFF] = 1; }},
+      {"the last byte of the last stored page",
+       [](Machine& m) { m.adapter.planes[3][0x7FFF] = 9; }},
       {"a register", [](Machine& m) { m.adapter.read_map_select = 2; }},
       {"the palette", [](Machine& m) { m.palette.dac[5][1] ^= 1; }},
       {"a directory", [](Machine& m) { m.dos.current_directory[2] = "X"; }},
@@ -142,10 +165,11 @@ TEST(StatePages, TheInPlaceComparisonAgreesWithTheFormattedBytes) {
     auto changed = std::make_unique<Machine>(*base);
     c.change(*changed);
     EXPECT_NE(format_state(*changed), bytes) << c.name;
-    EXPECT_FALSE(state_matches(*changed, bytes)) << c.name;
+    EXPECT_FALSE(unchanged(bytes, *changed)) << c.name;
   }
   // A file that stores a page of zeros is not what a save writes.
-  auto zeros = std::make_unique<Machine>(*base);
+  auto zeros = std::make_unique<Machine>();
+  zeros->adapter.planes[1][0x0800] = 3;
   zeros->adapter.planes[2][0] = 1;
   std::string stored_zeros = format_state(*zeros);
   const size_t page = stored_zeros.size() - 4 - kPage;
@@ -154,7 +178,7 @@ TEST(StatePages, TheInPlaceComparisonAgreesWithTheFormattedBytes) {
   reseal(&stored_zeros);
   std::string error;
   ASSERT_TRUE(parse_state(stored_zeros, zeros.get(), &error)) << error;
-  EXPECT_FALSE(state_matches(*zeros, stored_zeros));
+  EXPECT_FALSE(unchanged(stored_zeros, *zeros));
 }
 
 // The state file's inode number and modification time: a new file replaces

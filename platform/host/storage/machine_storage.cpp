@@ -126,7 +126,8 @@ bool machine_save(Machine* m, bool state_too, std::string* error) {
       !save_settings(m, error))
     return false;
   if (!state_too ||
-      (m->stored_state && state_matches(*m, m->stored_state->view())))
+      (m->stored_state &&
+       state_unchanged(m->directory + "/" + kStateName, *m->stored_state, *m)))
     return true;
   return save_machine_state(*m, m, error);
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <libdeflate.h>
 
@@ -293,16 +294,28 @@ std::string_view slot_at(std::string_view bytes, size_t offset, size_t size) {
   return bytes.substr(offset, size);
 }
 
-// parse_state of one state: a whole file before version 5, one slot's
-// bytes from it on.
-bool parse_one(std::string_view bytes, Machine* m, std::string* error) {
+// What the head of a state (its bytes up to the stored pages, `bytes`
+// holding at least them) says, checked: the version, the page map, the
+// registers, and the state's whole size, which the stored pages and the
+// checksum fill. The registers are checked before anything of a machine
+// changes.
+struct CheckedHead {
+  uint32_t version = 0;
+  const uint8_t* stored = nullptr;  // the page map
+  size_t first_page = 0;            // where the stored pages begin
+  size_t size = 0;                  // of the whole state, as the page map says
+  size_t declared = 0;              // as its header says
+  StateRegisters registers;
+};
+
+bool check_head(std::string_view bytes, CheckedHead* head, std::string* error) {
   const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
   if (bytes.size() < kUnslottedHeaderSize ||
       memcmp(data, kStateMagic, sizeof kStateMagic) != 0) {
     *error = "not a machine state file";
     return false;
   }
-  uint32_t version = get_u32(data + 8);
+  const uint32_t version = get_u32(data + 8);
   if (version < kPalettelessVersion || version > kStateVersion) {
     *error = "state format version " + std::to_string(version) +
              " is not supported (this build reads versions " +
@@ -315,26 +328,15 @@ bool parse_one(std::string_view bytes, Machine* m, std::string* error) {
   // The page map says how long the state must be; the checksum then
   // covers the map too.
   const size_t first_page = pages_start(version);
-  if (bytes.size() < first_page + 4) {
+  if (bytes.size() < first_page) {
     *error = "truncated machine state";
     return false;
   }
   const uint8_t* stored = data + map_start(version);
   size_t pages = 0;
   for (size_t page = 0; page < kMemoryPages; ++page) pages += stored[page] != 0;
-  size_t payload_size = first_page - header + pages * kPageSize;
-  size_t expected = header + payload_size + 4;
-  if (get_u32(data + 12) != payload_size || bytes.size() != expected) {
-    *error = bytes.size() < expected ? "truncated machine state"
-                                     : "damaged machine state (wrong size)";
-    return false;
-  }
-  if (get_u32(data + expected - 4) != checksum(bytes, expected - 4)) {
-    *error = "damaged machine state (checksum mismatch)";
-    return false;
-  }
-  // The registers are checked before anything of `m` changes.
-  StateRegisters r;
+  const size_t payload_size = first_page - header + pages * kPageSize;
+  StateRegisters& r = head->registers;
   StateReader reader{data + header};
   register_fields(r, reader, version);
   if (version == kPalettelessVersion) r.palette = default_palette(r.video.mode);
@@ -352,6 +354,16 @@ bool parse_one(std::string_view bytes, Machine* m, std::string* error) {
     *error = "damaged machine state (values out of range)";
     return false;
   }
+  head->version = version;
+  head->stored = stored;
+  head->first_page = first_page;
+  head->size = header + payload_size + 4;
+  head->declared = header + size_t(get_u32(data + 12)) + 4;
+  return true;
+}
+
+// Gives `m` the registers of a checked head.
+void take_registers(const StateRegisters& r, Machine* m) {
   m->adapter.sequencer_index = r.sequencer_index;
   m->adapter.map_mask = r.map_mask;
   m->adapter.graphics_index = r.graphics_index;
@@ -361,7 +373,29 @@ bool parse_one(std::string_view bytes, Machine* m, std::string* error) {
   m->keyboard = r.keyboard;
   m->handed_keys = 0;
   m->dos = r.dos;
-  load_pages(m->adapter, stored, data + first_page);
+}
+
+// parse_state of one state: a whole file before version 5, one slot's
+// bytes from it on.
+bool parse_one(std::string_view bytes, Machine* m, std::string* error) {
+  CheckedHead head;
+  if (!check_head(bytes, &head, error)) return false;
+  if (bytes.size() < head.first_page + 4) {
+    *error = "truncated machine state";
+    return false;
+  }
+  if (head.declared != head.size || bytes.size() != head.size) {
+    *error = bytes.size() < head.size ? "truncated machine state"
+                                      : "damaged machine state (wrong size)";
+    return false;
+  }
+  const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  if (get_u32(data + head.size - 4) != checksum(bytes, head.size - 4)) {
+    *error = "damaged machine state (checksum mismatch)";
+    return false;
+  }
+  take_registers(head.registers, m);
+  load_pages(m->adapter, head.stored, data + head.first_page);
   return true;
 }
 
@@ -416,7 +450,8 @@ uint32_t state_sequence(std::string_view state) {
   return read_state_head(state, &head) ? head.sequence : 0;
 }
 
-void state_pieces(const Machine& m, uint32_t sequence, StatePieces* pieces) {
+void state_pieces(const Machine& m, uint32_t sequence, StatePieces* pieces,
+                  bool seal) {
   uint8_t stored[kMemoryPages];
   size_t pages = 0;
   for (size_t page = 0; page < kMemoryPages; ++page) {
@@ -444,11 +479,12 @@ void state_pieces(const Machine& m, uint32_t sequence, StatePieces* pieces) {
     pieces->size += size;
   };
   add(data, head.size());
-  crc = state_checksum(crc, data, head.size());
+  if (seal) crc = state_checksum(crc, data, head.size());
   for (size_t page = 0; page < kMemoryPages; ++page) {
     if (!stored[page]) continue;
     add(memory_page(m.adapter, page), kPageSize);
-    crc = state_checksum(crc, memory_page(m.adapter, page), kPageSize);
+    if (seal)
+      crc = state_checksum(crc, memory_page(m.adapter, page), kPageSize);
   }
   put_u32(pieces->checksum, crc);
   add(pieces->checksum, sizeof pieces->checksum);
@@ -463,37 +499,6 @@ std::string format_state(const Machine& m, uint32_t sequence) {
     out.append(static_cast<const char*>(pieces.list[i].bytes),
                pieces.list[i].size);
   return out;
-}
-
-bool state_matches(const Machine& m, std::string_view bytes) {
-  const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
-  const uint8_t* end = data + bytes.size();
-  const size_t registers = registers_size(kStateVersion);
-  if (bytes.size() < pages_start(kStateVersion) + 4 ||
-      memcmp(data, kStateMagic, sizeof kStateMagic) != 0 ||
-      get_u32(data + 8) != kStateVersion)
-    return false;
-  std::string fields(registers, '\0');
-  StateRegisters r = registers_of(m);
-  StateWriter writer{reinterpret_cast<uint8_t*>(fields.data())};
-  register_fields(r, writer, kStateVersion);
-  if (memcmp(data + kStateHeaderSize, fields.data(), registers) != 0)
-    return false;
-  // A page is stored exactly when it holds something other than zeros.
-  const uint8_t* stored = data + map_start(kStateVersion);
-  const uint8_t* page_bytes = data + pages_start(kStateVersion);
-  for (size_t page = 0; page < kMemoryPages; ++page) {
-    const uint8_t* mine = memory_page(m.adapter, page);
-    if (stored[page] == 0) {
-      if (!all_zero(mine)) return false;
-      continue;
-    }
-    if (stored[page] != 1 || size_t(end - page_bytes) < kPageSize + 4 ||
-        memcmp(mine, page_bytes, kPageSize) != 0 || all_zero(mine))
-      return false;
-    page_bytes += kPageSize;
-  }
-  return size_t(end - page_bytes) == 4;
 }
 
 int state_key_count(std::string_view bytes) {
@@ -518,4 +523,55 @@ bool parse_state(std::string_view bytes, Machine* m, std::string* error) {
     if (i == 0) *error = why;
   }
   return false;
+}
+
+bool load_state_into(std::string_view head, Machine* m,
+                     const std::function<bool(iovec*, int)>& read_rest,
+                     std::string* error) {
+  CheckedHead checked;
+  StateHead said;
+  if (!read_state_head(head, &said) || said.version <= kUnalignedVersion) {
+    *error = "not a machine state file";
+    return false;
+  }
+  if (!check_head(head, &checked, error)) return false;
+  if (checked.declared != checked.size) {
+    *error = "damaged machine state (wrong size)";
+    return false;
+  }
+  // The stored pages go straight to where the adapter keeps them, runs of
+  // them in one vector, then the checksum.
+  AdapterState& adapter = m->adapter;
+  prepare_stored_pages(adapter, checked.stored);
+  iovec pieces[kMemoryPages + 1];
+  int count = 0;
+  for (size_t page = 0; page < kMemoryPages; ++page) {
+    if (!checked.stored[page]) continue;
+    uint8_t* at = memory_page(adapter, page);
+    if (count > 0 && static_cast<uint8_t*>(pieces[count - 1].iov_base) +
+                             pieces[count - 1].iov_len ==
+                         at)
+      pieces[count - 1].iov_len += kPageSize;
+    else
+      pieces[count++] = {at, kPageSize};
+  }
+  uint8_t sealed[4];
+  pieces[count++] = {sealed, sizeof sealed};
+  if (!read_rest(pieces, count)) {
+    *error = "truncated machine state";
+    return false;
+  }
+  uint32_t crc = state_checksum(0, head.data(), checked.first_page);
+  for (int i = 0; i + 1 < count; ++i)
+    crc = state_checksum(crc, pieces[i].iov_base, pieces[i].iov_len);
+  if (get_u32(sealed) != crc) {
+    *error = "damaged machine state (checksum mismatch)";
+    return false;
+  }
+  for (size_t page = 0; page < kMemoryPages; ++page) {
+    uint8_t* at = memory_page(adapter, page);
+    if (!checked.stored[page] && !all_zero(at)) memset(at, 0, kPageSize);
+  }
+  take_registers(checked.registers, m);
+  return true;
 }

@@ -9,7 +9,9 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <sys/uio.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -41,7 +43,9 @@ struct StatePieces {
   size_t count = 0;
   size_t size = 0;  // of the whole state
 };
-void state_pieces(const Machine& m, uint32_t sequence, StatePieces* pieces);
+// Without `seal`, the checksum is left uncomputed, for a comparison.
+void state_pieces(const Machine& m, uint32_t sequence, StatePieces* pieces,
+                  bool seal = true);
 
 // A state file holding the state of `m` (hardware and DOS state only) alone,
 // as `sequence`, and back into `m`: parse_state takes the newest whole
@@ -50,6 +54,17 @@ void state_pieces(const Machine& m, uint32_t sequence, StatePieces* pieces);
 // on failure `error` says what is wrong (with the newest state).
 std::string format_state(const Machine& m, uint32_t sequence = 1);
 bool parse_state(std::string_view bytes, Machine* m, std::string* error);
+
+// Loads into `m` the state of version 4 or later whose head is the first
+// kStatePageSize bytes of `head`, its stored pages read by `read_rest`
+// straight into m's video memory: `read_rest(pieces, count)` fills the
+// pieces (where the stored pages go, in file order, then the 4-byte
+// checksum) from the bytes that follow the head, false when they end
+// first. parse_state's checks and messages; on failure m's registers are
+// unchanged but its video memory may hold what was read.
+bool load_state_into(std::string_view head, Machine* m,
+                     const std::function<bool(iovec*, int)>& read_rest,
+                     std::string* error);
 
 // What the first kStateHeadSize bytes of a state tell: its version, its
 // sequence number (0 before version 5) and the bytes it takes. False when
@@ -76,11 +91,6 @@ struct StateSlot {
 int state_slots(std::string_view first, std::string_view second,
                 size_t file_size, StateSlot slots[2]);
 
-// Whether `bytes`, one state that parse_state accepted, are what
-// format_state(m) would make (whatever its sequence number): compared in
-// place, so that a run that changed nothing neither formats nor checksums
-// the state again.
-bool state_matches(const Machine& m, std::string_view bytes);
 // The number of keys in the buffer of a state that parse_state takes,
 // without parsing the rest. A save leaves out the first m.handed_keys keys
 // of m's buffer (platform/host/machine/key_inbox.h).

@@ -7,34 +7,87 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
+#include <sys/uio.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include "platform/host/storage/state_file.h"
 
 namespace {
 
-// Up to `size` bytes at `offset` of `fd`, fewer at the file's end.
-std::string read_at(int fd, size_t offset, size_t size) {
-  std::string bytes(size, '\0');
+// Reads up to `size` bytes at `offset` of `fd` into `into`: how many came,
+// fewer at the file's end.
+size_t read_at_into(int fd, size_t offset, char* into, size_t size) {
   size_t got = 0;
   while (got < size) {
-    ssize_t n = pread(fd, bytes.data() + got, size - got, off_t(offset + got));
+    ssize_t n = pread(fd, into + got, size - got, off_t(offset + got));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     got += size_t(n);
   }
-  bytes.resize(got);
+  return got;
+}
+
+// Up to `size` bytes at `offset` of `fd`, fewer at the file's end.
+std::string read_at(int fd, size_t offset, size_t size) {
+  std::string bytes(size, '\0');
+  bytes.resize(read_at_into(fd, offset, bytes.data(), size));
   return bytes;
+}
+
+// Fills the `count` vectors from `offset` of `fd` on, short reads
+// continued; false when the file ends first.
+bool read_vectors_at(int fd, iovec* vectors, int count, size_t offset) {
+  while (count > 0) {
+    ssize_t n = preadv(fd, vectors, count, off_t(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    offset += size_t(n);
+    for (size_t left = size_t(n); left > 0 && count > 0;) {
+      if (left < vectors->iov_len) {
+        vectors->iov_base = static_cast<char*>(vectors->iov_base) + left;
+        vectors->iov_len -= left;
+        break;
+      }
+      left -= vectors->iov_len;
+      ++vectors;
+      --count;
+    }
+  }
+  return true;
+}
+
+// Loads the state in `slot` of the file open as `fd` (of `file_size`
+// bytes) into `m`: from version 4 on its pages read straight into m's
+// video memory, before it the whole state read and parsed.
+bool load_slot(int fd, const StateSlot& slot, size_t file_size, Machine* m,
+               std::string* error) {
+  std::string head = read_at(fd, slot.offset, kStatePageSize);
+  StateHead said;
+  if (!read_state_head(head, &said) || said.version < 4) {
+    std::string bytes = read_at(fd, slot.offset, slot.size);
+    return parse_state(bytes, m, error);
+  }
+  // One state alone in its file before the slots: the file's whole size.
+  if (said.version == 4 && file_size != said.size) {
+    *error = file_size < said.size ? "truncated machine state"
+                                   : "damaged machine state (wrong size)";
+    return false;
+  }
+  return load_state_into(
+      head, m,
+      [&](iovec* vectors, int count) {
+        return read_vectors_at(fd, vectors, count,
+                               slot.offset + kStatePageSize);
+      },
+      error);
 }
 
 // What tells a state in a file from another without reading it all: its
 // head (which holds its sequence number and size) and its checksum.
 std::string ends_of(std::string_view head, std::string_view checksum) {
   return std::string(head.substr(0, kStateHeadSize)).append(checksum);
-}
-
-std::string ends_of(std::string_view state) {
-  return ends_of(state, state.substr(state.size() < 4 ? 0 : state.size() - 4));
 }
 
 std::string ends_of(const StatePieces& pieces) {
@@ -95,7 +148,7 @@ InPlace save_in_place(const std::string& path, const StoredBytes& stored,
              "; the previous state is kept";
     return InPlace::kFailed;
   }
-  *record = StoredBytes::written(
+  *record = StoredBytes::in_file(
       path, {info.st_dev, info.st_ino, target, ends_of(pieces)}, pieces.size);
   return InPlace::kSaved;
 }
@@ -122,12 +175,12 @@ FileRead load_state(const std::string& path, Machine* m, StoredBytes* stored,
                                   read_at(fd, kStateSlotStride, kStateHeadSize),
                                   size_t(status->st_size), slots);
     for (int i = 0; i < count; ++i) {
-      std::string bytes = read_at(fd, slots[i].offset, slots[i].size);
+      const StateSlot& slot = slots[i];
       std::string slot_why;
-      if (parse_state(bytes, m, &slot_why)) {
-        StoredBytes::Place place{status->st_dev, status->st_ino,
-                                 slots[i].offset, ends_of(bytes)};
-        *stored = StoredBytes(std::move(bytes), std::move(place));
+      if (load_slot(fd, slot, size_t(status->st_size), m, &slot_why)) {
+        StoredBytes::Place place{status->st_dev, status->st_ino, slot.offset,
+                                 ends_in_file(fd, slot.offset, slot.size)};
+        *stored = StoredBytes::in_file(path, std::move(place), slot.size);
         close(fd);
         return FileRead::kRead;
       }
@@ -143,6 +196,62 @@ FileRead load_state(const std::string& path, Machine* m, StoredBytes* stored,
   close(fd);
   *error = path + ": " + why;
   return FileRead::kFailed;
+}
+
+bool state_unchanged(const std::string& path, const StoredBytes& stored,
+                     const Machine& m) {
+  const StoredBytes::Place& place = stored.place();
+  StateHead head;
+  if (!read_state_head(place.ends, &head)) return false;
+  StatePieces pieces;
+  state_pieces(m, head.sequence, &pieces, false);
+  StateHead mine;
+  if (!read_state_head(pieces.head, &mine) || mine.version != head.version ||
+      pieces.size != head.size)
+    return false;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  struct stat info;
+  if (fd < 0 || fstat(fd, &info) != 0 || info.st_dev != place.device ||
+      info.st_ino != place.inode ||
+      ends_in_file(fd, place.offset, head.size) != place.ends) {
+    // Another process has changed the file: the machine's own checksum
+    // tells whether the run changed it (a run that did not leaves the
+    // file as the other process left it).
+    if (fd >= 0) close(fd);
+    state_pieces(m, head.sequence, &pieces);
+    return ends_of(pieces) == place.ends;
+  }
+  bool same = true;
+  // The file's bytes before the checksum, a buffer at a time, against the
+  // pieces the machine would be written from; its checksum is the one the
+  // ends hold.
+  char buffer[16 * 1024];
+  size_t at = place.offset;
+  for (size_t i = 0, done = 0; same && i + 1 < pieces.count;) {
+    size_t want = 0;
+    for (size_t j = i, skip = done;
+         j + 1 < pieces.count && want < sizeof buffer; ++j, skip = 0)
+      want += std::min(pieces.list[j].size - skip, sizeof buffer - want);
+    if (read_at_into(fd, at, buffer, want) != want) {
+      same = false;
+      break;
+    }
+    for (size_t compared = 0; compared < want;) {
+      const FilePiece& piece = pieces.list[i];
+      size_t n = std::min(piece.size - done, want - compared);
+      same = same && memcmp(static_cast<const char*>(piece.bytes) + done,
+                            buffer + compared, n) == 0;
+      compared += n;
+      done += n;
+      if (done == piece.size) {
+        ++i;
+        done = 0;
+      }
+    }
+    at += want;
+  }
+  close(fd);
+  return same;
 }
 
 bool save_state(const std::string& path, const Machine& source,
@@ -163,7 +272,7 @@ bool save_state(const std::string& path, const Machine& source,
     stored->reset();
     return true;
   }
-  *stored = StoredBytes::written(
+  *stored = StoredBytes::in_file(
       path, {info.st_dev, info.st_ino, 0, ends_of(pieces)}, pieces.size);
   return true;
 }

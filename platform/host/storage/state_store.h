@@ -18,12 +18,21 @@
 #include "platform/host/storage/stored_bytes.h"
 #include "platform/host/storage/whole_file.h"
 
-// Reads the newest whole state of the state file at `path` into `m`, and
-// its bytes and place into `stored`. kMissing when there is no file;
-// kFailed with `error` ("PATH: why") when it cannot be read, is not a
-// regular file or holds no whole state. `status` gets the file's fstat.
+// Reads the newest whole state of the state file at `path` into `m` (its
+// pages straight into m's video memory), and its place into `stored`.
+// kMissing when there is no file; kFailed with `error` ("PATH: why") when
+// it cannot be read, is not a regular file or holds no whole state, m's
+// video memory then holding what was read. `status` gets the file's
+// fstat.
 FileRead load_state(const std::string& path, Machine* m, StoredBytes* stored,
                     std::string* error, struct stat* status);
+
+// Whether `m` is still `stored`, the state this run last read or wrote at
+// `path`, so that a run that changed nothing writes nothing: compared with
+// the file a buffer at a time, byte for byte, while the file holds it; when
+// another process has changed the file, by the checksum `m` would have.
+bool state_unchanged(const std::string& path, const StoredBytes& stored,
+                     const Machine& m);
 
 // Writes the state of `source` to the state file at `path`, as the state
 // after `stored` (what this run last read or wrote there; none for

@@ -1,11 +1,11 @@
-// The state as a run last read or wrote it, read back when looked at.
+// The state as a run last read or wrote it, read again when looked at.
 #include "platform/host/storage/stored_bytes.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <unistd.h>
 
-StoredBytes StoredBytes::written(std::string path, Place place, size_t size) {
+StoredBytes StoredBytes::in_file(std::string path, Place place, size_t size) {
   StoredBytes bytes;
   bytes.place_ = std::move(place);
   bytes.pending_ = std::move(path);

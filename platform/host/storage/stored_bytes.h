@@ -1,9 +1,8 @@
-// The state as a run last read or wrote it in its machine directory: the
-// bytes, this run's own copy (nothing another process does to the file
-// changes them), and where they lie in the file, so that a save can tell
-// whether the file still holds them there. A state a run has just written
-// is read back only when something looks at it again: most runs end after
-// their save.
+// The state as a run last read or wrote it in its machine directory: where
+// it lies in the file, and its ends, so that a save can tell whether the
+// file still holds it there. Its bytes are read again only when something
+// asks for them (the keys a program takes): a load reads the pages straight
+// into video memory, and most runs end after their save.
 #ifndef PLATFORM_HOST_STORAGE_STORED_BYTES_H_
 #define PLATFORM_HOST_STORAGE_STORED_BYTES_H_
 
@@ -25,13 +24,11 @@ class StoredBytes {
   };
 
   StoredBytes() = default;
-  StoredBytes(std::string bytes, Place place)
-      : bytes_(std::move(bytes)), place_(std::move(place)) {}
 
-  // The `size` bytes at `place` of the file at `path`, as this run has just
-  // written them, read when they are first asked for; none when they can
-  // no longer be read then.
-  static StoredBytes written(std::string path, Place place, size_t size);
+  // The `size` bytes at `place` of the file at `path`, as this run has
+  // just read or written them there, read again when they are first asked
+  // for; none when they can no longer be read then.
+  static StoredBytes in_file(std::string path, Place place, size_t size);
 
   std::string_view view() const {
     if (!pending_.empty()) read_pending();
@@ -43,7 +40,7 @@ class StoredBytes {
  private:
   void read_pending() const;
 
-  // Mutable for the read on first look at bytes written by this run.
+  // Mutable for the read on first look.
   mutable std::string bytes_;
   Place place_;
   mutable std::string pending_;  // the path of such bytes, until then
