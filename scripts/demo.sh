@@ -13,6 +13,7 @@ rm -rf "$out"
 mkdir -p "$out"
 export PCSIM_MACHINE=$out/machine
 
+echo "demo: viewpict and grafdump on a fresh machine, build/demo/machine"
 cd samples    # drive C: is the directory a program starts in
 "$bin/pcsim" mode 4
 "$bin/viewpict" SUNSET </dev/null

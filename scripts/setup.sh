@@ -1,8 +1,28 @@
 #!/bin/bash
 # Installs what the build, the tests and the demo need beyond the machine's
 # own tools, when it is missing, then configures and builds into build/.
+# One line a step; what the steps print goes to build/setup.log, shown
+# whole only when a step fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+mkdir -p build
+log=build/setup.log
+: >"$log"
+echo "setup: the log is $log"
+
+# Runs a step with its output in the log; a failure shows the log and ends.
+step() {
+  local what=$1
+  shift
+  echo "setup: $what"
+  echo "== $what: $*" >>"$log"
+  if ! "$@" >>"$log" 2>&1; then
+    echo "setup: $what failed; $log says:" >&2
+    cat "$log" >&2
+    exit 1
+  fi
+}
 
 need=()
 for pair in cmake:cmake g++:g++ pcxtoppm:netpbm identify:imagemagick dosbox:dosbox pdftoppm:poppler-utils \
@@ -16,12 +36,15 @@ done
 [ -f /usr/include/libdeflate.h ] || need+=(libdeflate-dev)  # the state's CRC-32
 [ -f /usr/include/chafa/chafa.h ] || need+=(libchafa-dev)
 [ -f /usr/include/SDL2/SDL.h ] || need+=(libsdl2-dev)  # the monitor's window
+install_packages() {
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$@"
+}
 if [ ${#need[@]} -gt 0 ]; then
-  echo "installing: ${need[*]}"
-  if [ "$(id -u)" -eq 0 ]; then SUDO=; else SUDO=sudo; fi
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${need[@]}" >/dev/null
+  step "installing ${need[*]}" install_packages "${need[@]}"
 fi
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
-cmake --build build -j"$(nproc)"
+step "configuring build/ (Release)" cmake -S . -B build -DCMAKE_BUILD_TYPE=Release "$@"
+step "building build/bin" cmake --build build -j"$(nproc)"

@@ -1,16 +1,19 @@
 // The meanings of the error numbers of both programs (programs/*/
 // error_codes.h, display/error_codes.h), one row a number, and what each
-// row says of the request that failed.
+// row says of the request that failed; the first of several numbers shown
+// explains a run.
 #include "entries/host/error_notes.h"
 
 #include <stdint.h>
 
 #include <string>
+#include <vector>
 
 #include "display/display_data.h"
 #include "display/error_codes.h"
 #include "display/modes.h"
 #include "platform/host/machine/machine.h"
+#include "platform/host/machine/program_entry.h"
 #include "platform/host/machine/run_state.h"
 #include "programs/rasterprint/error_codes.h"
 #include "programs/viewer/error_codes.h"
@@ -163,17 +166,53 @@ const ErrorMeaning kDumpErrors[] = {
     {display::kMemoryRefused, memory_refused},
 };
 
+// The error numbers the program showed, in order: each report waits for a
+// key, and the wait's watch keeps the number then in error_code.
+std::vector<uint16_t> shown_errors;
+
+void keep_shown_error() {
+  uint16_t code = display::state.error_code;
+  if (code != 0 && (shown_errors.empty() || shown_errors.back() != code))
+    shown_errors.push_back(code);
+}
+
+// Why a later number followed the first one shown.
+std::string followed(uint16_t first, uint16_t last) {
+  std::string text =
+      "; the " + std::to_string(last) + " after it followed from it";
+  if (first == display::kValueTooLarge && last == grafdump::kNoEqualsSign)
+    text += " (the digits left behind were read as an option without '=')";
+  return text;
+}
+
+// A DOS program takes no options of the "--help" kind; its help is "?".
+std::string help_hint() {
+  std::vector<std::string> words = command_words();
+  if (words.empty() || words[0].empty() || words[0][0] != '-') return "";
+  return "; " + host_program_name() + " ? shows the help page";
+}
+
+// The first number a run showed explains it: a later one followed from it
+// (1616 leaves digits that make 443). A number never shown (500, 3609)
+// ends the run alone.
 template <size_t N>
 std::string note(const ErrorMeaning (&table)[N]) {
-  uint16_t code = display::state.error_code;
-  if (code == 0) return "";
+  uint16_t last = display::state.error_code;
+  if (last == 0) return "";
+  uint16_t first = shown_errors.empty() ? last : shown_errors.front();
+  std::string text = "error " + std::to_string(first);
   for (const ErrorMeaning& row : table)
-    if (row.code == code)
-      return "error " + std::to_string(code) + ": " + row.says();
-  return "error " + std::to_string(code);
+    if (row.code == first) text += ": " + row.says();
+  if (first != last) text += followed(first, last);
+  return text + help_hint();
 }
 
 }  // namespace
+
+void watch_shown_errors() {
+  shown_errors.clear();
+  set_key_wait_watch(keep_shown_error);
+}
 
 std::string viewer_error_note() { return note(kViewerErrors); }
 std::string dump_error_note() { return note(kDumpErrors); }

@@ -15,4 +15,9 @@
 std::string viewer_error_note();
 std::string dump_error_note();
 
+// Has the entry keep the error numbers a run shows (set_key_wait_watch),
+// so that the note explains the first of several: 1616, then the 443 that
+// followed from it.
+void watch_shown_errors();
+
 #endif  // ENTRIES_HOST_ERROR_NOTES_H_

@@ -8,5 +8,6 @@
 int main(int argc, char** argv) {
   machine_start(argc, argv);
   set_error_note(dump_error_note);
+  watch_shown_errors();
   grafdump::dump_main();
 }

@@ -31,6 +31,8 @@ MAY_INCLUDE = {
     # it takes the viewer's constants headers (below).
     "tools/pcsim": ["tools/pcl/", SEAM, "platform/host/"] + VIEWER_CONSTANTS,
     "tools/monitor": [SEAM, "platform/host/"],
+    # The pixel encoder stands alone but for the host's one number parser.
+    "tools/pixels": ["platform/host/storage/parse_integer.h"],
     "tools/pcl": [],
     "display": [SEAM],
     # The one exception: on the host a seam header takes the hardware

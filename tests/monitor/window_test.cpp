@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -425,6 +426,63 @@ TEST_F(Window, SmoothBlendsNeighbouringPixels) {
         !is(window, x, 200, 0xFF, 0xFF, 0xFF))
       ++blended;
   EXPECT_GT(blended, 0) << "no blend at the stripes' edge";
+}
+
+// A machine that cannot be read is not shown: the title says why and the
+// window holds the reason's text alone, light grey on black, until the
+// machine can be read again.
+TEST_F(Window, AMachineThatCannotBeReadIsSaidSoAndNotShown) {
+  m_.pcsim({"mode", "19"});
+  const GraphicsMode& g = graphics_mode(19);
+  m_.draw(test_pattern(g), g.width, g.height);
+  std::vector<Watcher> watchers;
+  watchers.push_back({watch({"--scale", "1", "--square"}), 1, true});
+  ASSERT_FALSE(watchers[0].monitor->window().empty());
+  ASSERT_EQ(wait_for_screen(m_, watchers)[0], 0);
+  const Monitor& monitor = *watchers[0].monitor;
+  const std::string dir = m_.machine_dir.path;
+  const std::string state = read_file(dir + "/state");
+
+  const struct {
+    const char* change;
+    std::function<void()> make;
+    std::string says;
+  } changes[] = {
+      {"a damaged state", [&] { write_file(dir + "/state", "damaged"); },
+       dir + "/state: not a machine state file"},
+      {"the directory removed", [&] { std::filesystem::remove_all(dir); },
+       "the machine directory " + dir + " is gone"},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.change);
+    c.make();
+    const std::string title = "pcsim monitor \u2014 " + c.says;
+    long text = 0, other = -1;
+    for (auto deadline = std::chrono::steady_clock::now() + kLimit;
+         !(text > 0 && other == 0) && before(deadline); pause_a_little()) {
+      PngPicture window;
+      if (monitor.title() != title ||
+          !monitor.grab(m_.work_dir.path + "/window.png", &window))
+        continue;
+      text = other = 0;
+      for (int y = 0; y < window.height; ++y)
+        for (int x = 0; x < window.width; ++x) {
+          int r = window.at(x, y, 0);
+          bool grey = r == 0xAA && window.at(x, y, 1) == 0xAA &&
+                      window.at(x, y, 2) == 0xAA;
+          bool black =
+              r == 0 && window.at(x, y, 1) == 0 && window.at(x, y, 2) == 0;
+          text += grey;
+          other += !grey && !black;
+        }
+    }
+    EXPECT_EQ(monitor.title(), title);
+    EXPECT_GT(text, 0) << "no reason shown";
+    EXPECT_EQ(other, 0) << "the screen still shows";
+    std::filesystem::create_directories(dir);
+    write_file(dir + "/state", state);
+    EXPECT_EQ(wait_for_screen(m_, watchers)[0], 0) << "not shown again";
+  }
 }
 
 TEST_F(Window, KeysTypedInTheWindowEndAWaitKeyAndReachTheBuffer) {

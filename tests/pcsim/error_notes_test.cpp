@@ -2,11 +2,13 @@
 // number either program ends with on the host, caused by the run that
 // causes it, has its line on standard error saying what it means and what
 // was asked of DOS; standard output holds the numbers as before.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/pty_process.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -70,13 +72,35 @@ TEST(ErrorNotes, EachNumberIsExplainedOnStandardError) {
        "COLOR=, "
        "WINDOW= and PORT=)"},
       // 1616 never ends a run: the option's digits are then taken as one
-      // without '='.
+      // without '='. The note explains the first number.
       {{},
        {"grafdump", "PORT=999999"},
        {"1616", "443"},
+       "grafdump: error 1616: a number above 32767 or below -32767, or of "
+       "more than five digits; the 443 after it followed from it (the digits "
+       "left behind were read as an option without '=')"},
+      {{},
+       {"grafdump", "COLOR=40000"},
+       {"1616", "443"},
+       "grafdump: error 1616: a number above 32767 or below -32767, or of "
+       "more than five digits; the 443 after it followed from it (the digits "
+       "left behind were read as an option without '=')"},
+      // The habits of other systems: the help page is "?".
+      {{},
+       {"grafdump", "--help"},
+       {"443"},
        "grafdump: error 443: an option without '=' (the options are ASPECT=, "
-       "COLOR=, "
-       "WINDOW= and PORT=)"},
+       "COLOR=, WINDOW= and PORT=); grafdump ? shows the help page"},
+      {{},
+       {"viewpict", "--help"},
+       {"11"},
+       "viewpict: error 11: no file C:\\--HELP.PCX (C: is {W}); viewpict ? "
+       "shows the help page"},
+      {{},
+       {"viewpict", "-h"},
+       {"11"},
+       "viewpict: error 11: no file C:\\-H.PCX (C: is {W}); viewpict ? shows "
+       "the help page"},
       {{{"lpt", "1", "/dev/full"}},
        {"grafdump"},
        {"4004"},
@@ -132,6 +156,42 @@ TEST(ErrorNotes, ARunWithoutAnErrorAddsNothing) {
     EXPECT_EQ(r.exit_code, 0) << program[0];
     EXPECT_EQ(r.err, "") << program[0];
   }
+}
+
+// A drive prefix past the last drive is passed over, as designed, and the
+// user at a terminal is told what was opened instead; a script is not. A
+// prefix the viewer takes says nothing.
+TEST(ErrorNotes, APrefixPastTheLastDriveIsToldAtATerminal) {
+  TestMachine m;
+  m.pcsim({"mode", "4"});
+  std::string picture =
+      read_file(std::string(SOURCE_DIR) + "/samples/SUNSET.PCX");
+  write_file(m.work_dir.path + "/SUNSET.PCX", picture);
+  const std::string note =
+      "viewpict: F: is not among the drives A: to E:, so the viewer opened "
+      "C:\\SUNSET.PCX instead";
+  auto at_terminal = [&](const std::vector<std::string>& args) {
+    PtyProcess run(args, {"PCSIM_MACHINE=" + m.machine_dir.path},
+                   m.work_dir.path, 24, 80, false, 30);
+    return run.finish();
+  };
+  PtyResult shown = at_terminal({"viewpict", "F:SUNSET"});
+  EXPECT_EQ(shown.exit_code, 0);
+  EXPECT_NE(shown.output.find(note), std::string::npos) << shown.output;
+  PtyResult waited = at_terminal({"viewpict", "WAIT", "NO", "f:SUNSET"});
+  EXPECT_EQ(waited.exit_code, 0);
+  EXPECT_NE(waited.output.find(note), std::string::npos) << waited.output;
+
+  RunResult piped = m.run({"viewpict", "F:SUNSET"});
+  EXPECT_EQ(piped.exit_code, 0);
+  EXPECT_EQ(piped.err, "");
+
+  TempDir f;
+  write_file(f.path + "/SUNSET.PCX", picture);
+  m.pcsim({"mount", "F:", f.path});
+  PtyResult taken = at_terminal({"viewpict", "F:SUNSET"});
+  EXPECT_EQ(taken.exit_code, 0);
+  EXPECT_EQ(taken.output.find("viewpict:"), std::string::npos) << taken.output;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <random>
@@ -217,6 +218,81 @@ TEST(Faults, ADiskThatFillsWhileSavingKeepsThePreviousState) {
   std::filesystem::remove(disk.place.path + "/filler");
   EXPECT_EQ(run({"viewpict", "PIC"}).exit_code, 0);
   EXPECT_NE(loaded_state(read_file(machine + "/state")), loaded_state(state));
+}
+
+}  // namespace
+
+namespace {
+
+// Fills what is left of `disk`'s file system.
+void fill(const SmallDisk& disk) {
+  std::vector<char> block(64 * 1024, 'x');
+  int fd =
+      open((disk.place.path + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
+  ASSERT_GE(fd, 0);
+  while (write(fd, block.data(), block.size()) > 0) {
+  }
+  close(fd);
+}
+
+std::vector<std::string> names_in(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// An output file that does not fit on its disk fails in one line, leaves
+// the old file whole (or none, where there was none) and the machine as it
+// was; with room again it is written in the old file's place, with its
+// permissions, through a link to it.
+TEST(Faults, AnOutputFileThatDoesNotFitLeavesTheOldFileAndTheMachine) {
+  SmallDisk disk("1m");
+  if (!disk.mounted) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+  TestMachine m;
+  m.pcsim({"mode", "4"});
+  write_file(m.work_dir.path + "/PIC.PCX", picture_file(40, 0x30));
+  const std::string out = disk.place.path + "/out";
+  const std::string state_path = m.machine_dir.path + "/state";
+  const std::vector<std::vector<std::string>> commands = {
+      {"view", "PIC.PCX", out + ".png"},
+      {"screenshot", out + ".png"},
+      {"pixels", out + ".pgm"},
+      {"memory", "save", "B800", out + ".bin"},
+  };
+  write_file(out + ".png", "old picture");
+  write_file(out + ".pgm", "old pixels");
+  chmod((out + ".pgm").c_str(), 0600);
+  fill(disk);
+  const std::vector<std::string> names = names_in(disk.place.path);
+  const std::string state = read_file(state_path);
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command[0]);
+    std::vector<std::string> args = {"pcsim"};
+    args.insert(args.end(), command.begin(), command.end());
+    RunResult r = m.run(args);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "pcsim " + command[0] + ": cannot write " +
+                         command.back() + ": No space left on device\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(read_file(state_path) == state) << "the machine changed";
+    EXPECT_EQ(names_in(disk.place.path), names);
+  }
+  EXPECT_EQ(read_file(out + ".png"), "old picture");
+  EXPECT_EQ(read_file(out + ".pgm"), "old pixels");
+
+  std::filesystem::remove(disk.place.path + "/filler");
+  std::filesystem::create_symlink(out + ".png", disk.place.path + "/link.png");
+  m.pcsim({"screenshot", disk.place.path + "/link.png"});
+  EXPECT_TRUE(std::filesystem::is_symlink(disk.place.path + "/link.png"));
+  EXPECT_EQ(read_file(out + ".png").substr(1, 3), "PNG");
+  m.pcsim({"pixels", out + ".pgm"});
+  EXPECT_EQ(read_file(out + ".pgm").substr(0, 2), "P5");
+  EXPECT_EQ(std::filesystem::status(out + ".pgm").permissions(),
+            std::filesystem::perms(0600));
+  EXPECT_EQ(names_in(disk.place.path),
+            (std::vector<std::string>{"link.png", "out.pgm", "out.png"}));
 }
 
 }  // namespace

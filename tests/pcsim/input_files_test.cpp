@@ -1,8 +1,10 @@
 // The files pcsim reads at a user's word (draw's PGM, preview's printer
-// bytes, palettes, video memory): a pipe is read to its end like a file; a
-// directory, an endless device and a FIFO that nobody writes to are
-// refused with one line.
+// bytes, palettes, video memory, view's picture): a pipe is read to its end
+// like a file; a directory, an endless device and a FIFO that nobody writes
+// to, or whose writer sends nothing, are refused with one line.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -48,8 +50,14 @@ TEST(InputFiles, EndlessAndSilentInputsEndInOneLine) {
   m.pcsim({"mode", "19"});
   const std::string fifo = m.work_dir.path + "/fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  // The FIFO's cases again with a writer that holds it open and sends
+  // nothing, for as long as the runs take.
+  const std::string silent = m.work_dir.path + "/silent";
+  ASSERT_EQ(mkfifo(silent.c_str(), 0644), 0);
+  int writer = open(silent.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
   const struct {
-    std::vector<std::string> args;  // the input last but for preview's output
+    std::vector<std::string> args;
     std::string why;
   } cases[] = {
       {{"palette", "load", "/dev/zero"}, "longer than 1048576 bytes"},
@@ -60,12 +68,17 @@ TEST(InputFiles, EndlessAndSilentInputsEndInOneLine) {
       {{"memory", "load", "A000:0", fifo}, "a FIFO that sent nothing"},
       {{"draw", fifo}, "a FIFO that sent nothing"},
       {{"preview", fifo, "a.png"}, "a FIFO that sent nothing"},
+      {{"view", fifo}, "a FIFO that sent nothing"},
+      {{"palette", "load", silent}, "a FIFO that sent nothing"},
+      {{"memory", "load", "A000:0", silent}, "a FIFO that sent nothing"},
+      {{"draw", silent}, "a FIFO that sent nothing"},
+      {{"preview", silent, "a.png"}, "a FIFO that sent nothing"},
+      {{"view", silent, "a.png"}, "a FIFO that sent nothing"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = {"pcsim"};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    SCOPED_TRACE(args[1] + " " +
-                 args[args.size() - (args[1] == "preview" ? 2 : 1)]);
+    SCOPED_TRACE(::testing::PrintToString(args));
     // The old readers ran until memory or the time ran out.
     RunResult r = m.run(args, "", 20000);
     EXPECT_FALSE(r.timed_out);
@@ -74,6 +87,7 @@ TEST(InputFiles, EndlessAndSilentInputsEndInOneLine) {
     EXPECT_NE(r.err.find(c.why), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
   }
+  close(writer);
 }
 
 }  // namespace

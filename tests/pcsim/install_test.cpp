@@ -1,9 +1,11 @@
 // The install through the real cmake: the programs (and the window
 // monitor beside pcsim where it is built), their manual pages
-// (rendered by man without a warning) and pcsim's completion, which bash
-// and zsh load and which completes commands, files and the words of each
-// command as the installed pcsim tells them (tests/pcsim/manual_test.cpp
-// checks the pages' words against pcsim's tables).
+// (rendered by man without a warning, every example as written), the
+// sample pictures the pages' examples show, and pcsim's completion, which
+// bash and zsh load and which completes commands, files and the words of
+// each command as the installed pcsim tells them
+// (tests/pcsim/manual_test.cpp checks the pages' words against pcsim's
+// tables).
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,9 +73,14 @@ TempDir* Install::prefix_ = nullptr;
 RunResult Install::installed_;
 
 TEST_F(Install, PutsTheProgramsManualPagesCompletionAndDosPrograms) {
-  for (const char* program : {"viewpict", "grafdump", "pcsim"})
+  for (const char* program : {"viewpict", "grafdump", "pcsim", "pcsim-pixels"})
     EXPECT_EQ(access(at(std::string("bin/") + program).c_str(), X_OK), 0)
         << program;
+  // The pixel encoder beside pcsim, which starts it, runs where installed.
+  RunResult pixels = run_program({at("bin/pcsim-pixels"), "sixel", "1", "6"},
+                                 std::string(18, '\0'));
+  EXPECT_EQ(pixels.exit_code, 0) << pixels.err;
+  EXPECT_EQ(pixels.out.rfind("\x1bP", 0), 0u);
   // The window monitor beside pcsim, where it is built.
   EXPECT_EQ(access(at("bin/pcsim-monitor").c_str(), X_OK) == 0,
             exists(BIN_DIR "/pcsim-monitor"));
@@ -108,6 +115,94 @@ TEST_F(Install, ManRendersEveryPageWithoutAWarning) {
     EXPECT_EQ(r.err, "") << page;
     EXPECT_NE(r.out.find("NAME"), std::string::npos) << page;
     EXPECT_NE(r.out.find("SYNOPSIS"), std::string::npos) << page;
+  }
+}
+
+// The manual page's example, from the installed samples' directory.
+TEST_F(Install, TheSamplesAreWhereTheManualPageShowsThem) {
+  std::string samples = at("share/pcgraphics/samples");
+  for (const char* name : {"SUNSET.PCX", "SUNSET19.PCX"})
+    EXPECT_EQ(read_file(samples + "/" + name),
+              read_file(std::string(SOURCE_DIR) + "/samples/" + name))
+        << name;
+  std::string page = read_file(at("share/man/man1/viewpict.1"));
+  EXPECT_NE(page.find("\ncd /usr/local/share/pcgraphics/samples\nviewpict "
+                      "SUNSET\n"),
+            std::string::npos);
+  TestMachine m;
+  m.pcsim({"mode", "4"});
+  RunResult shown =
+      run_program({at("bin/viewpict"), "SUNSET"}, "",
+                  {"PCSIM_MACHINE=" + m.machine_dir.path}, samples);
+  EXPECT_EQ(shown.exit_code, 0) << shown.out << shown.err;
+  std::vector<uint8_t> pixels = m.pixels();
+  EXPECT_NE(std::count(pixels.begin(), pixels.end(), 0), long(pixels.size()));
+}
+
+// The text a roff line shows: its escapes as man renders them (\e a
+// backslash, \- a hyphen, fonts dropped), blanks run together.
+std::string shown_text(const std::string& roff) {
+  std::string text;
+  for (size_t i = 0; i < roff.size(); ++i) {
+    if (roff[i] != '\\' || i + 1 == roff.size()) {
+      text += roff[i];
+      continue;
+    }
+    char next = roff[++i];
+    if (next == 'e' || next == '\\')
+      text += '\\';
+    else if (next == '-')
+      text += '-';
+    else if (next == 'f')
+      ++i;  // \fB, \fI, \fR, \fP
+    else if (next != '&')
+      text += next;
+  }
+  return text;
+}
+
+std::string blanks_joined(const std::string& text) {
+  std::string joined;
+  for (char c : text) {
+    bool blank = c == ' ' || c == '\n' || c == '\t';
+    if (blank && (joined.empty() || joined.back() == ' ')) continue;
+    joined += blank ? ' ' : c;
+  }
+  return joined;
+}
+
+// Each line between .EX and .EE, and each quoted example in a paragraph
+// (.B "..." and .BR "..."), is on the rendered page as the source has it.
+TEST_F(Install, EveryExampleRendersAsWritten) {
+  if (find_program("man").empty()) GTEST_SKIP() << "man is not installed";
+  for (const char* page : {"viewpict", "grafdump", "pcsim"}) {
+    std::string path = at(std::string("share/man/man1/") + page + ".1");
+    RunResult r = run_program(
+        {find_program("man"), "-l", path}, "",
+        {"MANWIDTH=1000", "MAN_KEEP_FORMATTING=", "LC_ALL=C.UTF-8"});
+    ASSERT_EQ(r.exit_code, 0) << page;
+    std::string rendered = blanks_joined(r.out);
+    std::string source = read_file(path);
+    std::vector<std::string> examples;
+    bool in_example = false;
+    for (size_t at = 0, end; at < source.size(); at = end + 1) {
+      end = source.find('\n', at);
+      if (end == std::string::npos) end = source.size();
+      std::string line = source.substr(at, end - at);
+      if (line == ".EX" || line == ".EE") {
+        in_example = line == ".EX";
+      } else if (in_example) {
+        examples.push_back(shown_text(line));
+      } else if (line.rfind(".B \"", 0) == 0 || line.rfind(".BR \"", 0) == 0) {
+        size_t open = line.find('"');
+        examples.push_back(shown_text(
+            line.substr(open + 1, line.find('"', open + 1) - open - 1)));
+      }
+    }
+    EXPECT_GE(examples.size(), 4u) << page;
+    for (const std::string& example : examples)
+      EXPECT_NE(rendered.find(blanks_joined(example)), std::string::npos)
+          << page << ": " << example;
   }
 }
 

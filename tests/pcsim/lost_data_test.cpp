@@ -2,9 +2,12 @@
 // every run. The settings file keeps its comments and the order of its
 // lines through every change pcsim makes; a comment after a value is
 // refused as such; a read-only settings or state file stops the run
-// instead of being replaced; a symbolic link is followed, not replaced.
+// instead of being replaced; a symbolic link is followed, not replaced,
+// and so is one at an output file; an output file the shell opened keeps
+// what it held.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -237,6 +240,41 @@ TEST(LostData, ASymbolicLinkIsFollowedNotReplaced) {
     }
     EXPECT_FALSE(fs::exists(m.machine_dir.path + "/" + file + ".new"));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// An output file named through a link is replaced where the link points,
+// the link kept; one the shell opened (/dev/stdout) keeps what went to it
+// before; nothing is left beside either.
+TEST(LostData, AnOutputFileKeepsItsLinkAndWhatTheShellWrote) {
+  TestMachine m;
+  m.pcsim({"mode", "4"});
+  const std::string dir = m.work_dir.path;
+  fs::create_directories(dir + "/kept");
+  write_file(dir + "/kept/shot.png", "old");
+  fs::create_symlink("kept/shot.png", dir + "/shot.png");
+  m.pcsim({"screenshot", "shot.png"});
+  EXPECT_TRUE(fs::is_symlink(dir + "/shot.png"));
+  EXPECT_EQ(read_file(dir + "/kept/shot.png").substr(1, 3), "PNG");
+
+  const std::string pcsim = BIN_DIR "/pcsim";
+  RunResult r = m.run({"/bin/sh", "-c",
+                       "echo before >> out.pgm; " + pcsim +
+                           " pixels /dev/stdout >> out.pgm; " + pcsim +
+                           " pixels /dev/stdout > out2.pgm"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const std::string pixels = read_file(dir + "/out2.pgm");
+  EXPECT_EQ(pixels.substr(0, 2), "P5");
+  EXPECT_EQ(read_file(dir + "/out.pgm"), "before\n" + pixels);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(dir))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"kept", "out.pgm", "out2.pgm",
+                                             "shot.png", "shot.png"}));
 }
 
 }  // namespace

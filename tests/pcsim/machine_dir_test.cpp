@@ -226,11 +226,11 @@ TEST(Pcsim, UsageErrorsTouchNothing) {
   EXPECT_TRUE(directory_entries(m.machine_dir.path).empty());
 }
 
-TEST(Pcsim, EveryCommandHasHelp) {
-  TestMachine m;
+// The commands `pcsim --help` lists: each line begins with two blanks and
+// the command's name.
+std::vector<std::string> command_names(const TestMachine& m) {
   RunResult list = m.run({"pcsim", "--help"});
-  ASSERT_EQ(list.exit_code, 0);
-  // Each command's line begins with two blanks and its name.
+  EXPECT_EQ(list.exit_code, 0);
   std::vector<std::string> names;
   for (size_t at = 0; (at = list.out.find("\n  ", at)) != std::string::npos;) {
     at += 3;
@@ -239,6 +239,12 @@ TEST(Pcsim, EveryCommandHasHelp) {
           list.out.substr(at, list.out.find_first_of(" \n", at) - at));
   }
   EXPECT_GE(names.size(), 17u) << list.out;
+  return names;
+}
+
+TEST(Pcsim, EveryCommandHasHelp) {
+  TestMachine m;
+  std::vector<std::string> names = command_names(m);
   for (const std::string& name : names) {
     RunResult r = m.run({"pcsim", name, "--help"});
     EXPECT_EQ(r.exit_code, 0) << name;
@@ -251,6 +257,34 @@ TEST(Pcsim, EveryCommandHasHelp) {
   EXPECT_EQ(help.exit_code, 0) << help.err;
   EXPECT_EQ(help.out.rfind("usage: pcsim help [COMMAND]\n", 0), 0u) << help.out;
   EXPECT_TRUE(directory_entries(m.machine_dir.path).empty());
+}
+
+// An option a command does not have is named, wherever it stands; the
+// texts of type and lpt-send are keys and bytes, a '-' among them.
+TEST(Pcsim, EveryCommandNamesAnUnknownOption) {
+  TestMachine m;
+  for (const std::string& name : command_names(m)) {
+    if (name == "type" || name == "lpt-send") continue;
+    const struct {
+      std::vector<std::string> args;
+      std::string option;
+    } cases[] = {{{"--corp", "FILE"}, "--corp"}, {{"1", "-c"}, "-c"}};
+    for (const auto& c : cases) {
+      std::vector<std::string> full = {"pcsim", name};
+      full.insert(full.end(), c.args.begin(), c.args.end());
+      RunResult r = m.run(full);
+      EXPECT_EQ(r.exit_code, 2) << name;
+      EXPECT_EQ(r.err.rfind("pcsim " + name + ": no option \"" + c.option +
+                                "\" (usage: pcsim " + name,
+                            0),
+                0u)
+          << r.err;
+      EXPECT_TRUE(one_line(r.err)) << r.err;
+    }
+  }
+  EXPECT_TRUE(directory_entries(m.machine_dir.path).empty());
+  EXPECT_EQ(m.run({"pcsim", "type", "-x"}).exit_code, 0);
+  EXPECT_EQ(m.run({"pcsim", "lpt-send", "1", "--"}).exit_code, 0);
 }
 
 TEST(Pcsim, SettingsArePlainTextAndKept) {

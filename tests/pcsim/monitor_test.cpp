@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -320,6 +322,55 @@ TEST(Monitor, AWaitingProgramAndTheMonitorOutliveOutsideWrites) {
     ASSERT_TRUE(monitor.shows("monitor ended 0")) << monitor.pane();
     EXPECT_EQ(monitor.variable("alternate_on"), "0\n");
   }
+}
+
+// A machine that cannot be shown is not: the monitor says why in its
+// title line, with nothing of the last screen, takes no keys for it (a
+// key would make a removed machine anew), shows the machine again when it
+// can, and says why in a line when it ends without it.
+TEST(Monitor, TheTerminalMonitorSaysWhenTheMachineCannotBeShown) {
+  if (access(kTmux, X_OK) != 0) GTEST_SKIP() << "no tmux";
+  TestMachine m;
+  put_picture(m);
+  const std::string dir = m.machine_dir.path;
+  EXPECT_EQ(m.run({"viewpict", "SUNSET19"}).exit_code, 0);
+  const std::string state = read_file(dir + "/state");
+  Tmux monitor(in_machine(
+      m, "pcsim monitor --terminal; echo monitor ended $?; sleep 60"));
+  const std::string half_block = "\xE2\x96\x80";
+  ASSERT_TRUE(monitor.shows(half_block)) << monitor.pane();
+
+  const struct {
+    const char* change;
+    std::function<void()> make;
+    std::string says;
+  } changes[] = {
+      {"a damaged state", [&] { write_file(dir + "/state", "damaged"); },
+       dir + "/state: not a machine state file (Ctrl-] ends)"},
+      {"the directory removed", [&] { std::filesystem::remove_all(dir); },
+       "the machine directory " + dir + " is gone (Ctrl-] ends)"},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.change);
+    c.make();
+    ASSERT_TRUE(monitor.shows(c.says)) << monitor.pane();
+    EXPECT_EQ(monitor.pane().find(half_block), std::string::npos);
+    monitor.run({"send-keys", "x"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::filesystem::create_directories(dir);
+    write_file(dir + "/state", state);
+    ASSERT_TRUE(monitor.shows(half_block)) << monitor.pane();
+    EXPECT_EQ(m.pcsim({"keys"}).out, "") << "a key went to the machine";
+  }
+  std::filesystem::remove_all(dir);
+  ASSERT_TRUE(monitor.shows(" is gone")) << monitor.pane();
+  monitor.run({"send-keys", "C-]"});
+  ASSERT_TRUE(monitor.shows("monitor ended 1")) << monitor.pane();
+  EXPECT_NE(monitor.pane().find("pcsim monitor: the machine directory " + dir +
+                                " is gone\nmonitor ended 1"),
+            std::string::npos)
+      << monitor.pane();
+  EXPECT_FALSE(std::filesystem::exists(dir));
 }
 
 }  // namespace

@@ -228,52 +228,131 @@ TEST(PreviewFormats, StandardInputAndOutputTakeOnePage) {
             "name an output file to get each page\n");
 }
 
-// The README's recipe for a picture of more colours than inks: dithered to
-// two colours with netpbm and drawn in mode 6, a white-background picture
-// prints ink on white with COLOR=-1 (colour 0, the dark dots), and the
-// default COLOR prints the white instead; WINDOW=0,0,0,0 prints all 640
-// columns, ASPECT=1,1,1,2 each row twice.
+// The README's recipe for a photograph: its first command block after
+// "### Printing a photograph", as a shell script.
+std::string photograph_recipe() {
+  std::string readme = read_file(std::string(SOURCE_DIR) + "/README.md");
+  size_t at = readme.find("### Printing a photograph");
+  at = readme.find("\n    ", at);
+  std::string script;
+  while (at != std::string::npos && readme.compare(at, 5, "\n    ") == 0) {
+    size_t end = readme.find('\n', at + 1);
+    script += readme.substr(at + 5, end - at - 5) + "\n";
+    at = end;
+  }
+  return script;
+}
+
+// The ink of a print as PBM dots: the bounding box of the black dots and
+// the share of black in the whole page.
+struct Ink {
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+  double share = 0;
+};
+Ink ink_of(const Netpbm& dots) {
+  Ink ink;
+  size_t black = 0, stride = (dots.width + 7) / 8;
+  for (int y = 0; y < dots.height; ++y)
+    for (int x = 0; x < dots.width; ++x)
+      if ((dots.data[y * stride + x / 8] >> (7 - x % 8)) & 1) {
+        ++black;
+        ink.left = std::min(ink.left, x);
+        ink.right = std::max(ink.right, x);
+        ink.top = std::min(ink.top, y);
+        ink.bottom = std::max(ink.bottom, y);
+      }
+  ink.share = double(black) / (double(dots.width) * dots.height);
+  return ink;
+}
+
+// Runs the recipe on photo.pcx in `m`'s work directory, with `color` in
+// place of its COLOR=-1, and reads the print's dots.
+bool print_recipe(const TestMachine& m, const std::string& color,
+                  Netpbm* dots) {
+  std::string recipe = photograph_recipe();
+  size_t at = recipe.find("COLOR=-1");
+  EXPECT_NE(at, std::string::npos) << recipe;
+  if (at == std::string::npos) return false;
+  recipe.replace(at, 8, color);
+  RunResult print = shell(
+      m,
+      "set -e\nrm -f print.prn photo.pdf\npcsim lpt 1 print.prn\n{\n" + recipe +
+          "} >/dev/null\n"
+          "pcsim preview --crop lpt1 print.png >/dev/null\n"
+          "pngtopnm print.png\n",
+      "");
+  EXPECT_EQ(print.exit_code, 0) << recipe << print.err;
+  return print.exit_code == 0 && parse_netpbm(print.out, dots);
+}
+
+bool have_recipe_tools() {
+  for (const char* tool : {"pamditherbw", "pngtopnm", "pnmpad", "pamscale"})
+    if (!have(tool)) return false;
+  return true;
+}
+
+// The recipe dithers the picture to two colours and draws it in mode 17: a
+// white-background picture prints ink on white with COLOR=-1 (colour 0,
+// the dark dots), and the default COLOR prints the white instead;
+// WINDOW=0,0,0,0 prints all 640 columns and 480 rows.
 TEST(PreviewFormats, ADitheredPicturePrintsInkOnWhiteWithColorMinusOne) {
-  if (!have("pamditherbw") || !have("pngtopnm"))
+  if (!have_recipe_tools())
     GTEST_SKIP() << "netpbm is not installed (apt-get install netpbm)";
   TestMachine m;
   RunResult picture = shell(
       m,
       "pgmramp -lr 160 100 | pamfunc -divisor 2"
       " | pnmpad -white -left 80 -right 80 -top 50 -bottom 50 | ppmtopcx -8bit "
-      "> photo.pcx"
-      " && pcsim mode 6"
-      " && pcxtoppm photo.pcx | ppmtopgm | pamscale -width 640 -height 200"
-      " | pamditherbw | pamtopnm | pamdepth 1 | pcsim draw -");
+      "> photo.pcx");
   ASSERT_EQ(picture.exit_code, 0) << picture.err;
-  const std::vector<uint8_t> screen = m.pixels();
-  const double dark =
-      double(std::count(screen.begin(), screen.end(), 0)) / screen.size();
-  ASSERT_GT(dark, 0.1);
-  ASSERT_LT(dark, 0.3);
+  double dark = -1;
   for (const char* color : {"COLOR=-1", "COLOR=0"}) {
     SCOPED_TRACE(color);
-    RunResult print =
-        shell(m, std::string("rm -f print.prn && pcsim lpt 1 print.prn"
-                             " && pcsim lpt-send 1 '\\e*t150R\\e*r1A'"
-                             " && grafdump WINDOW=0,0,0,0 ASPECT=1,1,1,2 ") +
-                     color +
-                     " >/dev/null && pcsim lpt-send 1 '\\e*rB\\f'"
-                     " && pcsim preview --crop print.prn print.png >/dev/null"
-                     " && pngtopnm print.png");
-    ASSERT_EQ(print.exit_code, 0) << print.err;
     Netpbm dots;
-    ASSERT_TRUE(parse_netpbm(print.out, &dots));
-    // All 640 columns and a zero byte after them, every row twice.
+    ASSERT_TRUE(print_recipe(m, color, &dots));
+    if (dark < 0) {
+      const std::vector<uint8_t> screen = m.pixels();
+      dark =
+          double(std::count(screen.begin(), screen.end(), 0)) / screen.size();
+      ASSERT_GT(dark, 0.1);
+      ASSERT_LT(dark, 0.3);
+    }
+    // All 640 columns and a zero byte after them, every row once.
     EXPECT_EQ(dots.width, 648);
-    EXPECT_EQ(dots.height, 400);
-    size_t black = 0, stride = (dots.width + 7) / 8;
-    for (int y = 0; y < dots.height; ++y)
-      for (int x = 0; x < dots.width; ++x)
-        black += (dots.data[y * stride + x / 8] >> (7 - x % 8)) & 1;
-    const double ink = double(black) / (double(dots.width) * dots.height);
+    EXPECT_EQ(dots.height, 480);
     // Within the dither's give, and the zero byte at each row's end.
-    EXPECT_NEAR(ink, color == std::string("COLOR=-1") ? dark : 1 - dark, 0.1);
+    EXPECT_NEAR(ink_of(dots).share,
+                color == std::string("COLOR=-1") ? dark : 1 - dark, 0.1);
+  }
+}
+
+// A portrait and a landscape photograph print in their proportions: the
+// printed dots' box has the photograph's aspect within 2 %.
+TEST(PreviewFormats, ThePhotographRecipeKeepsProportions) {
+  if (!have_recipe_tools())
+    GTEST_SKIP() << "netpbm is not installed (apt-get install netpbm)";
+  const struct {
+    int width, height;
+  } photos[] = {{512, 600}, {800, 450}, {300, 900}};
+  for (const auto& photo : photos) {
+    SCOPED_TRACE(std::to_string(photo.width) + " x " +
+                 std::to_string(photo.height));
+    TestMachine m;
+    // Dark everywhere, so that ink reaches every edge of the picture.
+    RunResult picture =
+        shell(m, "pgmramp -diag " + std::to_string(photo.width) + " " +
+                     std::to_string(photo.height) +
+                     " | pamfunc -multiplier=0.6 | ppmtopcx -8bit > photo.pcx");
+    ASSERT_EQ(picture.exit_code, 0) << picture.err;
+    Netpbm dots;
+    ASSERT_TRUE(print_recipe(m, "COLOR=-1", &dots));
+    Ink ink = ink_of(dots);
+    ASSERT_GE(ink.right, ink.left);
+    double printed =
+        double(ink.right - ink.left + 1) / double(ink.bottom - ink.top + 1);
+    double asked = double(photo.width) / photo.height;
+    EXPECT_NEAR(printed / asked, 1.0, 0.02)
+        << ink.right - ink.left + 1 << " x " << ink.bottom - ink.top + 1;
   }
 }
 

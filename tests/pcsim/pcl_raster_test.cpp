@@ -209,7 +209,9 @@ TEST_P(CompressionMethod, RendersTheDotsSent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, CompressionMethod,
-                         ::testing::Values(0, 1, 2, 3));
+                         ::testing::Values(0, 1, 2, 3), [](const auto& info) {
+                           return "Method" + std::to_string(info.param);
+                         });
 
 TEST(PclRaster, SourceWidthClipsAndPadsRows) {
   Bitmap b = test_bitmap(45, 12);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/png_reading.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -122,6 +123,37 @@ TEST(Screen, ScreenshotIsAPngOfTheScreen) {
     EXPECT_EQ(png.substr(1, 3), "PNG") << c.mode;
     EXPECT_EQ(big_endian(png, 16), c.width) << c.mode;
     EXPECT_EQ(big_endian(png, 20), c.height) << c.mode;
+  }
+}
+
+// Mode 7 underlines an attribute whose low three bits are 001 on the last
+// of the cell's 16 lines, as a VGA does, and nowhere else; blanks show it
+// alone.
+TEST(Screen, MonochromeUnderlineIsOnTheCellsLastLine) {
+  TestMachine m;
+  m.pcsim({"mode", "7"});
+  const uint8_t attributes[] = {0x01, 0x07, 0x09, 0x70};
+  std::string memory(0x8000, '\0');
+  for (size_t i = 0; i < std::size(attributes); ++i) {
+    memory[i * 2] = ' ';
+    memory[i * 2 + 1] = char(attributes[i]);
+  }
+  std::string cells = m.work_dir.path + "/cells.bin";
+  write_file(cells, memory);
+  m.pcsim({"memory", "load", "B000", cells});
+  std::string file = m.work_dir.path + "/shot.png";
+  m.pcsim({"screenshot", file});
+  PngPicture shot;
+  ASSERT_TRUE(read_png(file, &shot));
+  ASSERT_EQ(shot.height, 400);
+  for (size_t i = 0; i < std::size(attributes); ++i) {
+    uint8_t background = shot.at(int(i) * 8 + 4, 0);
+    for (int line = 0; line < 16; ++line) {
+      bool lit = shot.at(int(i) * 8 + 4, line) != background;
+      EXPECT_EQ(lit, line == 15 && (attributes[i] & 7) == 1)
+          << "attribute " << std::hex << int(attributes[i]) << std::dec
+          << ", line " << line;
+    }
   }
 }
 

@@ -27,15 +27,20 @@ struct Cell {
   Rgb upper, lower;
 };
 
-// The drawing as lines of cells, following the colour escapes.
+// The drawing as lines of cells, following the colour escapes (and
+// passing over the questions show asks the terminal first).
 std::vector<std::vector<Cell>> parse_drawing(const std::string& text) {
   std::vector<std::vector<Cell>> lines(1);
   Rgb fore, back;
   const std::string block = "\xE2\x96\x80";
   for (size_t i = 0; i < text.size();) {
     if (text.compare(i, 2, "\x1b[") == 0) {
-      size_t end = text.find('m', i);
+      size_t end = text.find_first_of(
+          "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
+          "abcdefghijklmnopqrstuvwxyz{|}~",
+          i + 2);
       std::string code = text.substr(i + 2, end - i - 2);
+      if (text[end] != 'm') code.clear();
       int layer = 0;
       Rgb colour;
       if (code == "0") {

@@ -226,7 +226,9 @@ TEST(ViewAct, WhatCanBeCheckedIsRefusedInOneLineBeforeAnythingChanges) {
        "a picture cannot come from standard input: the viewer opens it by a "
        "DOS name, so give a file"},
       {{"/dev/zero", "x.png"}, "/dev/zero: not a PCX file"},
-      {{"fifo", "x.png"}, "fifo is empty"},
+      {{"fifo", "x.png"},
+       "cannot read fifo: a FIFO that sent nothing within 800 ms (does a "
+       "program write to it?)"},
       {{"p.pcx", "x.jpg"},
        "x.jpg is not a .png name; the screen is written as PNG only, to "
        "OUT.png or to - (standard output)"},

@@ -166,72 +166,92 @@ TEST(View, CropShowsTheTopLeftPartThatTheLargestModeHolds) {
   }
 }
 
+// An 8-bit 320 x 200 picture of few colours and long runs, written as
+// some encoders do, every byte a run of its own: 128,897 bytes, where a
+// plain re-encoding takes a few thousand. `mark` is the byte before its
+// palette, 0Ch where netpbm looks for it.
+std::string poorly_encoded(uint8_t mark) {
+  PcxFields h;
+  h.x_max = 319;
+  h.y_max = 199;
+  h.bytes_per_line = 320;
+  std::vector<uint8_t> data;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) {
+      data.push_back(0xC1);
+      data.push_back(uint8_t((x / 16 + y / 20) % 32));
+    }
+  data.push_back(mark);
+  for (int i = 0; i < 256; ++i)
+    for (int c = 0; c < 3; ++c) data.push_back(uint8_t(i * (c + 3)));
+  return pcx_text(::pcx_file(h, data));
+}
+
+// Every refusal's suggestion, run as it is given on the file it is given
+// for, makes a copy that pcsim view shows: the least lossy that fits.
 TEST(View, TheCopiesThatARefusalSuggestsAreShown) {
   if (!netpbm_installed()) GTEST_SKIP() << "netpbm is not installed";
   TestMachine m;
   const std::string dir = m.work_dir.path;
+  const std::string steps =
+      "pgmramp -lr 320 200 | pamfunc -divisor 40 | pamfunc -multiplier 40 "
+      ">r.pgm && pgmramp -tb 320 200 >g.pgm && rgb3toppm r.pgm g.pgm g.pgm";
   const struct {
     const char* name;
-    std::string make;    // the refused file, made in dir
-    std::string marker;  // what comes before the suggested command
+    std::string make;   // a shell command that writes the refused file
+    std::string bytes;  // or the file itself
+    std::string copy;   // what the refusal offers
+    int mode;           // the copy's mode
+    bool magick;        // read with ImageMagick
   } cases[] = {
-      {"24-bit", "pcxtoppm '" + kSample + "' | ppmtopcx -24bit", "shows: "},
+      {"24-bit of 256 colours", "pcxtoppm '" + kSample + "' | ppmtopcx -24bit",
+       "", "a lossless 8-bit copy", 19, false},
+      {"24-bit of many colours in long runs", steps + " | ppmtopcx -24bit", "",
+       "a 256-colour copy", 19, false},
       {"noise beyond the viewer's limit",
-       "pgmnoise 320 200 | pgmtoppm white | ppmtopcx -8bit", "copy: "},
+       "pgmnoise 320 200 | pgmtoppm white | ppmtopcx -8bit", "",
+       "a smaller copy", 19, false},
+      {"poorly encoded, beyond the viewer's limit", "", poorly_encoded(0x0C),
+       "a lossless 8-bit copy", 19, false},
+      {"no palette mark for netpbm", "", poorly_encoded(0x00),
+       "a lossless 8-bit copy", 19, true},
+      {"two colours at 8 bits, 410 x 480",
+       "pgmramp -lr 410 480 | pgmtopbm -threshold | ppmtopcx -8bit", "",
+       "a 1-bit copy", 17, false},
+      {"16 greys at 8 bits, 640 x 480",
+       "pgmramp -tb 640 480 | pamfunc -divisor 17 | pamfunc -multiplier 17 "
+       "| ppmtopcx -8bit",
+       "", "a 16-colour copy", 18, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_EQ(shell("cd '" + dir + "' && (" + c.make +
-                    ") >'refused file.pcx' 2>/dev/null")
-                  .exit_code,
-              0);
+    if (c.magick && !imagemagick_installed()) continue;
+    if (c.make.empty())
+      write_file(dir + "/refused file.pcx", c.bytes);
+    else
+      ASSERT_EQ(shell("cd '" + dir + "' && (" + c.make +
+                      ") >'refused file.pcx' 2>/dev/null")
+                    .exit_code,
+                0);
     RunResult refused = m.run({"pcsim", "view", "refused file.pcx", "r.png"});
     ASSERT_EQ(refused.exit_code, 1);
-    size_t at = refused.err.find(c.marker);
+    std::string offer = c.copy + " shows";
+    size_t at = refused.err.find(offer);
     ASSERT_NE(at, std::string::npos) << refused.err;
-    std::string command = refused.err.substr(at + c.marker.size());
+    at = refused.err.find(": ", at) + 2;
+    std::string command = refused.err.substr(at);
     command.pop_back();  // the newline
+    EXPECT_EQ(command.rfind(c.magick ? "convert " : "pcxtoppm ", 0), 0u)
+        << command;
+    std::string copy = command.substr(command.rfind('>') + 1);
+    run_program({"/bin/rm", "-f", dir + "/" + copy});
     ASSERT_EQ(
         shell("cd '" + dir + "' && " + command + " 2>/dev/null").exit_code, 0)
         << command;
-    std::string copy = command.substr(command.rfind('>') + 1);
     RunResult shown = m.run({"pcsim", "view", copy, "shown.png"});
-    EXPECT_EQ(shown.exit_code, 0) << shown.err;
-    EXPECT_EQ(shown.out, "mode 19\n");
+    EXPECT_EQ(shown.exit_code, 0) << command << ": " << shown.err;
+    EXPECT_EQ(shown.out, "mode " + std::to_string(c.mode) + "\n");
   }
-}
-
-TEST(View, GhostscriptsPlanarPicturesLookAsNetpbmDecodesThem) {
-  if (!netpbm_installed()) GTEST_SKIP() << "netpbm is not installed";
-  if (shell("gs -h >/dev/null").exit_code != 0)
-    GTEST_SKIP() << "Ghostscript is not installed";
-  TestMachine m;
-  const std::string dir = m.work_dir.path;
-  write_file(dir + "/page.ps",
-             "%!PS\n<< /PageSize [300 180] >> setpagedevice\n"
-             "1 0 0 setrgbcolor 10 10 120 80 rectfill\n"
-             "0 0 1 setrgbcolor 90 60 150 100 rectfill\n"
-             "0 0.6 0 setrgbcolor 20 160 moveto 280 20 lineto 9 setlinewidth "
-             "stroke\n1 1 0 setrgbcolor 230 130 30 0 360 arc fill\nshowpage\n");
-  RunResult made = shell("cd '" + dir +
-                         "' && gs -q -dNOPAUSE -dBATCH "
-                         "-sDEVICE=pcx16 -r72 -sOutputFile=page.pcx page.ps");
-  ASSERT_EQ(made.exit_code, 0) << made.err;
-  expect_view_as_decoded(m, dir + "/page.pcx", 13, 3);
-}
-
-TEST(View, ImageMagickPicturesLookAsNetpbmDecodesThem) {
-  if (!netpbm_installed()) GTEST_SKIP() << "netpbm is not installed";
-  if (!imagemagick_installed()) GTEST_SKIP() << "ImageMagick is not installed";
-  TestMachine m;
-  std::string pcx = m.work_dir.path + "/magick picture.pcx";
-  RunResult made =
-      shell("pcxtoppm '" + kSample +
-            "' | pnmsmooth -width 7 -height 7 2>/dev/null | "
-            "convert ppm:- +dither -colors 256 -type Palette 'pcx:" +
-            pcx + "'");
-  ASSERT_EQ(made.exit_code, 0) << made.err;
-  expect_view_as_decoded(m, pcx, 19, 3);
 }
 
 }  // namespace
@@ -278,6 +298,67 @@ TEST(View, ChoosesTheSmallestModeThatTheFilesPackingFits) {
   }
 }
 
+// The modes of 16 fixed colours show a file's own colours as the nearest
+// of them, and the view says so; a file of no palette of its own needs no
+// word.
+TEST(View, AModeOfFixedColoursSaysSo) {
+  TestMachine m;
+  std::string file = m.work_dir.path + "/packed.pcx";
+  std::string png = m.work_dir.path + "/packed.png";
+  write_file(file, pcx_file(4, 1, 319, 199));
+  RunResult noted = m.run({"pcsim", "view", file, png});
+  EXPECT_EQ(noted.exit_code, 0) << noted.err;
+  EXPECT_EQ(noted.out, "mode 9\n");
+  EXPECT_NE(noted.err.find("pcsim view: note: mode 9 has 16 fixed colours, "
+                           "so " +
+                           file + " is shown in the nearest of them\n"),
+            std::string::npos)
+      << noted.err;
+  write_file(file, pcx_file(2, 1, 639, 199));
+  RunResult wide = m.run({"pcsim", "view", file, png});
+  EXPECT_EQ(wide.out, "mode 10\n");
+  EXPECT_NE(wide.err.find("mode 10 has 16 fixed colours"), std::string::npos)
+      << wide.err;
+  write_file(file, pcx_file(4, 1, 639, 199));
+  RunResult free_colours = m.run({"pcsim", "view", file, png});
+  EXPECT_EQ(free_colours.out, "mode 14\n");
+  EXPECT_EQ(free_colours.err.find("fixed colours"), std::string::npos)
+      << free_colours.err;
+}
+
+TEST(View, GhostscriptsPlanarPicturesLookAsNetpbmDecodesThem) {
+  if (!netpbm_installed()) GTEST_SKIP() << "netpbm is not installed";
+  if (shell("gs -h >/dev/null").exit_code != 0)
+    GTEST_SKIP() << "Ghostscript is not installed";
+  TestMachine m;
+  const std::string dir = m.work_dir.path;
+  write_file(dir + "/page.ps",
+             "%!PS\n<< /PageSize [300 180] >> setpagedevice\n"
+             "1 0 0 setrgbcolor 10 10 120 80 rectfill\n"
+             "0 0 1 setrgbcolor 90 60 150 100 rectfill\n"
+             "0 0.6 0 setrgbcolor 20 160 moveto 280 20 lineto 9 setlinewidth "
+             "stroke\n1 1 0 setrgbcolor 230 130 30 0 360 arc fill\nshowpage\n");
+  RunResult made = shell("cd '" + dir +
+                         "' && gs -q -dNOPAUSE -dBATCH "
+                         "-sDEVICE=pcx16 -r72 -sOutputFile=page.pcx page.ps");
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  expect_view_as_decoded(m, dir + "/page.pcx", 13, 3);
+}
+
+TEST(View, ImageMagickPicturesLookAsNetpbmDecodesThem) {
+  if (!netpbm_installed()) GTEST_SKIP() << "netpbm is not installed";
+  if (!imagemagick_installed()) GTEST_SKIP() << "ImageMagick is not installed";
+  TestMachine m;
+  std::string pcx = m.work_dir.path + "/magick picture.pcx";
+  RunResult made =
+      shell("pcxtoppm '" + kSample +
+            "' | pnmsmooth -width 7 -height 7 2>/dev/null | "
+            "convert ppm:- +dither -colors 256 -type Palette 'pcx:" +
+            pcx + "'");
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  expect_view_as_decoded(m, pcx, 19, 3);
+}
+
 TEST(View, RefusesWhatNoModeShowsInOneLine) {
   TestMachine m;
   const std::string dir = m.work_dir.path;
@@ -293,19 +374,18 @@ TEST(View, RefusesWhatNoModeShowsInOneLine) {
        "that shows it (the largest is mode 19, 320 x 200); --crop shows its "
        "top-left part there"},
       {"true colour", pcx_file(8, 3, 319, 199),
-       "is in 24-bit colour, which no video mode shows; a 256-colour copy "
-       "shows: pcxtoppm " +
-           bad + " | pnmquant 256 | ppmtopcx -8bit"},
+       "is in 24-bit colour, which no video mode shows; a lossless 8-bit "
+       "copy shows: pcxtoppm " +
+           bad + " | ppmtopcx -8bit >copy.pcx"},
       {"2 bits in 2 planes", pcx_file(2, 2, 319, 199),
        "has 2 bits per pixel in 2 planes, and no video mode is packed so; a "
-       "256-colour copy shows: pcxtoppm " +
-           bad +
-           " | pnmquant 256 | ppmtopcx "
-           "-8bit"},
+       "lossless 8-bit copy shows: pcxtoppm " +
+           bad + " | ppmtopcx -8bit >copy.pcx"},
+      // Its data runs into where a palette would be: netpbm finds none.
       {"too long for the viewer", pcx_file(8, 1, 319, 199, 55816),
        "is 55816 bytes; viewpict reads files of up to 55815 bytes (its own "
-       "limit); a smaller copy: pcxtoppm " +
-           bad + " | pamscale -xyfit 300 180"},
+       "limit); a lossless 8-bit copy shows: convert " +
+           bad + " ppm:- | ppmtopcx -8bit >copy.pcx"},
       {"planes without a line length", pcx_file(1, 4, 0, 199),
        "its header gives no bytes per line, so its planes cannot be told "
        "apart"},

@@ -73,7 +73,7 @@ TEST(ScreenImage, TextModesShowTheActivePagesCells) {
 
 // Mode 7 through its registers and grey DAC, as a VGA shows it: the
 // foreground nibble and the background's three bits each through the
-// palette, and line 13 of a cell lit where the low three bits are 001.
+// palette, and line 15 of a cell lit where the low three bits are 001.
 TEST(ScreenImage, TheMonochromeModeShowsThroughItsRegisters) {
   const struct {
     uint8_t attribute;
@@ -105,14 +105,14 @@ TEST(ScreenImage, TheMonochromeModeShowsThroughItsRegisters) {
     const auto& c = cases[i];
     int letter = int(i) * 16, blank = letter + 8;
     std::set<uint32_t> seen;
-    for (int y = 0; y < 13; ++y)
+    for (int y = 0; y < 15; ++y)
       for (int x = letter; x < letter + 8; ++x) seen.insert(at(x, y));
     EXPECT_EQ(seen, (std::set<uint32_t>{c.fore, c.back}))
         << std::hex << int(c.attribute);
     EXPECT_EQ(at(blank + 3, 5), c.back) << std::hex << int(c.attribute);
-    EXPECT_EQ(at(blank + 3, 13), c.underline ? c.fore : c.back)
+    EXPECT_EQ(at(blank + 3, 15), c.underline ? c.fore : c.back)
         << std::hex << int(c.attribute);
-    EXPECT_EQ(at(blank + 3, 12), c.back) << std::hex << int(c.attribute);
+    EXPECT_EQ(at(blank + 3, 14), c.back) << std::hex << int(c.attribute);
   }
 }
 

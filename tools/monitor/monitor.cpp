@@ -53,7 +53,9 @@ int monitor_main(int argc, char** argv) {
     }
   }
   std::string directory, error;
+  // A machine not used yet is watched from its start.
   if (!machine_directory_path(&directory, &error) ||
+      !make_machine_directory(directory, &error) ||
       !start_key_typist(directory, &error)) {
     fprintf(stderr, "pcsim monitor: %s\n", error.c_str());
     return 1;

@@ -16,6 +16,7 @@
 #include "platform/host/video/text_cursor.h"
 #include "tools/monitor/key_typist.h"
 #include "tools/monitor/key_words.h"
+#include "tools/monitor/notice_picture.h"
 #include "tools/monitor/window_picture.h"
 
 namespace {
@@ -26,8 +27,10 @@ constexpr Uint32 kPollMilliseconds = 25;
 // The cursor is shown and hidden for 16 frames of a 60 Hz monitor each.
 constexpr Uint32 kBlinkMilliseconds = 267;
 
-// What the window shows: the screen as last looked at.
+// What the window shows: the screen as last looked at, or a notice of why
+// the machine cannot be shown.
 struct Screen {
+  bool notice = false;
   int mode = -1;
   PictureSize size = {0, 0};
   std::vector<uint8_t> rgb;
@@ -76,7 +79,7 @@ bool look(Screen* screen, bool* changed, std::string* error) {
   static ScreenSource last;
   static bool looked = false;
   if (!machine_peek(w.directory, &m, error)) return false;
-  *changed = !looked || !same_source(last, m);
+  *changed = !looked || !same_source(last, m) || w.screen.notice;
   if (!*changed) return true;
   int width = 0, height = 0;
   if (!render_screen_rgb(m, &screen->rgb, &width, &height)) {
@@ -95,6 +98,7 @@ bool look(Screen* screen, bool* changed, std::string* error) {
 }
 
 std::string title() {
+  if (w.screen.notice) return "pcsim monitor \u2014 " + w.last_error;
   return "pcsim monitor \u2014 " + w.directory + " (mode " +
          std::to_string(w.screen.mode) + ")";
 }
@@ -152,16 +156,22 @@ void draw() {
 }
 
 // Looks at the machine; true when the window must be drawn again. A
-// machine that cannot be read keeps the last picture, and its message is
-// given once.
+// machine that cannot be read is not shown: the window and its title say
+// why instead, at the last screen's size, and so does one line on stderr.
 bool poll_machine() {
   Screen next;
   std::string error;
   bool changed = false;
   if (!look(&next, &changed, &error)) {
-    if (error != w.last_error) report(error);
+    if (error == w.last_error) return false;
+    report(error);
     w.last_error = error;
-    return false;
+    w.screen.notice = true;
+    w.screen.mode = -1;
+    w.screen.has_cursor = false;
+    w.screen.rgb = notice_picture(error, w.screen.size);
+    SDL_SetWindowTitle(w.window, title().c_str());
+    return true;
   }
   w.last_error.clear();
   if (!changed) return false;
@@ -182,8 +192,10 @@ bool handle(const SDL_Event& event, bool* dirty) {
     case SDL_KEYDOWN: {
       const SDL_Keysym& key = event.key.keysym;
       if (key.sym == SDLK_q && (key.mod & KMOD_CTRL)) return false;
-      if (uint16_t word = key_word_for_sdl_key(key.sym, key.mod))
-        type_key(word);
+      // Keys for a machine that is not shown go nowhere: a delivery would
+      // make a removed machine anew.
+      uint16_t word = key_word_for_sdl_key(key.sym, key.mod);
+      if (word && !w.screen.notice) type_key(word);
       return true;
     }
     case SDL_WINDOWEVENT:

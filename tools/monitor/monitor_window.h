@@ -14,7 +14,10 @@ struct MonitorOptions {
 
 // Shows the machine of `directory` until the window is closed or Ctrl-Q
 // is typed in it: 0, or 1 after a one-line message on stderr when the
-// window cannot be made or the machine cannot be read at the start.
+// window cannot be made or the machine cannot be read at the start. A
+// machine that cannot be read later (its directory removed, its state
+// damaged) is not shown: the window and its title say why, and keys
+// typed meanwhile are dropped, until it can be read again.
 int run_monitor_window(const std::string& directory,
                        const MonitorOptions& options);
 

@@ -53,7 +53,7 @@ const Command kCommands[] = {
      "does; --crop shows the top-left part of a picture larger than every "
      "mode of its packing",
      run_view},
-    {"show", "", "", "draw the screen in this terminal: a graphics mode in its colours, scaled down to fit (pixel for pixel where the terminal speaks sixel or the kitty protocol), a text mode as text (for a pipe or file: COLUMNS x LINES, else 80 x 24)", run_show},
+    {"show", "", "", "draw the screen in this terminal: a graphics mode in its colours, scaled to fit (in the terminal's own pixels where it speaks sixel or the kitty protocol), a text mode as text (for a pipe or file: COLUMNS x LINES, else 80 x 24)", run_show},
     {"monitor", "[--terminal] [--square] [--scale N] [--smooth]", "--terminal|--square|--scale|--smooth",
      "watch the screen live and type into the machine: in a window where a "
      "display is at hand, else (or with --terminal) in this terminal; "
@@ -62,7 +62,7 @@ const Command kCommands[] = {
      "The screen is shown at the PC monitor's 4:3 (--square: one pixel per\n"
      "pixel) and redrawn when a program or command changes it; a program\n"
      "shows what it drew whenever it waits for a key. In a terminal that\n"
-     "speaks sixel or the kitty protocol the screen is drawn in pixels\n"
+     "speaks sixel or the kitty protocol the screen fills it in pixels\n"
      "(--scale N: each pixel N times), elsewhere in half blocks. Every key\n"
      "typed goes into the machine as pcsim type puts it, Ctrl-C included.\n"},
     {"memory", "save|load SEGMENT[:PLANE] FILE", "save|load B800|B000|A000|A000:0|A000:1|A000:2|A000:3 file", kMemorySummary.c_str(), run_memory},
@@ -124,6 +124,24 @@ const Command* command_named(const std::string& name) {
   return nullptr;
 }
 
+// The first argument that has an option's form ("-x", "--word"; "-" and
+// negative numbers are none) and is no option of `c`'s usage; empty when
+// there is none. The texts of type and lpt-send are keys and bytes, and
+// may be anything.
+std::string unknown_option(const Command& c, const Args& args) {
+  std::string usage = std::string(" ") + c.arguments + " ";
+  if (usage.find("TEXT") != std::string::npos) return "";
+  for (const std::string& arg : args) {
+    if (arg.size() < 2 || arg[0] != '-' || (arg[1] >= '0' && arg[1] <= '9'))
+      continue;
+    size_t at = usage.find(arg);
+    bool named = at != std::string::npos && strchr(" [", usage[at - 1]) &&
+                 strchr(" ]", usage[at + arg.size()]);
+    if (!named) return arg;
+  }
+  return "";
+}
+
 int dispatch(int argc, char** argv) {
   if (argc < 2) {
     fprintf(stderr, "pcsim: a command is needed (pcsim --help lists them)\n");
@@ -162,6 +180,8 @@ int dispatch(int argc, char** argv) {
     print_command(*c);
     return kSuccess;
   }
+  std::string option = unknown_option(*c, args);
+  if (!option.empty()) return usage_error(*c, "no option \"" + option + "\"");
   return c->run(*c, args);
 }
 

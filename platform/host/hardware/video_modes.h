@@ -56,8 +56,9 @@ inline constexpr PaletteRegisters kIdentityRegisters = {
     0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07,
     0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F};
 
-// The scan line of a text cell the CRT controller underlines on; a value
-// past the cell's last line underlines nothing.
+// The scan line of a text cell the CRT controller underlines on (a VGA's
+// mode 7 sets the cell's last line, 15 of 16); a value past the cell's
+// last line underlines nothing.
 constexpr uint8_t kNoUnderline = 0x1F;
 
 struct VideoLayout {
@@ -97,7 +98,7 @@ inline constexpr VideoLayout kVideoLayouts[] = {
     {.mode = 7, .text = true, .monochrome = true, .segment = 0xB000,
      .columns = 80, .rows = 25, .char_height = 16,
      .registers = kMonochromeRegisters, .dac = DefaultDac::kGrey,
-     .cursor_shape = 0x0B0C, .underline_line = 13},
+     .cursor_shape = 0x0B0C, .underline_line = 15},
     {.mode = 4, .text = false, .monochrome = false, .segment = 0xB800,
      .columns = 40, .rows = 25, .char_height = 8,
      .width = 320, .height = 200, .pixels_per_byte = 4, .row_bytes = 80,

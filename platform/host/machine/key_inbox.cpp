@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "platform/host/storage/machine_storage.h"
+#include "platform/host/storage/own_file.h"
 
 namespace {
 
@@ -95,16 +96,28 @@ std::string inbox_error(const std::string& directory, const char* doing) {
          inbox_path(directory) + ": " + strerror(errno);
 }
 
+// Opens the inbox as it is (never through a link); -1 with errno, and a
+// message in `error` when given.
+int open_inbox(const std::string& directory, int flags,
+               std::string* error = nullptr) {
+  std::string why;
+  int fd = open_own_file(inbox_path(directory), flags, 0644, &why);
+  if (fd < 0 && error) *error = "cannot open the key inbox " + why;
+  return fd;
+}
+
+int open_waiting(const std::string& directory, int flags) {
+  return open_own_file(directory + "/" + kWaitingName, flags);
+}
+
 }  // namespace
 
 KeyWait::KeyWait(Machine* m) : machine_(m) {
   if (m->directory.empty()) return;
   std::string error;
   if (!machine_save_keys_taken(m, &error)) return;
-  inbox_fd_ = open(inbox_path(m->directory).c_str(),
-                   O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  waiting_fd_ = open((m->directory + "/" + kWaitingName).c_str(),
-                     O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  inbox_fd_ = open_inbox(m->directory, O_RDWR | O_CREAT);
+  waiting_fd_ = open_waiting(m->directory, O_RDWR | O_CREAT);
   bool published =
       inbox_fd_ >= 0 && waiting_fd_ >= 0 && lock(inbox_fd_, LOCK_EX);
   if (published) {
@@ -162,10 +175,11 @@ void KeyWait::finish() {
 bool load_handed_keys(Machine* m, std::string* error) {
   m->handed_keys = 0;
   if (m->directory.empty()) return true;
-  int fd = open(inbox_path(m->directory).c_str(), O_RDWR | O_CLOEXEC);
+  std::string why;
+  int fd = open_inbox(m->directory, O_RDWR, &why);
   if (fd < 0) {
     if (errno == ENOENT) return true;
-    *error = inbox_error(m->directory, "open");
+    *error = why;
     return false;
   }
   if (!lock(fd, LOCK_EX)) {
@@ -195,7 +209,7 @@ bool load_handed_keys(Machine* m, std::string* error) {
 void count_handed_key_taken(Machine* m) {
   if (m->handed_keys == 0) return;
   --m->handed_keys;
-  int fd = open(inbox_path(m->directory).c_str(), O_RDWR | O_CLOEXEC);
+  int fd = open_inbox(m->directory, O_RDWR);
   if (fd < 0) return;
   if (lock(fd, LOCK_EX)) {
     Inbox inbox = read_inbox(fd);
@@ -206,10 +220,11 @@ void count_handed_key_taken(Machine* m) {
 
 bool drop_handed_keys(Machine* m, std::string* error) {
   m->handed_keys = 0;
-  int fd = open(inbox_path(m->directory).c_str(), O_RDWR | O_CLOEXEC);
+  std::string why;
+  int fd = open_inbox(m->directory, O_RDWR, &why);
   if (fd < 0) {
     if (errno == ENOENT) return true;
-    *error = inbox_error(m->directory, "open");
+    *error = why;
     return false;
   }
   bool emptied = lock(fd, LOCK_EX) && ftruncate(fd, 0) == 0;
@@ -222,15 +237,14 @@ Handover hand_keys_to_waiting_program(const std::string& directory,
                                       const std::vector<uint16_t>& keys,
                                       int* pending, std::string* error) {
   *pending = 0;
-  int waiting_fd =
-      open((directory + "/" + kWaitingName).c_str(), O_RDONLY | O_CLOEXEC);
+  int waiting_fd = open_waiting(directory, O_RDONLY);
   if (waiting_fd < 0) return Handover::kNoWaiter;
   Handover result = Handover::kNoWaiter;
-  int inbox_fd = open(inbox_path(directory).c_str(), O_RDWR | O_CLOEXEC);
+  std::string why;
+  int inbox_fd = open_inbox(directory, O_RDWR, &why);
   if (inbox_fd < 0) {
     // The inbox is not to be written: that matters only to a program that
     // waits.
-    std::string why = inbox_error(directory, "open");
     if (flock(waiting_fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
       *error = why;
       result = Handover::kFailed;
@@ -261,7 +275,7 @@ Handover hand_keys_to_waiting_program(const std::string& directory,
 }
 
 bool program_waits_for_key(const std::string& directory) {
-  int fd = open((directory + "/" + kWaitingName).c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open_waiting(directory, O_RDONLY);
   if (fd < 0) return false;
   bool waits = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
   close(fd);

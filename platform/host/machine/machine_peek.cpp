@@ -4,13 +4,16 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <string.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/host/machine/key_inbox.h"
 #include "platform/host/machine/program_entry.h"
 #include "platform/host/storage/machine_lock.h"
 #include "platform/host/storage/machine_storage.h"
+#include "platform/host/storage/own_file.h"
 
 namespace {
 
@@ -23,6 +26,18 @@ constexpr useconds_t kWaitLookMicroseconds = 5000;
 bool machine_peek(const std::string& directory, Machine* m,
                   std::string* error) {
   m->directory = directory;
+  // A directory that has gone holds no machine, not one just switched on.
+  struct stat info;
+  if (stat(directory.c_str(), &info) != 0) {
+    bool gone = errno == ENOENT || errno == ENOTDIR;
+    *error = "the machine directory " + directory +
+             (gone ? " is gone" : std::string(": ") + strerror(errno));
+    return false;
+  }
+  if (!S_ISDIR(info.st_mode)) {
+    *error = "the machine directory " + directory + " is not a directory";
+    return false;
+  }
   pid_t pid = 0;
   std::string name;
   if (machine_lock_holder(directory, &pid, &name)) {
@@ -60,8 +75,7 @@ std::string running_program_text(const RunningProgram& who) {
 }
 
 int monitor_announce(const std::string& directory) {
-  int fd = open((directory + "/" + kMonitorsName).c_str(),
-                O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  int fd = open_own_file(directory + "/" + kMonitorsName, O_RDWR | O_CREAT);
   if (fd < 0) return -1;
   if (flock(fd, LOCK_SH) == 0) return fd;
   close(fd);
@@ -69,8 +83,7 @@ int monitor_announce(const std::string& directory) {
 }
 
 bool monitor_watching(const std::string& directory) {
-  int fd =
-      open((directory + "/" + kMonitorsName).c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open_own_file(directory + "/" + kMonitorsName, O_RDONLY);
   if (fd < 0) return false;
   // An exclusive lock is refused exactly while a monitor holds its share.
   bool watched = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;

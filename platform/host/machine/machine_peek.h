@@ -15,7 +15,8 @@
 // the state as the last run saved it (each file is replaced whole, so a
 // reader never sees half of one). A directory that holds no machine yet
 // reads as a machine just switched on. False with a one-line `error` when
-// a file is damaged or cannot be read.
+// the directory is not there (removed: "the machine directory DIR is
+// gone"), or a file is damaged or cannot be read.
 bool machine_peek(const std::string& directory, Machine* m, std::string* error);
 
 // The run that holds a machine, as its watchers name it.

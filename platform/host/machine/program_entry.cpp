@@ -23,6 +23,8 @@ namespace {
 
 std::string program_name = "pcsim";
 std::string (*error_note_source)() = nullptr;
+std::string (*terminal_note_source)() = nullptr;
+void (*key_wait_watcher)() = nullptr;
 
 // A standard file that is closed when the run starts is opened on
 // /dev/null for reading only, so that the machine's own files (the lock, a
@@ -55,6 +57,18 @@ void set_error_note(std::string (*note)()) { error_note_source = note; }
 
 std::string error_note() {
   return error_note_source ? error_note_source() : std::string();
+}
+
+void set_terminal_note(std::string (*note)()) { terminal_note_source = note; }
+
+std::string terminal_note() {
+  return terminal_note_source ? terminal_note_source() : std::string();
+}
+
+void set_key_wait_watch(void (*watch)()) { key_wait_watcher = watch; }
+
+void key_wait_watch() {
+  if (key_wait_watcher) key_wait_watcher();
 }
 
 const std::string& host_program_name() { return program_name; }

@@ -58,6 +58,20 @@ void build_command_tail(uint8_t prefix[256], int count, char** args);
 void set_error_note(std::string (*note)());
 std::string error_note();
 
+// What a program's entry tells a user at a terminal of a run that did
+// something else than its command line may seem to ask (a drive prefix
+// the program passed over), whatever the run's exit code: one line that
+// dos_terminate writes on standard error after the error note, only when
+// standard error is a terminal; nothing when `note` gives an empty text.
+void set_terminal_note(std::string (*note)());
+std::string terminal_note();
+
+// Called as the program begins each wait for a key that it takes out of
+// the buffer, before the key is looked for: every error report waits so,
+// and the entry keeps the numbers shown for its note.
+void set_key_wait_watch(void (*watch)());
+void key_wait_watch();
+
 // The name this process gives in its host messages ("viewpict: ...").
 const std::string& host_program_name();
 void set_host_program_name(const char* argv0);

@@ -30,7 +30,9 @@ int exit_status(int raw) {
 // The feeder died: say so, then end the group, the watcher with it. Only
 // async-signal-safe calls.
 void feeder_died(int) {
-  int fd = open(death_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // Never through a link (as platform/host/storage/own_file.h opens).
+  int fd = open(death_path,
+                O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd >= 0) {
     ssize_t ignored = write(fd, death_text, death_length);
     (void)ignored;

@@ -20,6 +20,7 @@
 
 #include "platform/host/printing/print_command.h"
 #include "platform/host/printing/timed_write.h"
+#include "platform/host/storage/own_file.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ bool lock(int fd) {
 // Opens the spool's current file, locked.
 int open_spool_locked(const std::string& path, int flags) {
   for (;;) {
-    int fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
+    int fd = open_own_file(path, flags, 0666);
     if (fd < 0) return -1;
     if (lock(fd) && still_named(fd, path)) return fd;
     close(fd);
@@ -83,8 +84,7 @@ int open_spool_locked(const std::string& path, int flags) {
 
 void record_failure(const PrintJobPlace& p, const std::string& line) {
   std::string temporary = failed_path(p) + "." + std::to_string(getpid());
-  int fd =
-      open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int fd = open_own_file(temporary, O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (fd < 0) return;
   std::string text = line + "\n";
   bool written = write(fd, text.data(), text.size()) == ssize_t(text.size());
@@ -165,7 +165,7 @@ bool close_job(const PrintJobPlace& p, int spool, off_t fed, int* daemon_lock,
 // grows until the job ends, waited for and its outcome recorded.
 void run_job(const PrintJobPlace& p, int daemon_lock, int report) {
   signal(SIGPIPE, SIG_IGN);
-  int spool = open(spool_path(p).c_str(), O_RDONLY | O_CLOEXEC);
+  int spool = open_own_file(spool_path(p), O_RDONLY);
   if (spool < 0) {
     tell(report, "");
     return;
@@ -248,10 +248,10 @@ void close_all_but(int a, int b) {
 // else as feed answers it.
 bool start_daemon(const PrintJobPlace& p, bool report, std::string* told) {
   told->clear();
-  int daemon_lock =
-      open(lock_path(p).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  std::string why;
+  int daemon_lock = open_own_file(lock_path(p), O_RDWR | O_CREAT, 0666, &why);
   if (daemon_lock < 0) {
-    *told = "Fcannot open " + lock_path(p) + ": " + strerror(errno);
+    *told = "Fcannot open " + why;
     return false;
   }
   if (flock(daemon_lock, LOCK_EX | LOCK_NB) != 0) {
@@ -318,11 +318,12 @@ JobOutcome job_write(const PrintJobPlace& place, PrintJobWriter* writer,
   bool opened_job = false;
   for (;;) {
     if (writer->fd < 0) {
+      std::string failure;
       writer->fd =
-          open(spool.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+          open_own_file(spool, O_WRONLY | O_APPEND | O_CREAT, 0666, &failure);
       writer->checked = false;
       if (writer->fd < 0) {
-        *why = "cannot open " + spool + ": " + strerror(errno);
+        *why = "cannot open " + failure;
         return JobOutcome::kFailed;
       }
     }
@@ -368,8 +369,7 @@ void job_writer_close(PrintJobWriter* writer) {
 void job_end(const PrintJobPlace& place) {
   int spool = open_spool_locked(spool_path(place), O_RDONLY);
   if (spool < 0) return;
-  int marker =
-      open(end_path(place).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  int marker = open_own_file(end_path(place), O_WRONLY | O_CREAT, 0666);
   if (marker >= 0) close(marker);
   flock(spool, LOCK_UN);
   close(spool);
@@ -385,8 +385,7 @@ off_t job_open_size(const std::string& directory, int printer) {
 
 std::string job_failure(const std::string& directory, int printer) {
   std::string text;
-  int fd = open((base(directory, printer) + ".failed").c_str(),
-                O_RDONLY | O_CLOEXEC);
+  int fd = open_own_file(base(directory, printer) + ".failed", O_RDONLY);
   if (fd < 0) return text;
   char buffer[1024];
   ssize_t got = read(fd, buffer, sizeof buffer);

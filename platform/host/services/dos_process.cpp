@@ -2,7 +2,8 @@
 // machine's settings, the prefix built at start, and termination, which
 // finishes the run's output and saves the machine. A user at a terminal is
 // told when keys stay in the buffer, since they answer the next program's
-// key wait at once; scripts (standard error not a terminal) see nothing.
+// key wait at once, and what the entry's terminal note says of the run;
+// scripts (standard error not a terminal) see neither.
 #include "platform/dos_process.h"
 
 #include <unistd.h>
@@ -69,6 +70,10 @@ void dos_terminate(uint8_t return_code) {
   }
   if (!note.empty()) fprintf(stderr, "%s: %s\n", name, note.c_str());
   fflush(stdout);
+  if (isatty(STDERR_FILENO)) {
+    std::string remark = terminal_note();
+    if (!remark.empty()) fprintf(stderr, "%s: %s\n", name, remark.c_str());
+  }
   int left = machine->keyboard.count;
   if (saved && left > 0 && isatty(STDERR_FILENO))
     fprintf(stderr,

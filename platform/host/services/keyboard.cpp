@@ -18,6 +18,7 @@
 
 #include "platform/host/machine/key_inbox.h"
 #include "platform/host/machine/machine.h"
+#include "platform/host/machine/program_entry.h"
 #include "platform/host/machine/run_state.h"
 #include "platform/host/services/us_keyboard.h"
 #include "platform/host/services/wait_display.h"
@@ -214,6 +215,7 @@ int buffered_count() {
 }  // namespace
 
 uint16_t bios_wait_key() {
+  key_wait_watch();
   console_show_pending();
   KeyBuffer& buffer = machine->keyboard;
   if (buffered_count() == 0 && fetch_host_keys(true) == HostInput::kEnded)

@@ -31,3 +31,11 @@ bool machine_directory_path(std::string* path, std::string* error) {
   while (path->size() > 1 && path->back() == '/') path->pop_back();
   return true;
 }
+
+bool make_machine_directory(const std::string& path, std::string* error) {
+  std::error_code code;
+  std::filesystem::create_directories(path, code);
+  if (!code) return true;
+  *error = "cannot create machine directory " + path + ": " + code.message();
+  return false;
+}

@@ -16,7 +16,9 @@
 //   view-work.* the machine a `pcsim view` runs its viewer on, removed at
 //               its end or, after a kill, by the next view.
 // Every run locks the directory, loads the settings and the state, works,
-// saves and unlocks (platform/host/storage/machine_storage.h).
+// saves and unlocks (platform/host/storage/machine_storage.h). The small
+// files are never opened through a symbolic link
+// (platform/host/storage/own_file.h).
 #ifndef PLATFORM_HOST_STORAGE_MACHINE_DIRECTORY_H_
 #define PLATFORM_HOST_STORAGE_MACHINE_DIRECTORY_H_
 
@@ -27,5 +29,10 @@
 // counts as unset, a relative XDG_STATE_HOME is ignored), made absolute.
 // False with a message when no home directory can be found.
 bool machine_directory_path(std::string* path, std::string* error);
+
+// Makes the machine directory `path`, and the directories above it, when
+// it is missing, as a machine's first run does. False with a message when
+// it cannot be made.
+bool make_machine_directory(const std::string& path, std::string* error);
 
 #endif  // PLATFORM_HOST_STORAGE_MACHINE_DIRECTORY_H_

@@ -9,9 +9,10 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <thread>
 
+#include "platform/host/storage/machine_directory.h"
+#include "platform/host/storage/own_file.h"
 #include "platform/host/storage/parse_integer.h"
 
 namespace {
@@ -24,19 +25,10 @@ bool lock_directory(const std::string& directory, bool wait, bool* taken,
                     std::string* error,
                     const std::function<void()>& on_long_wait = {}) {
   *taken = false;
-  std::error_code code;
-  std::filesystem::create_directories(directory, code);
-  if (code) {
-    *error =
-        "cannot create machine directory " + directory + ": " + code.message();
-    return false;
-  }
+  if (!make_machine_directory(directory, error)) return false;
   std::string path = directory + "/lock";
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    *error = path + ": " + strerror(errno);
-    return false;
-  }
+  int fd = open_own_file(path, O_RDWR | O_CREAT, 0644, error);
+  if (fd < 0) return false;
   if (wait && on_long_wait) {
     // A second of quick tries first, so that a wait worth a word is told.
     constexpr auto kTold = std::chrono::seconds(1);
@@ -93,7 +85,7 @@ bool machine_lock_holder(const std::string& directory, pid_t* pid,
                          std::string* name) {
   *pid = 0;
   *name = "a run";
-  int fd = open((directory + "/lock").c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open_own_file(directory + "/lock", O_RDONLY);
   if (fd < 0) return false;
   // A shared lock is refused exactly while a run holds the machine.
   bool held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;

@@ -139,7 +139,7 @@ void machine_unpublish(const std::string& directory) {
 bool machine_publish(const std::string& directory,
                      const std::string& state_bytes, std::string* error) {
   return replace_whole_file(directory + "/" + kPublishedName, state_bytes,
-                            error);
+                            error, AtLink::kReplace);
 }
 
 bool machine_load_published(Machine* m, bool* found, std::string* error) {

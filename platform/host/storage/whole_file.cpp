@@ -100,12 +100,7 @@ FileRead read_whole_file(const std::string& path, std::string* bytes,
   return FileRead::kRead;
 }
 
-namespace {
-
-// The file that `path` names in the end: a symbolic link (or a chain of
-// them) is followed, relative targets counting from the link's directory,
-// so that replacing the file keeps the link.
-std::string link_target(const std::string& path) {
+std::string followed_path(const std::string& path) {
   std::filesystem::path target = path;
   std::error_code code;
   for (int hops = 0; hops < 40 && std::filesystem::is_symlink(target, code);
@@ -116,8 +111,6 @@ std::string link_target(const std::string& path) {
   }
   return target.string();
 }
-
-}  // namespace
 
 bool write_pieces_at(int fd, const FilePiece* pieces, size_t count,
                      off_t offset) {
@@ -158,10 +151,14 @@ bool write_pieces_at(int fd, const FilePiece* pieces, size_t count,
 }
 
 bool replace_file(const std::string& named, const FilePiece* pieces,
-                  size_t count, std::string* error) {
-  const std::string path = link_target(named);
+                  size_t count, std::string* error, AtLink at_link) {
+  const std::string path =
+      at_link == AtLink::kFollow ? followed_path(named) : named;
   std::string temp = path + ".new";
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // A new file of that name, never one a link there points to.
+  unlink(temp.c_str());
+  int fd = open(temp.c_str(),
+                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) {
     *error = "cannot save " + path + ": " + strerror(errno);
     return false;
@@ -183,7 +180,7 @@ bool replace_file(const std::string& named, const FilePiece* pieces,
 }
 
 bool replace_whole_file(const std::string& named, const std::string& bytes,
-                        std::string* error) {
+                        std::string* error, AtLink at_link) {
   const FilePiece whole{bytes.data(), bytes.size()};
-  return replace_file(named, &whole, 1, error);
+  return replace_file(named, &whole, 1, error, at_link);
 }

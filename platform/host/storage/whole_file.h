@@ -48,14 +48,25 @@ struct FilePiece {
 bool write_pieces_at(int fd, const FilePiece* pieces, size_t count,
                      off_t offset);
 
-// Writes the `count` pieces, in order, to PATH.new beside `path` and
-// renames it over `path`. On any failure PATH.new goes, `path` is
-// untouched and `error` says so. A symbolic link is followed: the file it
-// points to is replaced (PATH.new beside that file), and the link stays.
+// The file that `path` names in the end: a symbolic link (or a chain of
+// them) followed, a relative target counting from its link's directory;
+// `path` itself when it is no link.
+std::string followed_path(const std::string& path);
+
+// How replace_file takes a symbolic link at its path: a name a user gave
+// is followed (the file it points to is replaced, and the link stays); a
+// machine directory's own file never is (the link itself is replaced).
+enum class AtLink { kFollow, kReplace };
+
+// Writes the `count` pieces, in order, to a new PATH.new beside `path`
+// (whatever had that name goes first) and renames it over `path`. On any
+// failure PATH.new goes, `path` is untouched and `error` says so. A
+// followed link's file is replaced with PATH.new beside that file.
 bool replace_file(const std::string& path, const FilePiece* pieces,
-                  size_t count, std::string* error);
+                  size_t count, std::string* error,
+                  AtLink at_link = AtLink::kFollow);
 // The same for one piece.
 bool replace_whole_file(const std::string& path, const std::string& bytes,
-                        std::string* error);
+                        std::string* error, AtLink at_link = AtLink::kFollow);
 
 #endif  // PLATFORM_HOST_STORAGE_WHOLE_FILE_H_

@@ -7,15 +7,13 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 
 #include "platform/host/storage/machine_directory.h"
+#include "tools/pcsim/companion_programs.h"
 #include "tools/pcsim/terminal/terminal_monitor.h"
 
 namespace pcsim {
 namespace {
-
-constexpr char kWindowMonitor[] = "pcsim-monitor";
 
 bool display_at_hand() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
@@ -53,11 +51,8 @@ int run_monitor(const Command& c, const Args& a) {
   std::string directory, error;
   if (!machine_directory_path(&directory, &error)) return failure(c, error);
   if (!terminal && display_at_hand()) {
-    std::error_code code;
-    std::filesystem::path window =
-        std::filesystem::read_symlink("/proc/self/exe", code).parent_path() /
-        kWindowMonitor;
-    if (!code && access(window.c_str(), X_OK) == 0) {
+    std::string window = companion_path(kWindowMonitor);
+    if (!window.empty() && access(window.c_str(), X_OK) == 0) {
       std::vector<char*> argv = {const_cast<char*>(kWindowMonitor)};
       for (std::string& option : passed) argv.push_back(option.data());
       argv.push_back(nullptr);
@@ -66,7 +61,7 @@ int run_monitor(const Command& c, const Args& a) {
     fprintf(stderr,
             "pcsim monitor: no window (%s cannot be started); drawing in the "
             "terminal\n",
-            window.c_str());
+            window.empty() ? kWindowMonitor : window.c_str());
   }
   if (!run_terminal_monitor(directory, options, &error))
     return failure(c, error);

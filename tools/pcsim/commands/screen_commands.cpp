@@ -126,7 +126,8 @@ int run_pixels(const Command& c, const Args& a) {
   return kSuccess;
 }
 
-int write_screenshot(const Command& c, const std::string& path) {
+bool write_screenshot(const std::string& path, HostFile* out,
+                      std::string* error) {
   // A graphics screen goes out as indices of its colours (a third of the
   // bytes to pack, or less), text as the glyphs in RGB.
   const Machine& m = session();
@@ -140,23 +141,25 @@ int write_screenshot(const Command& c, const std::string& path) {
   } else {
     render_screen_rgb(m, &pixels, &width, &height);
   }
-  HostFile out;
-  std::string error;
-  if (!out.open_write(path, &error)) return failure(c, error);
+  if (!out->open_write(path, error)) return false;
+  std::string why;
   bool written =
-      indexed ? write_png_indexed(out, width, height, pixels, palette, &error)
-              : write_png_rgb(out, width, height, pixels, &error);
-  std::string close_error;
-  if (!out.close(&close_error)) return failure(c, close_error);
-  if (!written) return failure(c, error);
-  return kSuccess;
+      indexed ? write_png_indexed(*out, width, height, pixels, palette, &why)
+              : write_png_rgb(*out, width, height, pixels, &why);
+  if (!out->finish(error)) return false;
+  if (!written) *error = why;
+  return written;
 }
 
 int run_screenshot(const Command& c, const Args& a) {
   if (a.size() != 1)
     return usage_error(c, "one PNG file (or - for standard output) expected");
   if (!look_at_machine(c)) return kFailure;
-  return write_screenshot(c, a[0]);
+  HostFile out;
+  std::string error;
+  if (!write_screenshot(a[0], &out, &error) || !out.close(&error))
+    return failure(c, error);
+  return kSuccess;
 }
 
 int run_cursor(const Command& c, const Args& a) {

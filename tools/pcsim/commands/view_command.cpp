@@ -34,6 +34,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,9 +45,11 @@
 #include "platform/host/storage/whole_file.h"
 #include "platform/host/video/palette.h"
 #include "programs/viewer/viewer_limits.h"
+#include "tools/pcsim/commands/copy_suggestion.h"
 #include "tools/pcsim/commands/picture_mode.h"
 #include "tools/pcsim/commands/screen_commands.h"
 #include "tools/pcsim/commands/show_command.h"
+#include "tools/pcsim/formats/host_file.h"
 #include "tools/pcsim/formats/pcx_codec.h"
 #include "tools/pcsim/formats/pcx_file.h"
 
@@ -66,15 +69,6 @@ constexpr char kWorkPrefix[] = "view-work.";
 constexpr int kPictureDrives[] = {3, 4, 5, 6, 7, 8, 0, 1};
 // How much of the viewer's output a failure message looks at.
 constexpr size_t kViewerOutputRead = 4096;
-
-// What makes a copy of FILE that a mode shows, and one that the viewer
-// reads whatever the picture: 300 x 180 pixels of fewer than 0C0h colours
-// take one byte each at most, 54,897 bytes with header and palette.
-constexpr char kQuantisedCopy[] =
-    "pcxtoppm FILE | pnmquant 256 | ppmtopcx -8bit >copy.pcx";
-constexpr char kSmallerCopy[] =
-    "pcxtoppm FILE | pamscale -xyfit 300 180 | pnmquant 192 | "
-    "ppmtopcx -8bit >small.pcx";
 
 // The signal that asked this view to stop, or 0.
 volatile sig_atomic_t stop_signal = 0;
@@ -99,42 +93,30 @@ void catch_stop_signals() {
   _exit(128 + signal_number);
 }
 
-std::string replace_all(std::string text, const std::string& from,
-                        const std::string& to) {
-  for (size_t at = text.find(from); at != std::string::npos;
-       at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
-}
-
-// `text` as one word of a shell command, quoted when it needs to be.
-std::string shell_word(const std::string& text) {
-  bool plain = !text.empty();
-  for (char c : text)
-    plain = plain &&
-            (isalnum(static_cast<unsigned char>(c)) || strchr("._/+-,:=@%", c));
-  return plain ? text : "'" + replace_all(text, "'", "'\\''") + "'";
-}
-
-// One of the commands above for `file`.
-std::string command_for(const char* command, const std::string& file) {
-  return replace_all(command, "FILE", shell_word(file));
-}
-
 std::string lower(std::string text) {
   for (char& c : text) c = char(tolower(static_cast<unsigned char>(c)));
   return text;
 }
 
 // The refusal of `what`, `size` long, which the viewer would not read
-// whole, with how to make a smaller copy of `file`.
+// whole, with the copy of `file` that it would.
 std::string too_long_for_viewer(const std::string& what,
                                 const std::string& size,
-                                const std::string& file) {
+                                const CopySuggestion& copy) {
   return what + " is " + size + "; viewpict reads files of up to " +
-         std::to_string(kViewerLargestFile) +
-         " bytes (its own limit); a smaller copy: " +
-         command_for(kSmallerCopy, file);
+         std::to_string(kViewerLargestFile) + " bytes (its own limit); " +
+         copy.what + " shows: " + copy.command;
+}
+
+// Whether `colours` are all among the 16 standard colours, which the modes
+// of fixed colours show as they are.
+bool fixed_colours(const std::vector<RgbColour>& colours) {
+  for (const RgbColour& colour : colours) {
+    RgbColour fixed = standard_colour(nearest_standard_colour(colour));
+    if (fixed.r != colour.r || fixed.g != colour.g || fixed.b != colour.b)
+      return false;
+  }
+  return true;
 }
 
 // The viewer beside this pcsim.
@@ -146,13 +128,13 @@ std::string viewer_path() {
 }
 
 // Reads at most `limit` + 1 bytes of `path`, so that a longer file or an
-// endless device is known as such without being read through. A FIFO is
-// opened without waiting for a writer; one that has none reads as empty.
+// endless device is known as such without being read through. A FIFO must
+// send its first byte in time (platform/host/storage/whole_file.h).
 bool read_picture(const std::string& path, size_t limit, std::string* bytes,
                   off_t* regular_size, std::string* error) {
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int fd = open_for_reading(path, error);
   if (fd < 0) {
-    *error = "cannot read " + path + ": " + strerror(errno);
+    *error = "cannot read " + *error;
     return false;
   }
   struct stat info;
@@ -162,7 +144,6 @@ bool read_picture(const std::string& path, size_t limit, std::string* bytes,
     return false;
   }
   *regular_size = S_ISREG(info.st_mode) ? info.st_size : -1;
-  fcntl(fd, F_SETFL, 0);
   bytes->clear();
   char buffer[65536];
   while (bytes->size() <= limit) {
@@ -367,7 +348,9 @@ int run_view(const Command& c, const Args& given) {
   std::string bytes;
   off_t regular_size = -1;
   size_t limit = crop ? kCropLargestFile : kViewerLargestFile;
-  if (!read_picture(file, limit, &bytes, &regular_size, &error))
+  // Read further than the viewer would, so that a refusal can name a copy
+  // that fits from the whole picture.
+  if (!read_picture(file, kCropLargestFile, &bytes, &regular_size, &error))
     return failure(c, error);
   if (bytes.empty()) return failure(c, file + " is empty");
   PcxHeader header;
@@ -380,27 +363,37 @@ int run_view(const Command& c, const Args& given) {
                         " x " + std::to_string(header.ymax + 1) + " picture";
   uint8_t mode = 0;
   PictureFit fit = choose_picture_mode(header, &mode);
+  const PcxHeader file_header = header;  // a --crop copy changes `header`
+  auto copy = [&]() {
+    return copy_suggestion(file, bytes, file_header, kViewerLargestFile);
+  };
   if (fit == PictureFit::kNoPacking && header.bits_per_pixel == 8 &&
-      header.planes == 3)
+      header.planes == 3) {
+    CopySuggestion shows = copy();
     return failure(c, file +
                           " is in 24-bit colour, which no video mode "
-                          "shows; a 256-colour copy shows: " +
-                          command_for(kQuantisedCopy, file));
-  if (fit == PictureFit::kNoPacking)
+                          "shows; " +
+                          shows.what + " shows: " + shows.command);
+  }
+  if (fit == PictureFit::kNoPacking) {
+    CopySuggestion shows = copy();
     return failure(c, file + " has " + packing_name(header) +
-                          ", and no video mode is packed so; a 256-colour "
-                          "copy shows: " +
-                          command_for(kQuantisedCopy, file));
+                          ", and no video mode is packed so; " + shows.what +
+                          " shows: " + shows.command);
+  }
   const VideoLayout& layout = *video_layout(mode);
   std::string mode_screen = "mode " + std::to_string(mode) + ", " +
                             std::to_string(layout.width) + " x " +
                             std::to_string(layout.height);
-  if (fit == PictureFit::kTooLarge && !crop)
+  if (fit == PictureFit::kTooLarge && !crop) {
+    CopySuggestion shows = copy();
     return failure(c, picture + " at " + packing_name(header) +
                           " is larger than every mode that shows it (the "
                           "largest is " +
                           mode_screen +
-                          "); --crop shows its top-left part there");
+                          "); --crop shows its top-left part there, and " +
+                          shows.what + " shows it: " + shows.command);
+  }
   if (fit == PictureFit::kTooLarge &&
       (header.xmin >= layout.width || header.ymin >= layout.height))
     return failure(c, picture + " starts at " + std::to_string(header.xmin) +
@@ -410,7 +403,7 @@ int run_view(const Command& c, const Args& given) {
     return failure(c, crop ? file + " is " + size_text +
                                  "; --crop reads files of up to " +
                                  std::to_string(limit) + " bytes"
-                           : too_long_for_viewer(file, size_text, file));
+                           : too_long_for_viewer(file, size_text, copy()));
 
   if (header.planes > 1 && header.bytes_per_line == 0)
     return failure(c, file +
@@ -438,9 +431,11 @@ int run_view(const Command& c, const Args& given) {
   }
   for (const ViewerCopy& copy : copies)
     if (copy.file.size() > kViewerLargestFile)
-      return failure(c, too_long_for_viewer(
-                            "the copy of " + file + " for viewpict",
-                            std::to_string(copy.file.size()) + " bytes", file));
+      return failure(
+          c, too_long_for_viewer("the copy of " + file + " for viewpict",
+                                 std::to_string(copy.file.size()) + " bytes",
+                                 copy_suggestion(file, bytes, file_header,
+                                                 kViewerLargestFile)));
   // A file without a palette was drawn for the mode's defaults, which the
   // mode set brings: then no colours are loaded.
   std::vector<RgbColour> colours;
@@ -497,13 +492,32 @@ int run_view(const Command& c, const Args& given) {
   m.keyboard = keys;
   m.handed_keys = handed_keys;
   palette_load(&m.palette, m.video.mode, colours.data(), int(colours.size()));
-  int saved = save_machine(c, true);
+  // OUT is written whole beside its place before the machine is saved, and
+  // put there after: a view that fails on either leaves both as they were.
+  std::optional<HostFile> out;
+  if (a.size() == 2) {
+    out.emplace();
+    done = write_screenshot(a[1], &*out, &error);
+  }
+  if (stop_signal) {
+    out.reset();
+    die_of_stop_signal();
+  }
+  if (!done) return failure(c, error);
+  if (save_machine(c, true) != kSuccess) return kFailure;
+  // Saved, the view is done: a stop now waits until OUT is in place.
+  bool placed = !out || out->close(&error);
   if (stop_signal) die_of_stop_signal();
-  if (saved != kSuccess) return kFailure;
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP})
     signal(signal_number, SIG_DFL);
+  if (!placed) return failure(c, error);
 
   fputs(crop_note.c_str(), stderr);
+  if (layout.palette == PaletteKind::kTandy && !fixed_colours(colours))
+    fprintf(stderr,
+            "pcsim view: note: mode %u has 16 fixed colours, so %s is shown "
+            "in the nearest of them\n",
+            mode, file.c_str());
   if (!image.complete) {
     size_t whole = image.rows.size();
     if (whole > 0 && image.rows.back().size() <
@@ -516,7 +530,7 @@ int run_view(const Command& c, const Args& given) {
             header.ymax >= header.ymin ? header.ymax - header.ymin + 1 : 1);
   }
   fprintf(png_to_stdout ? stderr : stdout, "mode %u\n", mode);
-  return a.size() == 2 ? write_screenshot(c, a[1]) : show_screen_here(c);
+  return out ? kSuccess : show_screen_here(c);
 }
 
 }  // namespace pcsim

@@ -1,6 +1,8 @@
 // The files pcsim commands read and write on the host, "-" standing for
 // standard input or standard output, with every read and write error
 // kept until the file is closed, so that nothing is lost without a word.
+// A file written is written whole or not at all: a new file beside it,
+// put in its place once every byte is in.
 #ifndef TOOLS_PCSIM_FORMATS_HOST_FILE_H_
 #define TOOLS_PCSIM_FORMATS_HOST_FILE_H_
 
@@ -22,7 +24,14 @@ class HostFile {
   // (platform/host/storage/whole_file.h). False with a message naming the
   // file.
   bool open_read(const std::string& path, std::string* error);
-  // Creates or empties `path` for writing, "-" meaning standard output.
+  // Opens `path` for writing, "-" meaning standard output. A file (or a
+  // name not yet taken) is written as a new file beside it, with the old
+  // file's permissions, that close() renames over it, so that a failed
+  // write leaves the old file whole and no new one; a symbolic link is
+  // followed, as a shell's redirection would: the file it points to is
+  // replaced and the link stays. A device, a FIFO and a name under /dev or
+  // /proc (/dev/stdout) are written as they are.
+  // False with a message naming the file.
   bool open_write(const std::string& path, std::string* error);
 
   FILE* stream() const { return file_; }
@@ -38,17 +47,31 @@ class HostFile {
     return write(text.data(), text.size());
   }
 
-  // Flushes and closes (standard input and output stay open, flushed).
-  // False, with a message naming the file and the system's reason, when
-  // any read or write failed or the flush or close did.
+  // Flushes and closes (standard input and output stay open, flushed),
+  // and puts a file written beside its target in its place. False, with a
+  // message naming the file and the system's reason, when any read or
+  // write failed or the flush, close or rename did; the target is then as
+  // it was.
   bool close(std::string* error);
 
+  // For an act that ends with more than the file: every byte written,
+  // flushed and the file closed as close() does, but a file written beside
+  // its target left there until close() (which then only renames it) or
+  // the end of the object (which removes it). False as close() is.
+  bool finish(std::string* error);
+
  private:
+  // Words the failure kept, as close() does, and removes a new file
+  // written beside its target; false.
+  bool failed(std::string* error);
+
   FILE* file_ = nullptr;
   bool owned_ = false;  // not standard input or output
   bool writing_ = false;
   int failed_errno_ = 0;  // the first failure's errno, 0 if none
   std::string name_;
+  std::string target_;    // the file a new one replaces, when written so
+  std::string new_file_;  // the new file beside it, until it is renamed
 };
 
 #endif  // TOOLS_PCSIM_FORMATS_HOST_FILE_H_

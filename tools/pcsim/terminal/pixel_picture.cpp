@@ -1,86 +1,117 @@
-// Pixel pictures: the terminal asked what it speaks, and the picture handed
-// to libchafa's canvas in that pixel mode.
+// Pixel pictures: the screen scaled here, encoded in a process of the
+// pixel encoder, which takes the pixels on its standard input and gives
+// the picture back on its standard output (one socket for both, so that a
+// write to an encoder that has ended fails instead of raising SIGPIPE).
 #include "tools/pcsim/terminal/pixel_picture.h"
 
-#include <poll.h>
-#include <termios.h>
+#include <errno.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chafa.h>
+#include <algorithm>
 
-#include <cstdlib>
-#include <cstring>
+#include "platform/host/video/picture_scaling.h"
+#include "tools/pcsim/companion_programs.h"
+
+extern char** environ;
 
 namespace {
 
-// How long a terminal may take to say what it is.
-constexpr int kAnswerMilliseconds = 300;
 constexpr int kSixelBand = 6;
+
+bool send_all(int fd, const std::vector<uint8_t>& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t sent =
+        send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent <= 0) return false;
+    done += size_t(sent);
+  }
+  return true;
+}
+
+void receive_all(int fd, std::string* bytes) {
+  char block[65536];
+  while (true) {
+    ssize_t got = read(fd, block, sizeof block);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return;
+    bytes->append(block, size_t(got));
+  }
+}
+
+// Runs `encoder` on `rgb`; true when it ended well with the picture in
+// `picture`.
+bool encode(const std::string& encoder, const std::vector<uint8_t>& rgb,
+            int width, int height, PixelProtocol protocol,
+            std::string* picture) {
+  int fds[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
+    return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  std::string name = pcsim::kPixelEncoder;
+  std::string kind = protocol == PixelProtocol::kKitty ? "kitty" : "sixel";
+  std::string columns = std::to_string(width), rows = std::to_string(height);
+  char* argv[] = {name.data(), kind.data(), columns.data(), rows.data(),
+                  nullptr};
+  pid_t pid = -1;
+  int spawned =
+      posix_spawn(&pid, encoder.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  if (spawned != 0) {
+    close(fds[0]);
+    return false;
+  }
+  bool sent = send_all(fds[0], rgb);
+  shutdown(fds[0], SHUT_WR);
+  receive_all(fds[0], picture);
+  close(fds[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return sent && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 }  // namespace
 
-PixelProtocol terminal_pixel_protocol(int in, int out) {
-  const char* term = getenv("TERM");
-  if (getenv("KITTY_WINDOW_ID") || (term && strcmp(term, "xterm-kitty") == 0))
-    return PixelProtocol::kKitty;
-  termios saved;
-  if (tcgetattr(in, &saved) != 0) return PixelProtocol::kNone;
-  termios quiet = saved;
-  quiet.c_lflag &= ~(ICANON | ECHO);
-  quiet.c_cc[VMIN] = 1;
-  quiet.c_cc[VTIME] = 0;
-  tcsetattr(in, TCSANOW, &quiet);
-  // Primary device attributes: ESC [ ? 6x ; ... c, where 4 means sixel.
-  std::string answer;
-  if (write(out, "\x1b[c", 3) == 3) {
-    pollfd fd = {in, POLLIN, 0};
-    while (answer.size() < 128 && poll(&fd, 1, kAnswerMilliseconds) > 0) {
-      char byte;
-      if (read(in, &byte, 1) != 1) break;
-      answer += byte;
-      if (byte == 'c') break;
-    }
-  }
-  tcsetattr(in, TCSANOW, &saved);
-  size_t start = answer.find("\x1b[?");
-  if (start == std::string::npos || answer.back() != 'c')
-    return PixelProtocol::kNone;
-  std::string list =
-      ";" + answer.substr(start + 3, answer.size() - start - 4) + ";";
-  return list.find(";4;") != std::string::npos ? PixelProtocol::kSixel
-                                               : PixelProtocol::kNone;
+PixelSize fill_size(int width, int shown_height, PixelSize room,
+                    PixelProtocol protocol) {
+  if (protocol == PixelProtocol::kSixel)
+    room.height = std::max(room.height - room.height % kSixelBand, kSixelBand);
+  PixelSize size;
+  if (long(room.width) * shown_height <= long(room.height) * width)
+    size = {room.width, int(long(room.width) * shown_height / width)};
+  else
+    size = {int(long(room.height) * width / shown_height), room.height};
+  return {std::max(size.width, 1), std::max(size.height, 1)};
 }
 
-std::string pixel_picture(const std::vector<uint8_t>& rgb, int width,
-                          int height, PixelProtocol protocol) {
-  // Chafa scales a picture to its canvas, and a sixel canvas to whole
-  // bands of six rows: a canvas of one "cell" of the picture's own size,
-  // padded to whole bands, keeps every pixel as it is.
-  int padded_width = width;
-  int padded_height = (height + kSixelBand - 1) / kSixelBand * kSixelBand;
-  std::vector<uint8_t> padded(size_t(padded_width) * padded_height * 3, 0);
-  for (int y = 0; y < height; ++y)
-    memcpy(&padded[size_t(y) * padded_width * 3], &rgb[size_t(y) * width * 3],
-           size_t(width) * 3);
-  ChafaCanvasConfig* config = chafa_canvas_config_new();
-  chafa_canvas_config_set_geometry(config, 1, 1);
-  chafa_canvas_config_set_cell_geometry(config, padded_width, padded_height);
-  chafa_canvas_config_set_pixel_mode(config, protocol == PixelProtocol::kKitty
-                                                 ? CHAFA_PIXEL_MODE_KITTY
-                                                 : CHAFA_PIXEL_MODE_SIXELS);
-  chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
-  // The screen's colours as they are: no dithering, no colour space games.
-  chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
-  ChafaCanvas* canvas = chafa_canvas_new(config);
-  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, padded.data(),
-                               padded_width, padded_height, padded_width * 3);
-  ChafaTermDb* db = chafa_term_db_get_default();
-  ChafaTermInfo* info = chafa_term_db_get_fallback_info(db);
-  GString* printed = chafa_canvas_print(canvas, info);
-  std::string out(printed->str, printed->len);
-  g_string_free(printed, TRUE);
-  chafa_term_info_unref(info);
-  chafa_canvas_unref(canvas);
-  chafa_canvas_config_unref(config);
-  return out;
+std::string pixel_encoder() {
+  std::string path = pcsim::companion_path(pcsim::kPixelEncoder);
+  return !path.empty() && access(path.c_str(), X_OK) == 0 ? path : "";
+}
+
+bool pixel_picture(const std::string& encoder, const std::vector<uint8_t>& rgb,
+                   int width, int height, PixelSize shown,
+                   PixelProtocol protocol, std::string* picture) {
+  std::vector<uint8_t> scaled =
+      shown.width == width && shown.height == height
+          ? rgb
+          : scale_picture(rgb, width, height, shown.width, shown.height);
+  int padded_height = shown.height;
+  if (protocol == PixelProtocol::kSixel)
+    padded_height = (shown.height + kSixelBand - 1) / kSixelBand * kSixelBand;
+  scaled.resize(size_t(shown.width) * padded_height * 3, 0);
+  picture->clear();
+  if (encode(encoder, scaled, shown.width, padded_height, protocol, picture))
+    return true;
+  picture->clear();
+  return false;
 }

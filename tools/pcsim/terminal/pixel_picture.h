@@ -1,5 +1,5 @@
-// A picture in a terminal's own pixels, through libchafa's encoders for the
-// terminal graphics protocols.
+// A screen in a terminal's own pixels: the size it fills there, and the
+// picture encoded by the pixel encoder beside pcsim (pcsim-pixels).
 #ifndef TOOLS_PCSIM_TERMINAL_PIXEL_PICTURE_H_
 #define TOOLS_PCSIM_TERMINAL_PIXEL_PICTURE_H_
 
@@ -8,18 +8,24 @@
 #include <string>
 #include <vector>
 
-enum class PixelProtocol { kNone, kSixel, kKitty };
+#include "tools/pcsim/terminal/terminal_query.h"
 
-// The protocol the terminal behind `in` and `out` speaks: kitty's where
-// the environment names it, else sixel when the terminal's device
-// attributes list it (asked with the terminal's echo and line editing off
-// for the moment the answer is awaited), else kNone.
-PixelProtocol terminal_pixel_protocol(int in, int out);
+// The largest size in the proportions of `width` × `shown_height` that
+// fits `room`; for sixel in whole bands of six rows, so that it needs no
+// padding.
+PixelSize fill_size(int width, int shown_height, PixelSize room,
+                    PixelProtocol protocol);
 
-// The picture `rgb` (3 bytes a pixel) of `width` × `height` pixels, drawn
-// pixel for pixel in `protocol` at the cursor (padded with black rows to
-// a multiple of six).
-std::string pixel_picture(const std::vector<uint8_t>& rgb, int width,
-                          int height, PixelProtocol protocol);
+// Where the pixel encoder is: its path when it can be started, else "".
+std::string pixel_encoder();
+
+// The picture `rgb` (3 bytes a pixel, rows top first) of `width` ×
+// `height` pixels, scaled to `shown` (scale_picture), in `protocol` at the
+// cursor (a sixel picture padded with black rows to whole bands), encoded
+// by `encoder`. False, with `picture` empty, when the encoder failed (its
+// line on stderr).
+bool pixel_picture(const std::string& encoder, const std::vector<uint8_t>& rgb,
+                   int width, int height, PixelSize shown,
+                   PixelProtocol protocol, std::string* picture);
 
 #endif  // TOOLS_PCSIM_TERMINAL_PIXEL_PICTURE_H_

@@ -13,15 +13,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "platform/host/machine/key_delivery.h"
 #include "platform/host/machine/machine_peek.h"
 #include "platform/host/services/us_keyboard.h"
+#include "platform/host/storage/machine_directory.h"
 #include "platform/host/video/half_block_picture.h"
 #include "platform/host/video/screen_image.h"
 #include "platform/host/video/video_layout.h"
+#include "tools/pcsim/companion_programs.h"
 #include "tools/pcsim/session.h"
 #include "tools/pcsim/terminal/pixel_picture.h"
 
@@ -33,7 +36,7 @@ constexpr char kEnter[] = "\x1b[?1049h\x1b[?25l";
 constexpr char kLeave[] = "\x1b[?1049l\x1b[?25h";
 
 volatile sig_atomic_t ending = 0;
-volatile sig_atomic_t resized = 1;
+volatile sig_atomic_t resized = 0;
 
 void on_end_signal(int) { ending = 1; }
 void on_resize(int) { resized = 1; }
@@ -94,18 +97,20 @@ std::vector<uint16_t> keys_of(const std::string& bytes, bool* end) {
   return keys;
 }
 
-// What the machine's files are now: a change to any of them redraws.
+// What the machine's files are now, and which directory holds them (one
+// removed or made anew): a change to any of them redraws.
 std::string file_stamps(const std::string& directory) {
-  std::string stamps;
+  struct stat info;
+  std::string stamps =
+      stat(directory.c_str(), &info) == 0 ? std::to_string(info.st_ino) : "-";
   for (const char* name : {"state", "published", "settings"}) {
-    struct stat info;
     if (stat((directory + "/" + name).c_str(), &info) != 0) {
-      stamps += "-;";
+      stamps += ";-";
       continue;
     }
-    stamps += std::to_string(info.st_ino) + "," +
+    stamps += ";" + std::to_string(info.st_ino) + "," +
               std::to_string(info.st_mtim.tv_sec) + "." +
-              std::to_string(info.st_mtim.tv_nsec) + ";";
+              std::to_string(info.st_mtim.tv_nsec);
   }
   return stamps;
 }
@@ -121,32 +126,11 @@ void write_all(const std::string& bytes) {
   }
 }
 
-// The rows of the picture `rgb` stretched to `shown_height`, nearest row.
-std::vector<uint8_t> stretch_rows(const std::vector<uint8_t>& rgb, int width,
-                                  int height, int shown_height) {
-  std::vector<uint8_t> out(size_t(width) * shown_height * 3);
-  for (int y = 0; y < shown_height; ++y)
-    memcpy(&out[size_t(y) * width * 3],
-           &rgb[size_t(y * height / shown_height) * width * 3],
-           size_t(width) * 3);
-  return out;
-}
-
-// Each pixel `scale` times in both directions.
-std::vector<uint8_t> scale_up(const std::vector<uint8_t>& rgb, int width,
-                              int height, int scale) {
-  std::vector<uint8_t> out(size_t(width) * scale * height * scale * 3);
-  for (int y = 0; y < height * scale; ++y)
-    for (int x = 0; x < width * scale; ++x)
-      memcpy(&out[(size_t(y) * width * scale + x) * 3],
-             &rgb[(size_t(y / scale) * width + x / scale) * 3], 3);
-  return out;
-}
-
 // The whole frame: a title line, then the screen below it.
 std::string frame(const Machine& m, const std::string& directory,
-                  const MonitorOptions& options, PixelProtocol protocol,
-                  const winsize& size, const std::string& note) {
+                  const MonitorOptions& options, const PixelTerminal& terminal,
+                  const std::string& encoder, const winsize& size,
+                  const std::string& note) {
   const VideoLayout* layout = video_layout(m.video.mode);
   std::string out = "\x1b[H\x1b[0m" + directory + ": mode " +
                     std::to_string(m.video.mode) + " (Ctrl-] ends)";
@@ -170,24 +154,29 @@ std::string frame(const Machine& m, const std::string& directory,
   int width = 0, height = 0;
   render_screen_rgb(m, &rgb, &width, &height);
   int shown_height = options.square ? height : width * 3 / 4;
-  if (protocol != PixelProtocol::kNone && size.ws_xpixel > 0 &&
-      size.ws_ypixel > 0) {
-    int cell_height = std::max(1, size.ws_ypixel / size.ws_row);
-    std::vector<uint8_t> shown =
-        shown_height == height ? rgb
-                               : stretch_rows(rgb, width, height, shown_height);
-    int scale = options.scale;
-    if (scale == 0)
-      scale = std::max(1, std::min(size.ws_xpixel / width,
-                                   (rows * cell_height) / shown_height));
-    if (scale > 1) shown = scale_up(shown, width, shown_height, scale);
-    return out + "\x1b[J" +
-           pixel_picture(shown, width * scale, shown_height * scale, protocol);
+  if (terminal.protocol != PixelProtocol::kNone) {
+    PixelSize shown =
+        options.scale > 0
+            ? PixelSize{width * options.scale, shown_height * options.scale}
+            : fill_size(width, shown_height, pixel_room(terminal, size, rows),
+                        terminal.protocol);
+    std::string picture;
+    if (pixel_picture(encoder, rgb, width, height, shown, terminal.protocol,
+                      &picture))
+      return out + "\x1b[J" + picture;
   }
   return out +
          half_block_picture(rgb, width, height, shown_height, rows, size.ws_col,
                             false) +
          "\x1b[J";
+}
+
+// The frame of a machine that cannot be shown: why, and nothing of the
+// screen last shown (a picture in kitty's protocol stays until deleted).
+std::string notice_frame(const std::string& why, PixelProtocol protocol) {
+  return std::string(protocol == PixelProtocol::kKitty ? "\x1b_Ga=d\x1b\\"
+                                                       : "") +
+         "\x1b[H\x1b[0m" + why + " (Ctrl-] ends)\x1b[K\r\n\x1b[J";
 }
 
 // Keys on their way into the machine. A delivery waits while a run holds
@@ -253,6 +242,8 @@ bool run_terminal_monitor(const std::string& directory,
         "the terminal monitor needs a terminal on standard input and output";
     return false;
   }
+  // A machine not used yet is watched from its start.
+  if (!make_machine_directory(directory, error)) return false;
   int announced = monitor_announce(directory);
   termios raw = saved;
   raw.c_lflag &= ~(ICANON | ECHO | ISIG | IEXTEN);
@@ -266,27 +257,55 @@ bool run_terminal_monitor(const std::string& directory,
     sigaction(signal_number, &action, nullptr);
   action.sa_handler = on_resize;
   sigaction(SIGWINCH, &action, nullptr);
-  PixelProtocol protocol = terminal_pixel_protocol(STDIN_FILENO, STDOUT_FILENO);
+  std::string typed, encoder;
+  PixelTerminal terminal =
+      ask_pixel_terminal(STDIN_FILENO, STDOUT_FILENO, &typed);
+  if (terminal.protocol != PixelProtocol::kNone) {
+    encoder = pixel_encoder();
+    if (encoder.empty()) {
+      fprintf(stderr,
+              "pcsim monitor: no pixel pictures (%s cannot be started); "
+              "drawing in half blocks\n",
+              pcsim::companion_path(pcsim::kPixelEncoder).c_str());
+      terminal.protocol = PixelProtocol::kNone;
+    }
+  }
   write_all(kEnter);
 
   Machine& m = pcsim::session();
   KeySender sender;
-  std::string stamps, note;
+  // `unshown`: why the machine cannot be shown, "" while it is.
+  std::string stamps, note, unshown;
   bool end = false, redraw = true;
   while (!ending && !end) {
     if (sender.step(&note)) redraw = true;
     std::string now = file_stamps(directory);
     if (now != stamps || resized || redraw) {
+      if (resized && terminal.protocol == PixelProtocol::kSixel)
+        ask_largest_picture(STDIN_FILENO, STDOUT_FILENO, &terminal, &typed);
       stamps = now;
       resized = 0;
       redraw = false;
       std::string why;
       if (machine_peek(directory, &m, &why)) {
+        // A directory made again is announced to again.
+        if (!unshown.empty()) {
+          if (announced >= 0) close(announced);
+          announced = monitor_announce(directory);
+        }
+        unshown.clear();
         winsize size = {};
         ioctl(STDOUT_FILENO, TIOCGWINSZ, &size);
         if (size.ws_row == 0 || size.ws_col == 0) size = {24, 80, 0, 0};
-        write_all(frame(m, directory, options, protocol, size, note));
+        write_all(frame(m, directory, options, terminal, encoder, size, note));
+      } else {
+        unshown = why;
+        write_all(notice_frame(why, terminal.protocol));
       }
+    }
+    if (!typed.empty()) {
+      sender.add(keys_of(typed, &end));
+      typed.clear();
     }
     pollfd input = {STDIN_FILENO, POLLIN, 0};
     if (poll(&input, 1, kLookMilliseconds) <= 0) continue;
@@ -296,10 +315,14 @@ bool run_terminal_monitor(const std::string& directory,
       if (got < 0 && errno == EINTR) continue;
       break;
     }
-    sender.add(keys_of(std::string(bytes, size_t(got)), &end));
+    // Keys for a machine that is not shown go nowhere: a delivery would
+    // make a removed machine anew.
+    std::vector<uint16_t> keys = keys_of(std::string(bytes, size_t(got)), &end);
+    if (unshown.empty()) sender.add(keys);
   }
   write_all(kLeave);
   tcsetattr(STDIN_FILENO, TCSANOW, &saved);
   if (announced >= 0) close(announced);
-  return true;
+  *error = unshown;
+  return unshown.empty();
 }

@@ -15,8 +15,11 @@ struct MonitorOptions {
 // terminal back. Redraws within a few tens of milliseconds of a change to
 // the machine's files and on a resize; every other key typed (Ctrl-C too)
 // goes into the machine (deliver_keys), in the order typed, while the
-// monitor goes on drawing. False with `error` when it cannot
-// start (no terminal).
+// monitor goes on drawing. A machine that cannot be shown (its directory
+// removed, its state unreadable) is not: the screen says why, and keys
+// typed meanwhile are dropped. False with `error` when it cannot start (no
+// terminal), or when it ends with the machine not shown, saying why, once
+// the terminal is back.
 bool run_terminal_monitor(const std::string& directory,
                           const MonitorOptions& options, std::string* error);
 

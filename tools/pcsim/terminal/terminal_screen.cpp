@@ -18,6 +18,7 @@
 #include "platform/host/video/half_block_picture.h"
 #include "platform/host/video/screen_image.h"
 #include "platform/host/video/video_layout.h"
+#include "tools/pcsim/companion_programs.h"
 #include "tools/pcsim/terminal/pixel_picture.h"
 
 namespace {
@@ -67,17 +68,32 @@ bool show_screen_in_pixels() {
   winsize size = {};
   if (layout->text || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) ||
       tcgetpgrp(STDIN_FILENO) != getpgrp() ||
-      ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_xpixel == 0 ||
-      size.ws_ypixel == 0 || size.ws_row < 2)
+      ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row < 2)
     return false;
+  PixelTerminal terminal =
+      ask_pixel_terminal(STDIN_FILENO, STDOUT_FILENO, nullptr);
+  if (terminal.protocol == PixelProtocol::kNone) return false;
+  std::string encoder = pixel_encoder();
+  if (encoder.empty()) {
+    fprintf(stderr,
+            "pcsim show: no pixel pictures (%s cannot be started); drawing "
+            "in half blocks\n",
+            pcsim::companion_path(pcsim::kPixelEncoder).c_str());
+    return false;
+  }
   std::vector<uint8_t> rgb;
   int width = 0, height = 0;
   render_screen_rgb(*machine, &rgb, &width, &height);
-  int room = size.ws_ypixel / size.ws_row * (size.ws_row - 1);
-  if (width > size.ws_xpixel || height > room) return false;
-  PixelProtocol protocol = terminal_pixel_protocol(STDIN_FILENO, STDOUT_FILENO);
-  if (protocol == PixelProtocol::kNone) return false;
-  std::string picture = pixel_picture(rgb, width, height, protocol) + "\n";
+  // The screenshot's proportions, as in half blocks, filling the terminal
+  // above its last line.
+  PixelSize shown =
+      fill_size(width, height, pixel_room(terminal, size, size.ws_row - 1),
+                terminal.protocol);
+  std::string picture;
+  if (!pixel_picture(encoder, rgb, width, height, shown, terminal.protocol,
+                     &picture))
+    return false;
+  picture += "\n";
   fflush(stdout);
   return fwrite(picture.data(), 1, picture.size(), stdout) == picture.size();
 }

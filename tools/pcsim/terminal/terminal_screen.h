@@ -30,10 +30,12 @@ void show_screen(FILE* out, int rows, int columns);
 
 // Draws a graphics screen of the current machine on standard output in
 // the terminal's own pixels (sixel or the kitty protocol, as the monitor
-// does), pixel for pixel, followed by a newline: where standard input and
-// output are a terminal in the foreground that tells its size in pixels,
-// speaks one of them, and has room for the screen above its last line.
-// False, having drawn nothing, anywhere else.
+// does), in the screenshot's proportions, as large as the terminal has
+// room for above its last line, followed by a newline: where standard
+// input and output are a terminal in the foreground that tells its size
+// in pixels and speaks one of them, and the pixel encoder is at hand (a
+// line on stderr when it is not). False, having drawn nothing, anywhere
+// else.
 bool show_screen_in_pixels();
 
 #endif  // TOOLS_PCSIM_TERMINAL_TERMINAL_SCREEN_H_
