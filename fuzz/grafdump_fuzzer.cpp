@@ -18,7 +18,7 @@
 
 #include "fuzz/fuzz_input.h"
 #include "platform/bios_video.h"
-#include "platform/host/machine/program_entry.h"
+#include "platform/host/run/program_entry.h"
 #include "programs/rasterprint/start_up.h"
 #include "tests/support/memory_machine.h"
 #include "tests/support/raster_rows.h"
@@ -88,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                   : kPrinterCapacity;
   std::string printed[kPrinterCount];
   bool refused[kPrinterCount] = {};
-  m.printer_sink = [&](int printer, const uint8_t* bytes, size_t count) {
+  pc.host().printer_sink = [&](int printer, const uint8_t* bytes,
+                               size_t count) {
     if (printed[printer].size() + count > capacity) {
       refused[printer] = true;
       return false;

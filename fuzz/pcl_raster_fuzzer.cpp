@@ -3,7 +3,8 @@
 // Beyond the sanitizers: every page handed over is within the page limit
 // and holds exactly its rows of bytes, the run's result agrees with the
 // pages it handed over, and the input read as a stream in small pieces of
-// every size gives the same pages and result as read whole.
+// every size gives the same pages and result as read whole. The judgement
+// of whether the bytes are a print at all says so in its one form.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
+#include "tools/pcl/pcl_language.h"
 #include "tools/pcl/pcl_raster.h"
 
 namespace {
@@ -64,5 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(again.error == result.error && again.pages == result.pages &&
                  streamed == whole,
              "read in pieces, the input gives the same pages and result");
+  const std::string refusal = pcl_refusal(data, size);
+  FUZZ_CHECK(refusal.empty() || refusal.rfind("is not a PCL print: ", 0) == 0,
+             "a refusal says the bytes are no PCL print");
   return 0;
 }

@@ -22,7 +22,7 @@
 
 #include "fuzz/fuzz_input.h"
 #include "platform/bios_video.h"
-#include "platform/host/machine/program_entry.h"
+#include "platform/host/run/program_entry.h"
 #include "programs/viewer/start_up.h"
 #include "programs/viewer/viewer_data.h"
 #include "tests/support/memory_machine.h"

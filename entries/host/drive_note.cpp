@@ -8,7 +8,7 @@
 #include <string>
 
 #include "display/display_data.h"
-#include "platform/host/machine/run_state.h"
+#include "platform/host/run/run_state.h"
 #include "programs/viewer/error_codes.h"
 #include "programs/viewer/start_up.h"
 #include "programs/viewer/viewer_data.h"

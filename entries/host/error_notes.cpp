@@ -13,8 +13,9 @@
 #include "display/error_codes.h"
 #include "display/modes.h"
 #include "platform/host/machine/machine.h"
-#include "platform/host/machine/program_entry.h"
-#include "platform/host/machine/run_state.h"
+#include "platform/host/run/machine_host.h"
+#include "platform/host/run/program_entry.h"
+#include "platform/host/run/run_state.h"
 #include "programs/rasterprint/error_codes.h"
 #include "programs/viewer/error_codes.h"
 #include "programs/viewer/viewer_limits.h"
@@ -32,10 +33,11 @@ const HostRunState& run() { return host_run_state(); }
 // for C: the run's directory; empty for a drive that is not there.
 std::string drive_directory(int drive) {
   if (drive < 0 || drive >= kDriveCount) return "";
-  if (!machine->run_mount[drive].empty()) return machine->run_mount[drive];
+  if (!machine_host->run_mount[drive].empty())
+    return machine_host->run_mount[drive];
   if (!machine->settings.mount[drive].empty())
     return machine->settings.mount[drive];
-  return drive == kDriveC ? machine->host_cwd : "";
+  return drive == kDriveC ? machine_host->host_cwd : "";
 }
 
 std::string drive_said(int drive) {

@@ -2,7 +2,7 @@
 // and ends itself through DOS terminate, which saves the machine and, after
 // an error, says on standard error what its number means.
 #include "entries/host/error_notes.h"
-#include "platform/host/machine/program_entry.h"
+#include "platform/host/run/program_entry.h"
 #include "programs/rasterprint/start_up.h"
 
 int main(int argc, char** argv) {

@@ -3,7 +3,7 @@
 // an error, says on standard error what its number means.
 #include "entries/host/drive_note.h"
 #include "entries/host/error_notes.h"
-#include "platform/host/machine/program_entry.h"
+#include "platform/host/run/program_entry.h"
 #include "programs/viewer/start_up.h"
 
 int main(int argc, char** argv) {

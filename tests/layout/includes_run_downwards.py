@@ -10,6 +10,11 @@ includes nothing of a backend but the host's freestanding hardware model,
 whose inline video path a seam header takes on the host; that model
 includes nothing of the host. pcsim's PCL interpreter stands alone. pcsim
 includes two headers of the viewer's, of constants only.
+
+The host backend's rooms are layers too, in the order of their libraries in
+platform/host/CMakeLists.txt (host_room, from the bottom): each includes only
+the rooms below it, and only the services, which implement the seam,
+include the seam. A folder there that is not a room fails too.
 """
 import pathlib
 import re
@@ -17,6 +22,9 @@ import sys
 
 ROOT = pathlib.Path(sys.argv[1])
 SEAM = "platform/seam"  # the headers directly in platform/
+HOST = "platform/host"
+HOST_ROOMS = re.findall(r"^host_room\((\w+)",
+                        (ROOT / HOST / "CMakeLists.txt").read_text(), re.M)
 # The viewer's headers that the tools may include: its limits and the PCX
 # layout, which hold constants only and include nothing but <stdint.h>.
 VIEWER_CONSTANTS = ["programs/viewer/viewer_limits.h",
@@ -38,10 +46,11 @@ MAY_INCLUDE = {
     # The one exception: on the host a seam header takes the hardware
     # model's inline video path, which is freestanding like the seam.
     SEAM: ["platform/host/hardware/"],
-    "platform/host/hardware": [],
-    "platform/host": [SEAM, "platform/host/hardware/"],
     "platform/dos": [SEAM],
 }
+for level, room in enumerate(HOST_ROOMS):
+    below = [f"{HOST}/{lower}/" for lower in HOST_ROOMS[:level]]
+    MAY_INCLUDE[f"{HOST}/{room}"] = below + ([SEAM] if room == "services" else [])
 
 
 def layer_of(path):
@@ -56,6 +65,12 @@ def layer_of(path):
 
 
 wrong = []
+for folder in sorted((ROOT / HOST).iterdir()):
+    if folder.is_dir() and folder.name not in HOST_ROOMS:
+        wrong.append(f"{HOST}/{folder.name}: not a room of {HOST}/CMakeLists.txt")
+if "hardware" not in HOST_ROOMS or "services" not in HOST_ROOMS:
+    wrong.append(f"{HOST}/CMakeLists.txt: no host_room rows for hardware and services")
+
 for file in sorted(ROOT.rglob("*")):
     if file.suffix not in (".h", ".cpp", ".S") or "build" in file.parts[0]:
         continue

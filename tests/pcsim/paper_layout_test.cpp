@@ -72,9 +72,15 @@ bool read_pbm_sheet(const std::string& bytes, Sheet* sheet) {
   return true;
 }
 
+// Ghostscript and poppler are part of the set-up (scripts/setup.sh): a
+// check against them that cannot run fails.
+void need_tools() {
+  ASSERT_TRUE(have("gs")) << "needs Ghostscript (scripts/setup.sh)";
+  ASSERT_TRUE(have("pdftoppm")) << "needs poppler-utils (scripts/setup.sh)";
+}
+
 TEST(PaperLayout, GhostscriptsLaserJetPagesComeBackWhereThePrinterPutsThem) {
-  if (!have("gs") || !have("pdftoppm"))
-    GTEST_SKIP() << "ghostscript or poppler-utils is not installed";
+  ASSERT_NO_FATAL_FAILURE(need_tools());
   struct Device {
     const char* name;
     // What the driver's output does to the square, in 300-dpi dots: the
@@ -138,6 +144,96 @@ TEST(PaperLayout, GhostscriptsLaserJetPagesComeBackWhereThePrinterPutsThem) {
           EXPECT_NEAR(sheet->right - sheet->left + 1, dpi, 2);
           EXPECT_NEAR(sheet->bottom - sheet->top + 1, dpi, 2);
         }
+      }
+    }
+  }
+}
+
+// The same square on a landscape page (-dFIXEDMEDIA keeps the page as
+// given, so the drivers send ESC&l1O). ljet4 and ljet2p also send ESC*r0F,
+// rows along the logical page; laserjet and deskjet leave the presentation
+// mode at 3, which turns their rows along the physical page's width: from
+// the cursor at the logical page's left edge they run off its edge, and the
+// manual leaves nothing of them on the sheet. --crop shows they were read.
+TEST(PaperLayout, LandscapePagesLandWhereTheManualPutsThem) {
+  ASSERT_NO_FATAL_FAILURE(need_tools());
+  struct Device {
+    const char* name;
+    bool printed;  // whether anything of the square is left on the sheet
+    // What the driver's output does to the square across the sheet as
+    // shown: its top registration, 1/720 inch (on a landscape sheet, a move
+    // to the left), and the fixed shift of its dots, in its own dots.
+    int registration_z;
+    int shift_x;
+  };
+  const Device devices[] = {
+      {"ljet4", true, 140, 0},  // ESC&l0u140Z
+      {"ljet2p", true, 0, -76},
+      {"laserjet", false, 0, 0},
+      {"deskjet", false, 0, 0},
+  };
+  struct Paper {
+    const char* name;
+    const char* points;  // the landscape page, width then height
+    double width_in, height_in;
+    int offset;  // the landscape logical page's left edge, 300-dpi dots
+  } const papers[] = {
+      {"letter", "-dDEVICEWIDTHPOINTS=792 -dDEVICEHEIGHTPOINTS=612", 11, 8.5,
+       60},
+      {"a4", "-dDEVICEWIDTHPOINTS=841.89 -dDEVICEHEIGHTPOINTS=595.28",
+       297 / 25.4, 210 / 25.4, 59},
+  };
+  for (const Device& device : devices) {
+    for (int dpi : {150, 300}) {
+      for (const Paper& paper : papers) {
+        SCOPED_TRACE(std::string(device.name) + " " + std::to_string(dpi) +
+                     " dpi " + paper.name + " landscape");
+        TestMachine m;
+        m.pcsim({"set", "paper", paper.name});
+        write_file(m.work_dir.path + "/square.ps", kSquare);
+        RunResult gs =
+            shell(m, std::string("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=") +
+                         device.name + " -r" + std::to_string(dpi) + " " +
+                         paper.points +
+                         " -dFIXEDMEDIA -sOutputFile=square.prn square.ps");
+        ASSERT_EQ(gs.exit_code, 0) << gs.err;
+        RunResult png = shell(m,
+                              "pcsim preview square.prn square.png && pcsim "
+                              "preview --crop square.prn crop.png");
+        ASSERT_EQ(png.exit_code, 0) << png.err;
+        RunResult pdf = shell(m,
+                              "pcsim preview square.prn square.pdf >/dev/null "
+                              "&& pdftoppm -mono -r " +
+                                  std::to_string(dpi) + " square.pdf");
+        ASSERT_EQ(pdf.exit_code, 0) << pdf.err;
+        Sheet from_png, from_pdf, crop;
+        ASSERT_TRUE(read_png_sheet(m.work_dir.path + "/square.png", &from_png));
+        ASSERT_TRUE(read_pbm_sheet(pdf.out, &from_pdf));
+        ASSERT_TRUE(read_png_sheet(m.work_dir.path + "/crop.png", &crop));
+
+        const double scale = dpi / 300.0;
+        const int x =
+            int(std::lround(
+                (paper.offset - device.registration_z * 300.0 / 720) * scale)) +
+            dpi + device.shift_x;
+        const int width = int(std::ceil(paper.width_in * dpi - 0.01));
+        const int height = int(std::ceil(paper.height_in * dpi - 0.01));
+        for (const Sheet* sheet : {&from_png, &from_pdf}) {
+          SCOPED_TRACE(sheet == &from_png ? "PNG" : "PDF");
+          EXPECT_NEAR(sheet->width, width, 1);
+          EXPECT_NEAR(sheet->height, height, 1);
+          if (!device.printed) {
+            EXPECT_EQ(sheet->left, -1)
+                << "a mark at " << sheet->left << ", " << sheet->top;
+            continue;
+          }
+          EXPECT_NEAR(sheet->left, x, 2);
+          EXPECT_NEAR(sheet->top, dpi, 2);
+          EXPECT_NEAR(sheet->right - sheet->left + 1, dpi, 2);
+          EXPECT_NEAR(sheet->bottom - sheet->top + 1, dpi, 2);
+        }
+        EXPECT_NEAR(crop.right - crop.left + 1, dpi, 2);
+        EXPECT_NEAR(crop.bottom - crop.top + 1, dpi, 2);
       }
     }
   }

@@ -350,7 +350,7 @@ TEST(PclRaster, RasterStartsAtTheLeftEdgeOrTheCursor) {
   } cases[] = {
       {kEsc + "*p80X" + kEsc + "*r1A", 20, 0, 75},
       {kEsc + "*p80X" + kEsc + "*r0A", 0, 0, 75},
-      {kEsc + "*p80X", 20, 0, 75},  // rows alone start at the cursor
+      {kEsc + "*p80X", 0, 0, 75},  // rows alone start at the left edge
       {kEsc + "*p80X" + kEsc + "*r1A" + kEsc + "*r0A", 20, 0, 75},
       {kEsc + "*p80x+40Y" + kEsc + "*r1A", 20, 10, 75},
       {kEsc + "&a720h+384V" + kEsc + "*r1A", 75, 40, 75},
@@ -393,8 +393,8 @@ TEST(PclRaster, PagesLieOnTheirSheetAsThePrinterLaysThemOut) {
       {kEsc + "&l26A", 2480, 3507, 71, 188},
       {kEsc + "&l3A", 2550, 4200, 75, 188},
       {kEsc + "&l1A", 2175, 3150, 75, 188},
-      {kEsc + "&l1O", 3300, 2550, 60, 188},
-      {kEsc + "&l26a1O", 3507, 2480, 59, 188},
+      {kEsc + "&l1O" + kEsc + "*r0F", 3300, 2550, 60, 188},
+      {kEsc + "&l26a1O" + kEsc + "*r0F", 3507, 2480, 59, 188},
       {kEsc + "&l-180u36Z", 2550, 3300, 0, 203},
       // A top margin above the cursor leaves it where it is.
       {kEsc + "&l0E", 2550, 3300, 75, 188},
@@ -434,6 +434,202 @@ TEST(PclRaster, PagesLieOnTheirSheetAsThePrinterLaysThemOut) {
   EXPECT_NEAR(a4.pages[0].sheet_height_pt, 841.89, 0.001);
   EXPECT_EQ(a4.pages[0].sheet_width, 620);
   EXPECT_EQ(a4.pages[0].sheet_height, 877);
+}
+
+// The black dots of a page as the printer leaves them on its sheet: in
+// the printable area and on the logical page.
+PclBox dots_on_sheet(const PclPage& page) {
+  PclBox box{-1, -1, -1, -1};
+  const PclBox& a = page.printable;
+  const PclBox& b = page.logical;
+  for (int y = 0; y < page.height; ++y)
+    for (int x = 0; x < page.width; ++x) {
+      int sx = page.left + x, sy = page.top + y;
+      if (!dot(page, x, y) || sx < std::max(a.left, b.left) ||
+          sx >= std::min(a.right, b.right) || sy < std::max(a.top, b.top) ||
+          sy >= std::min(a.bottom, b.bottom))
+        continue;
+      if (box.left < 0) box = {sx, sy, sx + 1, sy + 1};
+      box = {std::min(box.left, sx), std::min(box.top, sy),
+             std::max(box.right, sx + 1), std::max(box.bottom, sy + 1)};
+    }
+  return box;
+}
+
+// Each rule of the PCL 5 manual's page (docs/pcl-page.md), at 300 dpi:
+// the sheet a stream gets and the box its black dots cover on it.
+TEST(PclRaster, ThePageIsLaidOutByTheManual) {
+  const std::string dot8 = raster_row("\xff");  // 8 dots in a row
+  const std::string start = kEsc + "*r1A";
+  const std::string mode0 = kEsc + "*r0F";
+  struct Case {
+    const char* rule;
+    std::string stream;
+    int sheet_width, sheet_height;
+    PclBox dots;  // {-1, -1, -1, -1} for none
+  } cases[] = {
+      // Offset registration along the physical page in every orientation:
+      // in landscape, Z moves the page left on the sheet as shown, U down.
+      {"portrait registration",
+       kEsc + "&l-180u36Z" + kEsc + "*p100X" + start + dot8,
+       2550,
+       3300,
+       {100, 203, 108, 204}},
+      {"landscape top registration",
+       kEsc + "&l1o0u140Z" + mode0 + kEsc + "*p100X" + start + dot8,
+       3300,
+       2550,
+       {102, 188, 110, 189}},
+      {"landscape left registration",
+       kEsc + "&l1o-180U" + mode0 + start + dot8,
+       3300,
+       2550,
+       {60, 113, 68, 114}},
+      // Presentation mode 3 (the default) runs a landscape raster's rows
+      // along the physical page's width: down the sheet as shown, each
+      // row left of the one before; mode 0 runs them along the page.
+      {"mode 3 in landscape",
+       kEsc + "&l1O" + kEsc + "*p600x300Y" + start + dot8 + dot8,
+       3300,
+       2550,
+       {658, 450, 660, 458}},
+      {"mode 0 in landscape",
+       kEsc + "&l1O" + mode0 + kEsc + "*p600x300Y" + start + dot8 + dot8,
+       3300,
+       2550,
+       {660, 450, 668, 452}},
+      {"mode 3 in portrait",
+       kEsc + "*r3F" + kEsc + "*p600x300Y" + start + dot8,
+       2550,
+       3300,
+       {675, 450, 683, 451}},
+      {"mode 3 then reset",
+       kEsc + "&l1O" + mode0 + kEsc + "E" + kEsc + "*t300R" + kEsc + "&l1O" +
+           kEsc + "*p600x300Y" + start + dot8,
+       3300,
+       2550,
+       {659, 450, 660, 458}},
+      // Paper sizes and the logical page's offsets.
+      {"Monarch",
+       kEsc + "&l80A" + start + dot8,
+       1162,
+       2250,
+       {75, 188, 83, 189}},
+      {"Commercial 10",
+       kEsc + "&l81A" + start + dot8,
+       1237,
+       2850,
+       {75, 188, 83, 189}},
+      {"DL", kEsc + "&l90A" + start + dot8, 1299, 2598, {71, 188, 79, 189}},
+      {"C5", kEsc + "&l91A" + start + dot8, 1913, 2704, {71, 188, 79, 189}},
+      {"B5", kEsc + "&l100A" + start + dot8, 2078, 2952, {71, 188, 79, 189}},
+      {"ledger", kEsc + "&l6A" + start + dot8, 3300, 5100, {75, 188, 83, 189}},
+      {"A3", kEsc + "&l27A" + start + dot8, 3507, 4960, {71, 188, 79, 189}},
+      {"A3 landscape",
+       kEsc + "&l27a1O" + mode0 + start + dot8,
+       4960,
+       3507,
+       {59, 188, 67, 189}},
+      // Clipping at the logical page's right edge (75 + 2400 on letter).
+      {"clipped",
+       kEsc + "*p2300X" + start + raster_row(std::string(40, '\xff')),
+       2550,
+       3300,
+       {2375, 188, 2475, 189}},
+      // The cursor clamped to the logical page, then moved.
+      {"clamped across",
+       kEsc + "*p3000X" + kEsc + "*p-1000X" + start + dot8,
+       2550,
+       3300,
+       {1475, 188, 1483, 189}},
+      {"clamped down",
+       kEsc + "*p5000Y" + kEsc + "*p-2000Y" + start + dot8,
+       2550,
+       3300,
+       {75, 1300, 83, 1301}},
+      {"clamped left",
+       kEsc + "*p-50X" + start + dot8,
+       2550,
+       3300,
+       {75, 188, 83, 189}},
+      // The unit of measure, rounded to an allowed one: 75 is 96, 250 is
+      // 240.
+      {"unit 75",
+       kEsc + "&u75D" + kEsc + "*p75Y" + start + dot8,
+       2550,
+       3300,
+       {75, 384, 83, 385}},
+      {"unit 250",
+       kEsc + "&u250D" + kEsc + "*p250Y" + start + dot8,
+       2550,
+       3300,
+       {75, 463, 83, 464}},
+      {"unit 600",
+       kEsc + "&u600D" + kEsc + "*p600Y" + start + dot8,
+       2550,
+       3300,
+       {75, 450, 83, 451}},
+      // Printable characters take a column of the HMI each, up to the
+      // logical page's right edge.
+      {"text", "ABCDE" + start + dot8, 2550, 3300, {225, 188, 233, 189}},
+      {"text and return",
+       "ABCDE\r" + start + dot8,
+       2550,
+       3300,
+       {75, 188, 83, 189}},
+      {"text past the edge",
+       std::string(90, 'x') + start + dot8,
+       2550,
+       3300,
+       {-1, -1, -1, -1}},
+      // A row without a start starts at the left graphics margin.
+      {"implicit start",
+       kEsc + "*p600x600Y" + dot8,
+       2550,
+       3300,
+       {75, 750, 83, 751}},
+      {"implicit start by y offset",
+       kEsc + "*p600x600Y" + kEsc + "*b1Y" + dot8,
+       2550,
+       3300,
+       {75, 751, 83, 752}},
+      // Orientations 2 and 3: 0 and 1 turned 180 degrees, registration
+      // included.
+      {"reverse portrait",
+       kEsc + "&l2O" + start + dot8,
+       2550,
+       3300,
+       {2467, 3111, 2475, 3112}},
+      {"reverse portrait registration",
+       kEsc + "&l2o-180u36Z" + kEsc + "*p100X" + start + dot8,
+       2550,
+       3300,
+       {2442, 3096, 2450, 3097}},
+      {"reverse landscape",
+       kEsc + "&l3O" + mode0 + start + dot8,
+       3300,
+       2550,
+       {3232, 2361, 3240, 2362}},
+      {"reverse landscape, mode 3",
+       kEsc + "&l3O" + kEsc + "*p600x300Y" + start + dot8 + dot8,
+       3300,
+       2550,
+       {2640, 2092, 2642, 2100}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    Render r = render(kEsc + "*t300R" + c.stream + kEsc + "*rB\x0c");
+    ASSERT_TRUE(r.result.ok()) << r.result.error;
+    ASSERT_EQ(r.pages.size(), 1u);
+    const PclPage& page = r.pages[0];
+    EXPECT_EQ(page.sheet_width, c.sheet_width);
+    EXPECT_EQ(page.sheet_height, c.sheet_height);
+    PclBox box = dots_on_sheet(page);
+    EXPECT_EQ(box.left, c.dots.left);
+    EXPECT_EQ(box.top, c.dots.top);
+    EXPECT_EQ(box.right, c.dots.right);
+    EXPECT_EQ(box.bottom, c.dots.bottom);
+  }
 }
 
 // A page size or orientation prints the page in hand; rows past ESC*r#T
@@ -549,7 +745,9 @@ TEST(PclRaster, BadInputEndsWithTheRowsSoFar) {
       {row + kEsc, "ends inside an escape sequence", 1},
       {kEsc + "*r40000S" + row, "limit", 0},
       {kEsc + "*b1M" + raster_row(std::string(40, '\xff')), "wider", 0},
-      {row + kEsc + "&a+99999999H" + row, "page limit", 1},
+      {row + kEsc + "&a+99999999H" + kEsc + "*r1A" +
+           raster_row(std::string(4096, '\xff')),
+       "page limit", 1},
       {row + kEsc + "*b32767Y" + kEsc + "*b32767Y" + row, "page limit", 1},
   };
   for (const Case& c : cases) {

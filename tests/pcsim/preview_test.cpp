@@ -151,12 +151,42 @@ TEST(Preview, RefusesWhatItCannotShow) {
   EXPECT_EQ(page.black, std::vector<uint8_t>(8, 1));
 }
 
+// The sheet keeps only what falls on the logical page: a row that runs
+// past its right edge (75 + 2400 dots in on letter) is cut there, in a PNG
+// of the sheet, while --crop keeps every dot sent.
+TEST(Preview, ClipsRowsAtTheLogicalPage) {
+  TestMachine m;
+  write_file(m.work_dir.path + "/wide.prn",
+             kEsc + "E" + kEsc + "*t300R" + kEsc + "*p2300X" + kEsc + "*r1A" +
+                 row(std::string(40, '\xff')) + kEsc + "*rB" + kEsc + "E");
+  for (bool crop : {false, true}) {
+    std::vector<std::string> args = {"pcsim", "preview", "wide.prn", "w.png"};
+    if (crop) args.insert(args.begin() + 2, "--crop");
+    RunResult r = m.run(args);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    Picture page;
+    ASSERT_TRUE(read_bilevel_png(m.work_dir.path + "/w.png", &page));
+    int left = -1, right = -1, dots = 0;
+    for (int y = 0; y < page.height; ++y)
+      for (int x = 0; x < page.width; ++x)
+        if (page.at(x, y)) {
+          if (left < 0 || x < left) left = x;
+          right = std::max(right, x);
+          ++dots;
+        }
+    EXPECT_EQ(left, crop ? 2300 : 2375);
+    EXPECT_EQ(right, crop ? 2619 : 2474);
+    EXPECT_EQ(dots, crop ? 320 : 100);
+  }
+}
+
 TEST(Preview, HelpSaysHowToUseIt) {
   TestMachine m;
   RunResult r = m.run({"pcsim", "preview", "--help"});
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_NE(r.out.find("usage: pcsim preview [--crop] SOURCE OUT\n"),
-            std::string::npos);
+  EXPECT_NE(
+      r.out.find("usage: pcsim preview [--crop] [--pages N] SOURCE OUT\n"),
+      std::string::npos);
   EXPECT_NE(r.out.find("OUT.pdf is one PDF"), std::string::npos) << r.out;
 }
 

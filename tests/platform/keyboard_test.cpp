@@ -98,7 +98,7 @@ TEST(Keyboard, StandardInputBytesAreKeysUntilItEnds) {
   close(pipe_fds[0]);
   {
     MemoryMachine pc;
-    pc.state().key_source = nullptr;
+    pc.host().key_source = nullptr;
     uint16_t key = 0;
     ASSERT_TRUE(bios_test_key(&key));
     EXPECT_EQ(key, 0x2D78);

@@ -33,44 +33,52 @@ Files files_of(const std::string& directory) {
           identity_of(directory + "/state")};
 }
 
-std::unique_ptr<Machine> machine_in(const std::string& directory) {
-  auto m = std::make_unique<Machine>();
-  m->directory = directory;
-  return m;
-}
+// A machine kept in `directory`, with the record of what its files hold.
+struct MachineIn {
+  explicit MachineIn(const std::string& directory) {
+    files.directory = directory;
+  }
+  bool load(bool state_too, bool* first_use, std::string* error) {
+    return machine_load(pc.get(), &files, state_too, first_use, error);
+  }
+  bool save(bool state_too, std::string* error) {
+    return machine_save(*pc, &files, state_too, error);
+  }
+  std::unique_ptr<Machine> pc = std::make_unique<Machine>();
+  MachineFiles files;
+};
 
 TEST(MachineStorage, ASaveWritesOnlyWhatChanged) {
   TempDir dir;
   std::string error;
-  ASSERT_TRUE(machine_save(machine_in(dir.path).get(), true, &error)) << error;
+  ASSERT_TRUE(MachineIn(dir.path).save(true, &error)) << error;
   const Files first = files_of(dir.path);
   ASSERT_NE(first.settings, "missing");
   ASSERT_NE(first.state, "missing");
 
-  auto m = machine_in(dir.path);
+  MachineIn m(dir.path);
   bool first_use = true;
-  ASSERT_TRUE(machine_load(m.get(), true, &first_use, &error)) << error;
+  ASSERT_TRUE(m.load(true, &first_use, &error)) << error;
   EXPECT_FALSE(first_use);
-  ASSERT_TRUE(machine_save(m.get(), true, &error)) << error;
+  ASSERT_TRUE(m.save(true, &error)) << error;
   EXPECT_EQ(files_of(dir.path), first);
 
-  m->settings.memory_kb = 256;
-  ASSERT_TRUE(machine_save(m.get(), true, &error)) << error;
+  m.pc->settings.memory_kb = 256;
+  ASSERT_TRUE(m.save(true, &error)) << error;
   const Files second = files_of(dir.path);
   EXPECT_NE(second.settings, first.settings);
   EXPECT_EQ(second.state, first.state);
 
-  m->keyboard.count = 1;
-  ASSERT_TRUE(machine_save(m.get(), true, &error)) << error;
+  m.pc->keyboard.count = 1;
+  ASSERT_TRUE(m.save(true, &error)) << error;
   const Files third = files_of(dir.path);
   EXPECT_EQ(third.settings, second.settings);
   EXPECT_NE(third.state, second.state);
 
   // Loaded without its state, a machine writes the state it has.
-  auto settings_only = machine_in(dir.path);
-  ASSERT_TRUE(machine_load(settings_only.get(), false, &first_use, &error))
-      << error;
-  ASSERT_TRUE(machine_save(settings_only.get(), true, &error)) << error;
+  MachineIn settings_only(dir.path);
+  ASSERT_TRUE(settings_only.load(false, &first_use, &error)) << error;
+  ASSERT_TRUE(settings_only.save(true, &error)) << error;
   EXPECT_EQ(files_of(dir.path).settings, third.settings);
   EXPECT_NE(files_of(dir.path).state, third.state);
 }
@@ -79,13 +87,13 @@ TEST(MachineStorage, AMachineThatWasNotLoadedWritesBothFiles) {
   TempDir dir;
   std::string error;
   bool first_use = false;
-  auto loaded = machine_in(dir.path);
-  ASSERT_TRUE(machine_load(loaded.get(), true, &first_use, &error)) << error;
+  MachineIn loaded(dir.path);
+  ASSERT_TRUE(loaded.load(true, &first_use, &error)) << error;
   EXPECT_TRUE(first_use);
-  ASSERT_TRUE(machine_save(loaded.get(), true, &error)) << error;
+  ASSERT_TRUE(loaded.save(true, &error)) << error;
   const Files before = files_of(dir.path);
   // Same contents, but nothing tells this machine what the files hold.
-  ASSERT_TRUE(machine_save(machine_in(dir.path).get(), true, &error)) << error;
+  ASSERT_TRUE(MachineIn(dir.path).save(true, &error)) << error;
   const Files after = files_of(dir.path);
   EXPECT_NE(after.settings, before.settings);
   EXPECT_NE(after.state, before.state);

@@ -133,8 +133,8 @@ TEST(PrinterRoutes, RoutesDeliverOrFail) {
   for (const Case& c : cases) {
     for (int run = 0; run < 2; ++run) {
       MemoryMachine pc;
-      pc.state().printer_sink = nullptr;
-      pc.state().directory = dir.path;
+      pc.host().printer_sink = nullptr;
+      pc.host().directory = dir.path;
       pc.state().settings.printer_route[0] = c.route;
       std::string bytes = pattern(c.length, run);
       size_t dead;
@@ -163,7 +163,7 @@ TEST(PrinterRoutes, ARouteThatTakesNoByteAnswersTimeOut) {
   const std::string fifo = dir.path + "/fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   MemoryMachine pc;
-  pc.state().printer_sink = nullptr;
+  pc.host().printer_sink = nullptr;
   pc.state().settings.printer_route[1] = fifo;
   pc.state().settings.printer_timeout_s = 1;
   using Clock = std::chrono::steady_clock;

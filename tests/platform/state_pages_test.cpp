@@ -213,16 +213,17 @@ TEST(StatePages, ARunThatChangesNothingLeavesTheStateFileAlone) {
 TEST(StatePages, ASecondSaveOfAnUnchangedMachineLeavesTheFileAlone) {
   TempDir dir;
   auto m = std::make_unique<Machine>();
-  m->directory = dir.path;
+  MachineFiles files;
+  files.directory = dir.path;
   m->adapter.planes[0][5] = 9;
   std::string error;
-  ASSERT_TRUE(machine_save(m.get(), true, &error)) << error;
+  ASSERT_TRUE(machine_save(*m, &files, true, &error)) << error;
   const std::string state = dir.path + "/state";
   const std::string first = identity_of(state);
-  ASSERT_TRUE(machine_save(m.get(), true, &error)) << error;
+  ASSERT_TRUE(machine_save(*m, &files, true, &error)) << error;
   EXPECT_EQ(identity_of(state), first);
   m->adapter.planes[0][6] = 1;
-  ASSERT_TRUE(machine_save(m.get(), true, &error)) << error;
+  ASSERT_TRUE(machine_save(*m, &files, true, &error)) << error;
   EXPECT_NE(identity_of(state), first);
   auto loaded = std::make_unique<Machine>();
   ASSERT_TRUE(parse_state(read_file(state), loaded.get(), &error)) << error;

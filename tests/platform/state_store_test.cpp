@@ -18,25 +18,36 @@
 
 namespace {
 
+// A machine kept in a directory, with the record of what its files hold.
+struct Kept {
+  explicit Kept(const std::string& dir) { files.directory = dir; }
+  bool load(std::string* error) {
+    bool first_use = false;
+    return machine_load(pc.get(), &files, true, &first_use, error);
+  }
+  bool save(std::string* error) {
+    return machine_save(*pc, &files, true, error);
+  }
+  std::unique_ptr<Machine> pc = std::make_unique<Machine>();
+  MachineFiles files;
+};
+
 // A machine of `dir` whose screen and keys tell it from others by `mark`.
-std::unique_ptr<Machine> marked(const std::string& dir, uint8_t mark) {
-  auto m = std::make_unique<Machine>();
-  m->directory = dir;
-  m->adapter.planes[1][0x2000] = mark;
-  m->adapter.text_memory[mark] = mark;
-  m->keyboard.keys[0] = mark;
-  m->keyboard.count = 1;
+std::unique_ptr<Kept> marked(const std::string& dir, uint8_t mark) {
+  auto m = std::make_unique<Kept>(dir);
+  m->pc->adapter.planes[1][0x2000] = mark;
+  m->pc->adapter.text_memory[mark] = mark;
+  m->pc->keyboard.keys[0] = mark;
+  m->pc->keyboard.count = 1;
   return m;
 }
 
 // The mark of the machine that the state file of `dir` loads as, or -1
 // with the load's error.
 int mark_of(const std::string& dir, std::string* error) {
-  auto m = std::make_unique<Machine>();
-  m->directory = dir;
-  bool first_use = false;
-  if (!machine_load(m.get(), true, &first_use, error)) return -1;
-  return m->adapter.planes[1][0x2000];
+  Kept m(dir);
+  if (!m.load(error)) return -1;
+  return m.pc->adapter.planes[1][0x2000];
 }
 
 ino_t inode_of(const std::string& path) {
@@ -50,13 +61,13 @@ TEST(StateStore, SavesGoToAlternateSlotsInPlaceAndLoadTheNewestWhole) {
   const std::string path = dir.path + "/state";
   std::string error;
   auto m = marked(dir.path, 1);
-  ASSERT_TRUE(machine_save(m.get(), true, &error)) << error;
+  ASSERT_TRUE(m->save(&error)) << error;
   const ino_t inode = inode_of(path);
   const size_t one_slot = read_file(path).size();
   EXPECT_LT(one_slot, kStateSlotStride);
   for (uint8_t mark = 2; mark <= 5; ++mark) {
-    m->adapter.planes[1][0x2000] = mark;
-    ASSERT_TRUE(machine_save(m.get(), true, &error)) << error;
+    m->pc->adapter.planes[1][0x2000] = mark;
+    ASSERT_TRUE(m->save(&error)) << error;
     EXPECT_EQ(inode_of(path), inode) << "save " << int(mark);
     EXPECT_EQ(mark_of(dir.path, &error), mark) << error;
   }
@@ -125,29 +136,27 @@ TEST(StateStore, ARunsSaveWinsWholeOverAnOutsideChange) {
       std::string error;
       // The other machine's file has two slots, as a saved one does.
       auto other = marked(elsewhere.path, 8);
-      ASSERT_TRUE(machine_save(other.get(), true, &error)) << error;
-      other->adapter.planes[1][0x2000] = 9;
-      ASSERT_TRUE(machine_save(other.get(), true, &error)) << error;
+      ASSERT_TRUE(other->save(&error)) << error;
+      other->pc->adapter.planes[1][0x2000] = 9;
+      ASSERT_TRUE(other->save(&error)) << error;
       auto m = marked(dir.path, 2);
-      ASSERT_TRUE(machine_save(m.get(), true, &error)) << error;
-      m->adapter.planes[1][0x2000] = 3;
-      ASSERT_TRUE(machine_save(m.get(), true, &error)) << error;
+      ASSERT_TRUE(m->save(&error)) << error;
+      m->pc->adapter.planes[1][0x2000] = 3;
+      ASSERT_TRUE(m->save(&error)) << error;
 
-      auto run = std::make_unique<Machine>();
-      run->directory = dir.path;
-      bool first_use = false;
-      ASSERT_TRUE(machine_load(run.get(), true, &first_use, &error)) << error;
+      Kept run(dir.path);
+      ASSERT_TRUE(run.load(&error)) << error;
       c.change(path, read_file(elsewhere.path + "/state"));
       EXPECT_EQ(mark_of(dir.path, &error), c.outside_mark) << error;
-      if (changes) run->adapter.planes[1][0x2000] = 7;
-      ASSERT_TRUE(machine_save(run.get(), true, &error)) << error;
+      if (changes) run.pc->adapter.planes[1][0x2000] = 7;
+      ASSERT_TRUE(run.save(&error)) << error;
       EXPECT_EQ(mark_of(dir.path, &error), changes ? 7 : c.outside_mark)
           << error;
       if (!changes) continue;
       // And the next save goes in place again.
       const ino_t inode = inode_of(path);
-      run->adapter.planes[1][0x2000] = 6;
-      ASSERT_TRUE(machine_save(run.get(), true, &error)) << error;
+      run.pc->adapter.planes[1][0x2000] = 6;
+      ASSERT_TRUE(run.save(&error)) << error;
       EXPECT_EQ(mark_of(dir.path, &error), 6) << error;
       EXPECT_EQ(inode_of(path), inode);
     }

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include "platform/host/machine/program_entry.h"
+#include "platform/host/run/program_entry.h"
 #include "platform/host/storage/machine_directory.h"
 #include "platform/host/storage/settings_file.h"
 #include "platform/host/storage/state_file.h"

@@ -11,7 +11,7 @@
 //   EXPECT_EQ(pc.console_text, "...");
 //
 // A program entry runs in this process until it calls dos_terminate, which
-// hands the code to `machine->on_terminate`; run() sets that hook to jump
+// hands the code to `machine_host->on_terminate`; run() sets that hook to jump
 // back out of the program (the programs' code has no destructors that this
 // could skip). After the program, run() ends the run as a process exit
 // would: the console's last line is written, the printers are flushed and
@@ -26,22 +26,25 @@
 #include <string>
 
 #include "platform/host/machine/machine.h"
+#include "platform/host/run/machine_host.h"
 
 class MemoryMachine {
  public:
   // A machine as a fresh machine directory has it (switched on in text
   // mode 3, DOS 3.30, 640 KB, C: current at its root), attached as
-  // `machine`; its video hardware takes the fixed place, whose contents
-  // are kept aside for the machine attached before.
+  // `machine` (its host side as `machine_host`); its video hardware takes
+  // the fixed place, whose contents are kept aside for the machine attached
+  // before.
   // `drive_c` is the host directory of C:; empty means C: has none.
   explicit MemoryMachine(const std::string& drive_c = "");
-  // Detaches it: `machine` and the video hardware go back to what they
-  // were before.
+  // Detaches it: `machine`, `machine_host` and the video hardware go back
+  // to what they were before.
   ~MemoryMachine();
   MemoryMachine(const MemoryMachine&) = delete;
   MemoryMachine& operator=(const MemoryMachine&) = delete;
 
   Machine& state() { return *machine_; }
+  MachineHost& host() { return *host_; }
 
   // The command tail as DOS passes it (a leading blank before arguments,
   // as the command interpreter gives it), cut to 126 characters; the CR
@@ -70,7 +73,9 @@ class MemoryMachine {
  private:
   std::unique_ptr<VideoHardware> hardware_before_;
   std::unique_ptr<Machine> machine_;
+  std::unique_ptr<MachineHost> host_;
   Machine* previous_;
+  MachineHost* previous_host_;
   std::string keys_;
   size_t next_key_ = 0;
   int exit_code_ = -1;

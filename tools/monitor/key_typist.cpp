@@ -12,8 +12,9 @@
 
 #include <vector>
 
-#include "platform/host/machine/key_delivery.h"
 #include "platform/host/machine/machine.h"
+#include "platform/host/run/key_delivery.h"
+#include "platform/host/run/machine_host.h"
 
 namespace {
 
@@ -31,7 +32,8 @@ int typist_pipe = -1;  // the window's end, for writing
   prctl(PR_SET_PDEATHSIG, SIGTERM);
   if (getppid() != window) _exit(0);
   static Machine m(&video_hardware);
-  m.directory = directory;
+  static MachineHost host;
+  host.directory = directory;
   uint8_t bytes[2];
   size_t have = 0;
   for (;;) {
@@ -42,7 +44,7 @@ int typist_pipe = -1;  // the window's end, for writing
     if (have < sizeof bytes) continue;
     have = 0;
     std::string error;
-    if (!deliver_keys(&m, {uint16_t(bytes[0] | bytes[1] << 8)}, &error))
+    if (!deliver_keys(&m, &host, {uint16_t(bytes[0] | bytes[1] << 8)}, &error))
       fprintf(stderr, "pcsim monitor: %s\n", error.c_str());
   }
 }

@@ -1,5 +1,5 @@
 // The monitor's typist: a process of its own that puts the keys typed in
-// the window into the machine (platform/host/machine/key_delivery.h), one
+// the window into the machine (platform/host/run/key_delivery.h), one
 // at a time as a keyboard does. A delivery may wait for a run that holds
 // the machine, so it never happens on the window's side; and it is a
 // process rather than a thread because delivery works on the process's

@@ -11,7 +11,7 @@
 #include <SDL.h>
 
 #include "platform/host/machine/machine.h"
-#include "platform/host/machine/machine_peek.h"
+#include "platform/host/run/machine_peek.h"
 #include "platform/host/video/screen_image.h"
 #include "platform/host/video/text_cursor.h"
 #include "tools/monitor/key_typist.h"
@@ -76,9 +76,10 @@ bool same_source(const ScreenSource& a, const Machine& m) {
 bool look(Screen* screen, bool* changed, std::string* error) {
   // Large: kept, not on the stack.
   static Machine m;
+  static MachineFiles files;
   static ScreenSource last;
   static bool looked = false;
-  if (!machine_peek(w.directory, &m, error)) return false;
+  if (!machine_peek(w.directory, &m, &files, error)) return false;
   *changed = !looked || !same_source(last, m) || w.screen.notice;
   if (!*changed) return true;
   int width = 0, height = 0;

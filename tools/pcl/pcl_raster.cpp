@@ -3,7 +3,11 @@
 #include "tools/pcl/pcl_raster.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <string>
+
+#include "tools/pcl/dot_canvas.h"
 
 namespace {
 
@@ -11,6 +15,14 @@ constexpr uint8_t kEscape = 0x1B;
 constexpr uint8_t kFormFeed = 0x0C;
 constexpr uint8_t kCarriageReturn = 0x0D;
 constexpr uint8_t kLineFeed = 0x0A;
+
+// The control codes a PCL printer acts on (backspace, tab, line feed, form
+// feed, carriage return, shift out and in, escape) or drops unseen (NUL, a
+// padding); it prints the others as garbage.
+constexpr bool kActedOn[0x20] = {
+    1, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 0, 1, 1, 1, 1,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0,
+};
 
 // Cursor positions are kept in 1/7200 inch, which every raster resolution
 // and every unit of measure in use divides.
@@ -67,18 +79,33 @@ bool carries_data(uint8_t parameterised, uint8_t group, uint8_t parameter) {
   return false;
 }
 
+// The units of measure ESC&u#D can set, per inch; others take the nearest.
+constexpr int64_t kUnits[] = {96,  100, 120,  144,  150,  160,  180,  200, 225,
+                              240, 288, 300,  360,  400,  450,  480,  600, 720,
+                              800, 900, 1200, 1440, 1800, 2400, 3600, 7200};
+
 // The resolutions a raster can have; others take the next one up.
 constexpr int kResolutions[] = {75, 100, 150, 200, 300, 600};
 
 // The page layout of a PCL 5 printer (docs/pcl-page.md): the papers, the
 // printable area's distance from every edge of the sheet, and the
 // defaults a reset brings.
+constexpr double kPointsPerMm = 72 / 25.4;
+// clang-format off
 constexpr PclPaper kPapers[] = {
     {1, "executive", 2175, 3150, 75, 60, 522, 756},
     {2, "letter", 2550, 3300, 75, 60, 612, 792},
     {3, "legal", 2550, 4200, 75, 60, 612, 1008},
-    {26, "a4", 2480, 3507, 71, 59, 210 * 72 / 25.4, 297 * 72 / 25.4},
+    {6, "ledger", 3300, 5100, 75, 60, 792, 1224},
+    {26, "a4", 2480, 3507, 71, 59, 210 * kPointsPerMm, 297 * kPointsPerMm},
+    {27, "a3", 3507, 4960, 71, 59, 297 * kPointsPerMm, 420 * kPointsPerMm},
+    {80, "monarch", 1162, 2250, 75, 60, 279, 540},
+    {81, "com10", 1237, 2850, 75, 60, 297, 684},
+    {90, "dl", 1299, 2598, 71, 59, 110 * kPointsPerMm, 220 * kPointsPerMm},
+    {91, "c5", 1913, 2704, 71, 59, 162 * kPointsPerMm, 229 * kPointsPerMm},
+    {100, "b5", 2078, 2952, 71, 59, 176 * kPointsPerMm, 250 * kPointsPerMm},
 };
+// clang-format on
 constexpr int64_t kUnitsPerDot = kUnitsPerInch / 300;
 constexpr int64_t kUnprintable = 50 * kUnitsPerDot;
 constexpr int64_t kDefaultTopMargin = kUnitsPerInch / 2;
@@ -171,13 +198,11 @@ class Interpreter {
         continue;
       }
       if (byte == kEscape) {
+        at_job_start_ = false;
         escape();
       } else {
         in_.skip();
-        if (byte == kFormFeed) form_feed();
-        if (byte == kCarriageReturn) cursor_x_ = left_margin_text_;
-        if (byte == kLineFeed)
-          cursor_y_ = std::min(kMaxPosition, cursor_y_ + vmi_);
+        text_byte(static_cast<uint8_t>(byte));
       }
     }
     if (marked_ && !result_.stopped) deliver_page();
@@ -189,17 +214,80 @@ class Interpreter {
 
   // After a universal exit (ESC%-12345X), lines of the job language
   // ("@PJL ...") come before PCL does; ENTER LANGUAGE ends them, and so
-  // does any byte that begins no such line.
+  // does any byte that begins no such line. A language other than PCL
+  // ends the run: what follows is no PCL.
   void job_language_line(int byte) {
     if (byte != '@') {
       in_job_language_ = false;
       return;
     }
+    size_t start = in_.position();
     std::string line;
     for (int c = in_.get(); c >= 0 && c != '\n'; c = in_.get())
       if (line.size() < 80) line += static_cast<char>(c);
-    if (line.find("ENTER LANGUAGE") != std::string::npos)
-      in_job_language_ = false;
+    std::string upper;
+    for (char c : line)
+      if (c != ' ' && c != '\t' && c != '\r')
+        upper += static_cast<char>(std::toupper(static_cast<uint8_t>(c)));
+    const std::string enter = "@PJLENTERLANGUAGE=";
+    if (upper.rfind(enter, 0) != 0) return;
+    in_job_language_ = false;
+    std::string language = upper.substr(enter.size());
+    if (language == "PCL") return;
+    const char* name = language == "PCLXL"        ? "PCL XL"
+                       : language == "POSTSCRIPT" ? "PostScript"
+                                                  : nullptr;
+    other_language(
+        start, name ? name : language,
+        "\"" + line.substr(0, line.find_last_not_of(" \t\r") + 1) + "\"");
+  }
+
+  // The stream turns to another language: the run ends there.
+  void other_language(size_t at, const std::string& name,
+                      const std::string& sign) {
+    result_.other_language = name;
+    fail(at, "the job is in " + name + " (" + sign + ")");
+  }
+
+  // A byte outside any command. Text moves the cursor and prints nothing
+  // here; a job that begins as PostScript or PCL XL does begins no PCL.
+  void text_byte(uint8_t byte) {
+    ++result_.text_bytes;
+    if ((byte < 0x20 && !kActedOn[byte]) || byte == 0x7F)
+      ++result_.garbage_bytes;
+    if (at_job_start_) job_signature(byte);
+    if (byte == kFormFeed) form_feed();
+    if (byte == kCarriageReturn) cursor_x_ = left_margin_text_;
+    if (byte == kLineFeed) cursor_y_ = std::min(kMaxPosition, cursor_y_ + vmi_);
+    // A printable character takes a column of the HMI; past the logical
+    // page's right edge, the cursor stays there.
+    if ((byte >= 0x20 && byte < 0x7F) || byte >= 0xA0)
+      cursor_x_ = std::clamp<int64_t>(cursor_x_ + hmi_, 0, logical_width());
+  }
+
+  // The first bytes of a job (of the input, or after a universal exit),
+  // held while they may still begin another language's signature.
+  void job_signature(uint8_t byte) {
+    static const struct {
+      const char* signature;
+      const char* name;
+    } kOthers[] = {{"%!", "PostScript"}, {") HP-PCL XL", "PCL XL"}};
+    // A PostScript job may come after ^D, the end of a previous one.
+    if (job_head_.empty() && (byte == 0x04 || byte == '\r' || byte == '\n'))
+      return;
+    job_head_ += static_cast<char>(byte);
+    bool maybe = false;
+    for (const auto& other : kOthers) {
+      std::string signature = other.signature;
+      if (job_head_ == signature) {
+        at_job_start_ = false;
+        other_language(in_.position() - signature.size(), other.name,
+                       "it begins \"" + signature + "\"");
+        return;
+      }
+      maybe = maybe || signature.rfind(job_head_, 0) == 0;
+    }
+    if (!maybe) at_job_start_ = false;
   }
 
   void fail(size_t at, const std::string& message) {
@@ -297,10 +385,10 @@ class Interpreter {
     }
     if (in_raster_) {
       // These wait for the end of the raster; anything else ends it.
-      bool locked_out =
-          (pc == '*' && group == 'r' &&
-           (parameter == 'A' || parameter == 'S' || parameter == 'T')) ||
-          (pc == '*' && group == 't' && parameter == 'R');
+      bool locked_out = (pc == '*' && group == 'r' &&
+                         (parameter == 'A' || parameter == 'S' ||
+                          parameter == 'T' || parameter == 'F')) ||
+                        (pc == '*' && group == 't' && parameter == 'R');
       if (locked_out) return;
       end_raster();
     }
@@ -309,20 +397,22 @@ class Interpreter {
       if (parameter == 'C') compression_ = 0;  // ending was done above
       if (parameter == 'S') set_source_width(start, value);
       if (parameter == 'T') source_height_ = value.negative ? 0 : value.whole;
+      if (parameter == 'F' && (value.integer() == 0 || value.integer() == 3))
+        presentation_ = int(value.integer());
     } else if (pc == '*' && group == 't' && parameter == 'R') {
       set_resolution(value);
     } else if (pc == '*' && group == 'p' && parameter == 'X') {
-      move(&cursor_x_, 0, value, kUnitsPerInch / pcl_units_);
+      move_x(value, kUnitsPerInch / pcl_units_);
     } else if (pc == '*' && group == 'p' && parameter == 'Y') {
-      move(&cursor_y_, top_margin_, value, kUnitsPerInch / pcl_units_);
+      move_y(top_margin_, value, kUnitsPerInch / pcl_units_);
     } else if (pc == '&' && group == 'a' && parameter == 'H') {
-      move(&cursor_x_, 0, value, kUnitsPerInch / 720);
+      move_x(value, kUnitsPerInch / 720);
     } else if (pc == '&' && group == 'a' && parameter == 'V') {
-      move(&cursor_y_, top_margin_, value, kUnitsPerInch / 720);
+      move_y(top_margin_, value, kUnitsPerInch / 720);
     } else if (pc == '&' && group == 'a' && parameter == 'C') {
-      move(&cursor_x_, 0, value, hmi_);
+      move_x(value, hmi_);
     } else if (pc == '&' && group == 'a' && parameter == 'R') {
-      move(&cursor_y_, top_of_form(), value, vmi_);
+      move_y(top_of_form(), value, vmi_);
     } else if (pc == '&' && group == 'a' && parameter == 'L') {
       left_margin_text_ =
           std::clamp<int64_t>(value.integer() * hmi_, 0, kMaxPosition);
@@ -333,10 +423,10 @@ class Interpreter {
       page_command(parameter, value);
     } else if (pc == '%' && parameter == 'X' && value.integer() == -12345) {
       in_job_language_ = true;
+      at_job_start_ = true;
+      job_head_.clear();
     } else if (pc == '&' && group == 'u' && parameter == 'D') {
-      int64_t units = value.integer();
-      if (units > 0 && units <= kUnitsPerInch && kUnitsPerInch % units == 0)
-        pcl_units_ = units;
+      set_unit(value);
     }
   }
 
@@ -353,10 +443,10 @@ class Interpreter {
                     static_cast<char>(data.parameter));
   }
 
-  // ESC*b#W: a row, which starts raster graphics at the cursor when no
-  // ESC*r#A did.
+  // ESC*b#W: a row, which starts raster graphics implicitly, as ESC*r0A
+  // does, when no ESC*r#A did.
   void raster_row(size_t start, const Data& data) {
-    if (!in_raster_) start_raster(true);
+    if (!in_raster_) start_raster(false);
     transfer_row(start, data);
   }
 
@@ -373,23 +463,47 @@ class Interpreter {
       }
       compression_ = static_cast<int>(method);
     } else if (parameter == 'Y') {
-      if (!in_raster_) start_raster(true);
-      if (!value.negative) {
-        cursor_y_ =
-            std::min(kMaxPosition, cursor_y_ + value.whole * row_height());
-      }
+      if (!in_raster_) start_raster(false);
+      if (!value.negative) advance_raster(value.whole);
       seed_.clear();
     }
   }
 
+  // A raster is turned from the logical page when it runs along the
+  // physical page's width (presentation mode 3) on a landscape page: its
+  // rows run down the logical page, and follow each other leftwards.
+  bool raster_turned() const {
+    return presentation_ == 3 && orientation_ % 2 == 1;
+  }
+
+  // Raster graphics start at the left graphics margin (ESC*r0A: the
+  // logical page's edge on the raster's left) or at the cursor, on the
+  // cursor's row; `raster_x_` and `raster_y_` are in the raster's own
+  // frame, from the logical page's corner on the raster's top left.
   void start_raster(bool at_cursor) {
     in_raster_ = true;
-    left_margin_ = at_cursor ? cursor_x_ : 0;
+    raster_is_turned_ = raster_turned();
+    if (raster_is_turned_) {
+      raster_x_ = at_cursor ? cursor_y_ : 0;
+      raster_y_ = logical_width() - cursor_x_;
+    } else {
+      raster_x_ = at_cursor ? cursor_x_ : 0;
+      raster_y_ = cursor_y_;
+    }
     raster_rows_ = 0;
     seed_.clear();
   }
 
   void end_raster() { in_raster_ = false; }
+
+  // Moves the raster, and the cursor with it, `rows` rows on.
+  void advance_raster(int64_t rows) {
+    raster_y_ = std::min(kMaxPosition, raster_y_ + rows * row_height());
+    if (raster_is_turned_)
+      cursor_x_ = logical_width() - raster_y_;
+    else
+      cursor_y_ = raster_y_;
+  }
 
   int64_t row_height() const { return kUnitsPerInch / resolution_; }
 
@@ -400,6 +514,17 @@ class Interpreter {
       resolution_ = r;
       if (r >= asked) break;
     }
+  }
+
+  // ESC&u#D: the unit of ESC*p, the allowed value nearest to the one
+  // asked (the lower of two as near).
+  void set_unit(const Value& value) {
+    int64_t asked = value.integer();
+    if (asked <= 0) return;
+    int64_t best = kUnits[0];
+    for (int64_t unit : kUnits)
+      if (std::abs(unit - asked) < std::abs(best - asked)) best = unit;
+    pcl_units_ = best;
   }
 
   void set_source_width(size_t start, const Value& value) {
@@ -413,14 +538,21 @@ class Interpreter {
     source_width_ = width > 0 ? static_cast<int>(width) : 0;
   }
 
-  // A move to `origin` + the value, or by the value when it is signed; the
-  // cursor stays on the logical page's left and top.
+  // A move to `origin` + the value, or by the value when it is signed,
+  // from a place on the logical page; the cursor stays on it, from 0 to
+  // `limit`.
   void move(int64_t* coordinate, int64_t origin, const Value& value,
-            int64_t scale) {
+            int64_t scale, int64_t limit) {
     int64_t distance = value.scaled(scale);
-    int64_t target =
-        value.has_sign ? *coordinate + distance : origin + distance;
-    *coordinate = std::clamp<int64_t>(target, 0, kMaxPosition);
+    int64_t from = std::clamp<int64_t>(*coordinate, 0, limit);
+    int64_t target = value.has_sign ? from + distance : origin + distance;
+    *coordinate = std::clamp<int64_t>(target, 0, limit);
+  }
+  void move_x(const Value& value, int64_t scale) {
+    move(&cursor_x_, 0, value, scale, logical_width());
+  }
+  void move_y(int64_t origin, const Value& value, int64_t scale) {
+    move(&cursor_y_, origin, value, scale, logical_length());
   }
 
   // The first line of the text area: 3/4 of a line below the top margin.
@@ -440,7 +572,7 @@ class Interpreter {
       case 'O':
         if (v >= 0 && v <= 3) {
           new_sheet();
-          landscape_ = v % 2 == 1;
+          orientation_ = int(v);
           reset_margins();
         }
         break;
@@ -461,12 +593,25 @@ class Interpreter {
     }
   }
 
-  // The sheet's side across and down as it is read, in units.
+  bool landscape() const { return orientation_ % 2 == 1; }
+  bool reversed() const { return orientation_ >= 2; }
+
+  // The sheet's side across and down as it is shown (landscape: the long
+  // side across), in units.
   int64_t sheet_across() const {
-    return (landscape_ ? paper_->length : paper_->width) * kUnitsPerDot;
+    return (landscape() ? paper_->length : paper_->width) * kUnitsPerDot;
   }
   int64_t sheet_down() const {
-    return (landscape_ ? paper_->width : paper_->length) * kUnitsPerDot;
+    return (landscape() ? paper_->width : paper_->length) * kUnitsPerDot;
+  }
+  // The logical page's offset from the sheet's edges at its left and
+  // right, its width between them, and its length: the sheet's.
+  int64_t logical_offset() const {
+    return (landscape() ? paper_->landscape_offset : paper_->portrait_offset) *
+           kUnitsPerDot;
+  }
+  int64_t logical_width() const {
+    return sheet_across() - 2 * logical_offset();
   }
   int64_t logical_length() const { return sheet_down(); }
 
@@ -486,7 +631,7 @@ class Interpreter {
 
   void reset_layout() {
     paper_ = &default_paper_;
-    landscape_ = false;
+    orientation_ = 0;
     registration_left_ = registration_top_ = 0;
     vmi_ = kDefaultVmi;
     hmi_ = kDefaultHmi;
@@ -589,100 +734,115 @@ class Interpreter {
     if (source_height_ > 0 && raster_rows_ >= source_height_) return;
     ++raster_rows_;
     draw_row(start, dots);
-    cursor_y_ = std::min(kMaxPosition, cursor_y_ + row_height());
+    advance_raster(1);
   }
 
-  // Puts row_ (`dots` wide) on the page at the raster's left margin and the
-  // cursor's row. The page's grid is the resolution of its first row; a
-  // raster of another resolution is scaled onto it.
+  // Puts row_ (`dots` wide) on the page at the raster's place. The page is
+  // kept in the logical page's frame, in dots of its grid (the resolution
+  // of its first row) from the logical page's left edge and the cursor's
+  // place as the page began; a raster of another resolution is scaled onto
+  // it, and a turned raster runs down it.
   void draw_row(size_t start, int64_t dots) {
     if (!marked_) {
       marked_ = true;
       grid_ = resolution_;
     }
-    // Rows count from the cursor's place as the page began; a row above
-    // it (or the page's first row, wherever it is) moves the page's top.
-    int64_t x0 = left_margin_ * grid_ / kUnitsPerInch;
-    int64_t y0 = to_dots(cursor_y_ - page_start_y_, grid_);
-    int64_t y1 = std::max(
-        y0 + 1, to_dots(cursor_y_ + row_height() - page_start_y_, grid_));
-    if (y0 < first_row_) {
-      if (y1 - y0 > kPclMaxDots ||
-          int64_t(page_.size()) + first_row_ - y0 > kPclMaxDots) {
-        fail(start, "a raster row reaches past the " +
-                        std::to_string(kPclMaxDots) + "-dot page limit");
-        return;
-      }
-      if (!page_.empty())
-        page_.insert(page_.begin(), size_t(first_row_ - y0),
-                     std::vector<uint8_t>());
-      first_row_ = y0;
+    const int64_t grid = grid_;
+    // Where dot x of the row begins along the row, from its first, in the
+    // grid's dots: each dot covers at least one of them.
+    auto along = [&](int64_t x) { return x * grid / resolution_; };
+    auto span = [&](int64_t x) {
+      return std::max<int64_t>(1, along(x + 1) - along(x));
+    };
+    const int64_t length = dots > 0 ? along(dots - 1) + span(dots - 1) : 0;
+    // The row's thickness, across it, and where it starts along it.
+    int64_t near = 0, far = 0, first = 0;
+    if (raster_is_turned_) {
+      far = to_dots(logical_width() - raster_y_, grid);
+      near = std::min(
+          far - 1, to_dots(logical_width() - raster_y_ - row_height(), grid));
+      first = to_dots(raster_x_ - page_start_y_, grid);
+    } else {
+      near = to_dots(raster_y_ - page_start_y_, grid);
+      far = std::max(near + 1,
+                     to_dots(raster_y_ + row_height() - page_start_y_, grid));
+      first = raster_x_ * grid / kUnitsPerInch;
     }
-    y0 -= first_row_;
-    y1 -= first_row_;
-    // Each dot covers at least one pixel of the grid.
-    int64_t x1 = dots > 0 ? std::max(x0 + (dots - 1) * grid_ / resolution_ + 1,
-                                     x0 + dots * grid_ / resolution_)
-                          : x0;
-    if (x1 > kPclMaxDots || y1 > kPclMaxDots) {
+    bool room =
+        raster_is_turned_
+            ? canvas_.include(near, first, far, first + length, kPclMaxDots)
+            : canvas_.include(first, near, first + length, far, kPclMaxDots);
+    if (!room) {
       fail(start, "a raster row reaches past the " +
                       std::to_string(kPclMaxDots) + "-dot page limit");
       return;
     }
-    if (dots > 0) width_ = std::max(width_, x1);
-    if (static_cast<int64_t>(page_.size()) < y1) page_.resize(y1);
-    // A row without dots only lengthens the page: widening its lines here
-    // would make them wider than the page.
-    if (dots == 0) return;
-    for (int64_t y = y0; y < y1; ++y) {
-      std::vector<uint8_t>& line = page_[y];
-      if (static_cast<int64_t>(line.size()) < (x1 + 7) / 8)
-        line.resize((x1 + 7) / 8, 0);
-      for (int64_t x = 0; x < dots; ++x) {
-        if (!(row_[x / 8] & (0x80 >> (x % 8)))) continue;
-        int64_t from = x0 + x * grid_ / resolution_;
-        int64_t to = std::max(from + 1, x0 + (x + 1) * grid_ / resolution_);
-        for (int64_t d = from; d < to; ++d)
-          line[d / 8] |= static_cast<uint8_t>(0x80 >> (d % 8));
-      }
+    if (!raster_is_turned_ && grid == resolution_) {
+      for (int64_t across = near; across < far; ++across)
+        canvas_.set_bits(first, across, row_.data(), dots);
+      return;
+    }
+    for (int64_t x = 0; x < dots; ++x) {
+      if (!(row_[x / 8] & (0x80 >> (x % 8)))) continue;
+      const int64_t from = first + along(x), to = from + span(x);
+      for (int64_t across = near; across < far; ++across)
+        for (int64_t d = from; d < to; ++d) {
+          if (raster_is_turned_)
+            canvas_.set(across, d);
+          else
+            canvas_.set(d, across);
+        }
     }
   }
 
   void deliver_page() {
     PclPage page;
     page.resolution = marked_ ? grid_ : resolution_;
-    page.width = static_cast<int>(std::max<int64_t>(1, width_));
-    page.height = static_cast<int>(std::max<size_t>(1, page_.size()));
+    page.width = int(std::max<int64_t>(1, canvas_.right() - canvas_.left()));
+    page.height = int(std::max<int64_t>(1, canvas_.bottom() - canvas_.top()));
     place_on_sheet(&page);
-    size_t stride = (page.width + 7) / 8;
-    page.rows.assign(stride * page.height, 0);
-    for (size_t y = 0; y < page_.size(); ++y)
-      std::copy(page_[y].begin(), page_[y].end(),
-                page.rows.begin() + y * stride);
-    page_.clear();
-    width_ = 0;
-    first_row_ = 0;
+    page.rows = canvas_.rows(reversed());
+    canvas_.clear();
     marked_ = false;
     ++result_.pages;
     if (!sink_(page)) result_.stopped = true;
   }
 
-  // Where the page goes on its sheet: the logical page at its offset and
-  // the registration, its first row where it was printed.
+  // Where the page goes on its sheet as it is shown. The logical page lies
+  // at its offset from the sheet's edges, and the registration (ESC&l#U,
+  // ESC&l#Z) moves it right and down along the physical page whether it
+  // is portrait or landscape: on a landscape sheet, shown with the long
+  // side across and the physical page's top edge on its right, that is
+  // down and to the left. A reverse orientation is its upright one turned
+  // 180 degrees on the sheet, registration included.
   void place_on_sheet(PclPage* page) const {
-    int64_t grid = page->resolution;
-    int64_t offset =
-        (landscape_ ? paper_->landscape_offset : paper_->portrait_offset) *
-        kUnitsPerDot;
-    page->sheet_width_pt = landscape_ ? paper_->length_pt : paper_->width_pt;
-    page->sheet_height_pt = landscape_ ? paper_->width_pt : paper_->length_pt;
+    const int64_t grid = page->resolution;
+    page->sheet_width_pt = landscape() ? paper_->length_pt : paper_->width_pt;
+    page->sheet_height_pt = landscape() ? paper_->width_pt : paper_->length_pt;
     page->sheet_width =
         int((sheet_across() * grid + kUnitsPerInch - 1) / kUnitsPerInch);
     page->sheet_height =
         int((sheet_down() * grid + kUnitsPerInch - 1) / kUnitsPerInch);
-    page->left = int(nearest_dots(offset + registration_left_, grid));
-    page->top =
-        int(nearest_dots(registration_top_ + page_start_y_, grid) + first_row_);
+    // The upright orientation's place, registration included.
+    const int64_t right = registration_left_;
+    const int64_t down = registration_top_;
+    const int64_t corner_x = logical_offset() + (landscape() ? -down : right);
+    const int64_t corner_y = landscape() ? right : down;
+    const int64_t x0 = nearest_dots(corner_x, grid);
+    const int64_t x1 = nearest_dots(corner_x + logical_width(), grid);
+    const int64_t y0 = nearest_dots(corner_y, grid);
+    const int64_t y1 = nearest_dots(corner_y + logical_length(), grid);
+    const int64_t start = nearest_dots(corner_y + page_start_y_, grid);
+    page->left = int(x0 + canvas_.left());
+    page->top = int(start + canvas_.top());
+    page->logical = {int(x0), int(y0), int(x1), int(y1)};
+    if (reversed()) {
+      const int width = page->sheet_width, height = page->sheet_height;
+      page->left = width - (page->left + page->width);
+      page->top = height - (page->top + page->height);
+      page->logical = {int(width - x1), int(height - y1), int(width - x0),
+                       int(height - y0)};
+    }
     page->printable.left = int(to_dots(kUnprintable, grid));
     page->printable.top = page->printable.left;
     page->printable.right = int(to_dots(sheet_across() - kUnprintable, grid));
@@ -707,7 +867,7 @@ class Interpreter {
     source_width_ = 0;
     source_height_ = 0;
     pcl_units_ = 300;
-    left_margin_ = 0;
+    presentation_ = 3;
     reset_layout();
   }
 
@@ -718,8 +878,12 @@ class Interpreter {
   // Printer state.
   bool in_raster_ = false;
   bool in_job_language_ = false;
+  bool at_job_start_ = true;  // no command or text of the job yet
+  std::string job_head_;      // its first text bytes, while they may be a
+                              // signature
   int compression_ = 0;
   int resolution_ = 75;
+  int presentation_ = 3;       // ESC*r#F: 3 along the physical page's width
   int source_width_ = 0;       // dots; 0 when not set
   int64_t source_height_ = 0;  // rows; 0 when not set
   int64_t raster_rows_ = 0;    // rows of the raster in hand so far
@@ -727,11 +891,15 @@ class Interpreter {
   // The cursor, in 1/7200 inch from the logical page's left and top edges.
   int64_t cursor_x_ = 0;
   int64_t cursor_y_ = 0;
-  int64_t left_margin_ = 0;  // of the raster in hand
+  // The raster in hand: turned or not, its left graphics margin and the
+  // place of its next row, in its own frame (start_raster).
+  bool raster_is_turned_ = false;
+  int64_t raster_x_ = 0;
+  int64_t raster_y_ = 0;
   // The layout.
   const PclPaper& default_paper_;
   const PclPaper* paper_ = nullptr;
-  bool landscape_ = false;
+  int orientation_ = 0;            // ESC&l#O
   int64_t registration_left_ = 0;  // 1/7200 inch, ESC&l#U
   int64_t registration_top_ = 0;   // ESC&l#Z
   int64_t vmi_ = kDefaultVmi;
@@ -743,11 +911,9 @@ class Interpreter {
   std::vector<uint8_t> row_;      // the row being decoded
 
   // The page in hand.
-  bool marked_ = false;    // a row has been put on it
-  int64_t first_row_ = 0;  // of the page, in dots from the page's start
+  bool marked_ = false;  // a row has been put on it
   int grid_ = 75;
-  int64_t width_ = 0;
-  std::vector<std::vector<uint8_t>> page_;
+  DotCanvas canvas_;
 };
 
 }  // namespace

@@ -9,15 +9,18 @@
 // (ESC*p#X, ESC*p#Y, ESC&a#H, ESC&a#V, ESC&a#C, ESC&a#R, CR, LF, with
 // ESC&u#D, ESC&l#C, ESC&l#D and ESC&k#H for their units) so that ESC*r1A
 // starts where the cursor is. It lays the page out as a PCL 5 printer
-// does: the paper (ESC&l#A) and orientation (ESC&l#O), the logical page at
-// the printer's offset on the sheet moved by ESC&l#U and ESC&l#Z, the top
-// and left margins (ESC&l#E, ESC&a#L). docs/pcl-page.md gives the figures
-// and where they come from. Text and every other command draw nothing.
+// does: the paper (ESC&l#A) and orientation (ESC&l#O, all four), the
+// logical page at the printer's offset on the sheet moved by ESC&l#U and
+// ESC&l#Z, the top and left margins (ESC&l#E, ESC&a#L), the cursor kept on
+// the logical page, the raster presentation mode (ESC*r#F) that turns a
+// landscape raster. docs/pcl-page.md gives the figures and where they come
+// from. Text moves the cursor and draws nothing, as every other command.
 //
 // A page is one pixel per dot at the raster resolution, as large as the
 // dots sent on it from the cursor's first place on the page (its rows
-// from the first line of the text area or the first row above it), with
-// where it goes on its sheet. No I/O happens here.
+// from the first line of the text area or the first row above it), turned
+// as on the sheet in a reverse orientation, with where it goes on its
+// sheet and the parts of the sheet where it prints. No I/O happens here.
 #ifndef TOOLS_PCL_PCL_RASTER_H_
 #define TOOLS_PCL_PCL_RASTER_H_
 
@@ -43,14 +46,15 @@ struct PclPage {
   // height rows of (width + 7) / 8 bytes, most significant bit leftmost;
   // a set bit is a black dot.
   std::vector<uint8_t> rows;
-  // The sheet it is printed on, as it is read (landscape: the long side
+  // The sheet it is printed on, as it is shown (landscape: the long side
   // across), in points and in dots of `resolution` (rounded up); where the
-  // page's top-left dot lands on it; and the printable area, outside which
-  // the printer prints nothing.
+  // page's top-left dot lands on it; and the printable area and the
+  // logical page, outside either of which the printer prints nothing.
   double sheet_width_pt = 612, sheet_height_pt = 792;
   int sheet_width = 1, sheet_height = 1;
   int left = 0, top = 0;
   PclBox printable;
+  PclBox logical;
 };
 
 // The papers ESC&l#A selects, by that number; sizes in 300-dpi dots, the
@@ -63,13 +67,21 @@ struct PclPaper {
   int portrait_offset, landscape_offset;
   double width_pt, length_pt;
 };
-// The paper named `name` (letter, legal, a4, executive), or null.
+// The paper named `name` (letter, legal, a4, executive, ledger, a3,
+// monarch, com10, dl, c5, b5), or null.
 const PclPaper* pcl_paper_named(const std::string& name);
 
 struct PclResult {
   int pages = 0;         // pages handed to the sink
   std::string error;     // why the input could not be read to its end
   bool stopped = false;  // the sink asked to stop
+  // The language the stream turned to instead of PCL ("PCL XL",
+  // "PostScript"), which also ends the run with `error`; empty otherwise.
+  std::string other_language;
+  // The bytes read outside any command (text, to a printer), and of those
+  // the ones a printer prints as garbage: control codes it does not act on.
+  size_t text_bytes = 0;
+  size_t garbage_bytes = 0;
   bool ok() const { return error.empty() && !stopped; }
 };
 

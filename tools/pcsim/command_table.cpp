@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/machine/program_entry.h"
+#include "platform/host/run/program_entry.h"
 #include "tools/pcsim/commands/adapter_commands.h"
 #include "tools/pcsim/commands/drive_commands.h"
 #include "tools/pcsim/commands/keyboard_commands.h"
@@ -78,7 +78,7 @@ const Command kCommands[] = {
     {"lpt", "N [TARGET]", "printer file", "show or set where printer N goes: a file, a device or |command (\"\" for the default)", run_lpt},
     {"lpt-send", "N TEXT", "printer", "send bytes to printer N (escapes as for type)", run_lpt_send},
     {"lpt-end", "N", "printer", "end printer N's open print job at once (a |command route)", run_lpt_end},
-    {"preview", "[--crop] SOURCE OUT", "--crop|lpt|file lpt|file file", "render what a PCL printer would put on paper", run_preview,
+    {"preview", "[--crop] [--pages N] SOURCE OUT", "--crop|--pages|lpt|file lpt|file file", "render what a PCL printer would put on paper", run_preview,
      "SOURCE is a file of printer bytes, - for standard input, or lpt1, lpt2 or\n"
      "lpt3 for what that printer of the machine has captured. Each page is the\n"
      "sheet it is printed on (the paper the print chooses, else the paper\n"
@@ -87,7 +87,11 @@ const Command kCommands[] = {
      "resolution, black dots on white paper. OUT names the format:\n"
      "OUT.pdf is one PDF, a page per printed page at its real size; OUT.png\n"
      "(or any other name) and OUT.pbm are a file per page: OUT.png, then\n"
-     "OUT-2.png, OUT-3.png ...; - is standard output, one page as PNG.\n"},
+     "OUT-2.png, OUT-3.png ...; - is standard output, one page as PNG.\n"
+     "What is no PCL print (a picture, random bytes, a PostScript or PCL XL\n"
+     "job) is refused before any page. At most 1000 pages are written\n"
+     "(--pages N: N), and none that the file system has no room for; each\n"
+     "file is written beside its name and renamed over it, whole.\n"},
     {"set", kSetUsage.c_str(), "setting value", kSetSummary.c_str(), run_set},
     {"reset", "", "", "switch the machine off and on: default hardware state, settings kept", run_reset},
 };

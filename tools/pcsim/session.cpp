@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/host/machine/machine_peek.h"
-#include "platform/host/machine/program_entry.h"
+#include "platform/host/run/machine_peek.h"
+#include "platform/host/run/program_entry.h"
 #include "platform/host/storage/machine_directory.h"
 #include "platform/host/storage/machine_lock.h"
 #include "platform/host/storage/machine_storage.h"
@@ -19,6 +19,11 @@ namespace pcsim {
 Machine& session() {
   static Machine m(&video_hardware);
   return m;
+}
+
+MachineHost& session_host() {
+  static MachineHost host;
+  return host;
 }
 
 int usage_error(const Command& c, const std::string& why) {
@@ -34,7 +39,7 @@ int failure(const Command& c, const std::string& why) {
 
 bool open_machine(const Command& c, bool state_too) {
   std::string error;
-  if (!machine_attach(&session(), state_too, &error,
+  if (!machine_attach(&session(), &session_host(), state_too, &error,
                       [&c]() { tell_long_wait(c); })) {
     failure(c, error);
     return false;
@@ -44,7 +49,7 @@ bool open_machine(const Command& c, bool state_too) {
 
 void tell_long_wait(const Command& c) {
   RunningProgram who;
-  if (!machine_running(session().directory, &who)) return;
+  if (!machine_running(session_host().directory, &who)) return;
   fprintf(stderr, "pcsim %s: waiting for %s, %s\n", c.name,
           running_program_text(who).c_str(),
           who.waiting_for_key
@@ -54,28 +59,30 @@ void tell_long_wait(const Command& c) {
 
 bool look_at_machine(const Command& c) {
   Machine& m = session();
+  MachineHost& host = session_host();
   std::string error;
   bool taken = false;
-  if (!machine_directory_path(&m.directory, &error) ||
-      !machine_try_lock(m.directory, &taken, &error)) {
+  if (!machine_directory_path(&host.directory, &error) ||
+      !machine_try_lock(host.directory, &taken, &error)) {
     failure(c, error);
     return false;
   }
   if (taken) {
-    if (machine_attach_locked(&m, true, &error)) return true;
+    if (machine_attach_locked(&m, &host, true, &error)) return true;
     failure(c, error);
     return false;
   }
   RunningProgram who;
   // A run that ended just now has left the machine free.
-  if (!machine_running(m.directory, &who)) return open_machine(c, true);
-  if (!machine_peek(m.directory, &m, &error)) {
+  if (!machine_running(host.directory, &who)) return open_machine(c, true);
+  if (!machine_peek(host.directory, &m, &host, &error)) {
     failure(c, error);
     return false;
   }
   std::error_code code;
-  m.host_cwd = std::filesystem::current_path(code).string();
+  host.host_cwd = std::filesystem::current_path(code).string();
   machine = &m;
+  machine_host = &host;
   fprintf(stderr, "pcsim %s: %s is running%s\n", c.name,
           running_program_text(who).c_str(),
           who.waiting_for_key
@@ -86,7 +93,8 @@ bool look_at_machine(const Command& c) {
 
 int save_machine(const Command& c, bool state_too) {
   std::string error;
-  if (!machine_save(&session(), state_too, &error)) return failure(c, error);
+  if (!machine_save(session(), &session_host(), state_too, &error))
+    return failure(c, error);
   return kSuccess;
 }
 

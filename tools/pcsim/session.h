@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/host/machine/machine.h"
+#include "platform/host/run/machine_host.h"
 #include "platform/host/video/video_layout.h"
 
 namespace pcsim {
@@ -36,8 +37,9 @@ struct Command {
   const char* details = nullptr;  // more help after the summary, if any
 };
 
-// The machine this pcsim run works on.
+// The machine this pcsim run works on, and its host side.
 Machine& session();
+MachineHost& session_host();
 
 // A usage error (exit status 2) or a failure (1), with its one-line
 // message on standard error.

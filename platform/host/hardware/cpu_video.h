@@ -71,6 +71,11 @@ inline void copy_memory(uint8_t* memory, uint32_t size, uint16_t offset,
     copy_clipped(memory, size, offset, bytes, count);
 }
 
+// A byte output to and input from the adapter's ports (the seam's
+// port_write_byte and port_read_byte).
+void port_write(uint16_t port, uint8_t value);
+uint8_t port_read(uint16_t port);
+
 // A word output to a port other than the graphics controller's: its two
 // byte outputs.
 void port_write_pair(uint16_t port, uint16_t value);

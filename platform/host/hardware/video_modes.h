@@ -24,7 +24,7 @@ enum class PaletteKind : uint8_t {
   kTandy,      // a Tandy palette register picks a standard colour
 };
 
-// The DAC contents a mode set loads (platform/host/video/default_dac.h).
+// The DAC contents a mode set loads (platform/host/hardware/default_dac.h).
 enum class DefaultDac : uint8_t {
   kEga,   // the EGA's 64 colours, two levels of each primary
   kCga,   // the CGA's 16 colours, repeated through 64 entries

@@ -1,16 +1,9 @@
 // The current machine: attached by the process entry for a run, or by a
-// test for an in-memory machine; where its printers' bytes go; and where
-// a machine keeps its video hardware.
+// test for an in-memory machine; and where a machine keeps its video
+// hardware.
 #include "platform/host/machine/machine.h"
 
 Machine* machine = nullptr;
-
-std::string printer_route(const Machine& m, int printer) {
-  if (!m.settings.printer_route[printer].empty())
-    return m.settings.printer_route[printer];
-  if (m.directory.empty()) return "";
-  return m.directory + "/lpt" + std::to_string(printer + 1) + ".prn";
-}
 
 VideoHardwareSlot::VideoHardwareSlot()
     : own_(std::make_unique<VideoHardware>()),

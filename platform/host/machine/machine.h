@@ -1,24 +1,22 @@
 // The virtual PC as one value: its hardware state (video memory and
-// registers, palettes, BIOS data, keyboard buffer), its DOS state and its
-// settings, plus where it meets the host for one run. The services of the
-// platform seam all work on the current machine, `machine`; a run attaches
-// one loaded from a machine directory, a test attaches one it made in
-// memory. The attached machine's video hardware is at a fixed place
+// registers, palettes, BIOS data, keyboard buffer), its DOS state, the
+// running program's prefix and memory block, and its settings. Where it
+// meets the host for one run is a record of its own
+// (platform/host/run/machine_host.h). The services of the platform seam all
+// work on the current machine, `machine`; a run attaches one loaded from a
+// machine directory, a test attaches one it made in memory. The attached
+// machine's video hardware is at a fixed place
 // (platform/host/hardware/video_hardware.h).
 #ifndef PLATFORM_HOST_MACHINE_MACHINE_H_
 #define PLATFORM_HOST_MACHINE_MACHINE_H_
 
 #include <stdint.h>
 
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
-#include <vector>
 
+#include "platform/host/hardware/palette_registers.h"
 #include "platform/host/hardware/video_hardware.h"
-#include "platform/host/storage/stored_bytes.h"
-#include "platform/host/video/palette.h"
 
 constexpr int kDriveCount = 26;
 constexpr int kDriveC = 2;            // drives count from 0 = A:
@@ -66,8 +64,6 @@ struct Settings {
   bool operator==(const Settings&) const = default;
 };
 
-struct HostRunState;
-
 // Where a machine keeps its video hardware: in storage of its own, or in a
 // place it is given: `video_hardware`, the fixed place that the CPU path to
 // video memory works on, for a machine to be attached. A copy gets storage
@@ -99,56 +95,24 @@ struct Machine : VideoHardwareSlot {
   // that holds (as switched on when nothing has changed it yet).
   explicit Machine(VideoHardware* place) : VideoHardwareSlot(place) {}
 
-  // The adapter's palettes (platform/host/video/palette.h), at the defaults of
-  // the mode until something sets them.
+  // The adapter's palettes (platform/host/hardware/palette_registers.h), at
+  // the defaults of the mode until something sets them.
   PaletteState palette = default_palette(BiosVideoState().mode);
   KeyBuffer keyboard;
   DosState dos;
   Settings settings;
 
-  // --- The host side of one run; not saved. ---
-  std::string directory;  // machine directory; empty in memory
-  // The settings text and state bytes as this machine last read them from
-  // `directory` or wrote them there (none while a file is missing or was
-  // not read), so that a save rewrites only a file whose contents change.
-  std::optional<std::string> stored_settings;
-  std::optional<StoredBytes> stored_state;
-  // What stored_settings says, so that a save finds the settings unchanged
-  // without making and checking their text again.
-  Settings stored_settings_values;
-  std::string host_cwd;  // the host's current directory of the run
   // How many keys at the head of `keyboard` were handed over through the
-  // key inbox (platform/host/machine/key_inbox.h) and not yet taken: the
+  // key inbox (platform/host/run/key_inbox.h) and not yet taken: the
   // inbox keeps them, so a save leaves them out of the state file.
   uint8_t handed_keys = 0;
-  // Drives mounted for this run only, over the settings' mounts; empty for
-  // none. A program gets one from $PCSIM_RUN_MOUNT (program_entry.h).
-  std::string run_mount[kDriveCount];
+  // The running program's prefix (its command tail at 80h) and the size of
+  // its memory block; not saved.
   uint8_t program_prefix[256] = {};
   uint16_t memory_block_paragraphs = 0;
-
-  // Where console text, keys and printer bytes go. Unset hooks mean the
-  // process's standard output, its terminal or standard input, and the
-  // printer routes of the settings.
-  std::function<void(const std::string&)> console_sink;
-  std::function<int()> key_source;  // next key byte, or -1 at end of input
-  std::function<bool(int printer, const uint8_t* bytes, size_t count)>
-      printer_sink;  // false when the host write failed
-  std::function<void(uint8_t code)> on_terminate;  // must not return
-
-  // What the services hold between calls during one run: the console's
-  // pending line, printer buffers and routes, open files, the end of key
-  // input (platform/host/machine/run_state.h). Made by the services on first
-  // use; copies of a machine share it.
-  std::shared_ptr<HostRunState> run_state;
 };
 
 // The machine the services work on. Its video hardware is `video_hardware`.
 extern Machine* machine;
-
-// The route printer `printer` (0 to 2) of `m` really uses: its setting,
-// else lptN.prn in the machine directory; empty for a machine in memory
-// without a route.
-std::string printer_route(const Machine& m, int printer);
 
 #endif  // PLATFORM_HOST_MACHINE_MACHINE_H_

@@ -7,7 +7,7 @@
 #include "platform/host/machine/machine.h"
 #include "platform/host/services/bios_video.h"
 #include "platform/host/video/glyphs.h"
-#include "platform/host/video/palette.h"
+#include "platform/host/video/mode_set.h"
 #include "platform/host/video/video_layout.h"
 
 namespace {
@@ -110,28 +110,7 @@ void video_draw_character(int page, int row, int column, uint8_t character,
   }
 }
 
-void bios_set_video_mode(uint8_t mode) {
-  const VideoLayout* layout = video_layout(mode);
-  if (!layout) return;
-  BiosVideoState& video = machine->video;
-  video.mode = mode;
-  video.active_page = 0;
-  for (uint16_t& position : video.cursor_position) position = 0;
-  video.cursor_shape = layout->cursor_shape;
-  AdapterState& adapter = machine->adapter;
-  memset(adapter.planes, 0, sizeof adapter.planes);
-  if (layout->text) {
-    for (size_t i = 0; i < sizeof adapter.text_memory; i += 2) {
-      adapter.text_memory[i] = ' ';
-      adapter.text_memory[i + 1] = 0x07;
-    }
-  } else {
-    memset(adapter.text_memory, 0, sizeof adapter.text_memory);
-  }
-  adapter.map_mask = 0x0F;
-  adapter.read_map_select = 0;
-  machine->palette = default_palette(mode);
-}
+void bios_set_video_mode(uint8_t mode) { video_set_mode(machine, mode); }
 
 void bios_set_cursor_shape(uint16_t shape) {
   machine->video.cursor_shape = shape;

@@ -13,7 +13,8 @@
 #include <string.h>
 
 #include "platform/host/machine/machine.h"
-#include "platform/host/machine/run_state.h"
+#include "platform/host/run/machine_host.h"
+#include "platform/host/run/run_state.h"
 #include "platform/host/services/dos_console.h"
 #include "platform/host/services/teletype.h"
 #include "platform/host/services/wait_display.h"
@@ -22,8 +23,8 @@ namespace {
 
 void emit(const std::string& text) {
   if (text.empty()) return;
-  if (machine->console_sink) {
-    machine->console_sink(text);
+  if (machine_host->console_sink) {
+    machine_host->console_sink(text);
     return;
   }
   std::string& error = host_run_state().console_error;

@@ -30,7 +30,8 @@
 #include <vector>
 
 #include "platform/host/machine/machine.h"
-#include "platform/host/machine/run_state.h"
+#include "platform/host/run/machine_host.h"
+#include "platform/host/run/run_state.h"
 #include "platform/host/services/dos_files.h"
 
 namespace {
@@ -91,7 +92,7 @@ std::string shown_name(const DosName& name) {
 
 // The host directory a drive is mounted on for this run, or empty.
 const std::string& drive_mount(int drive) {
-  const std::string& run_mount = machine->run_mount[drive];
+  const std::string& run_mount = machine_host->run_mount[drive];
   return run_mount.empty() ? machine->settings.mount[drive] : run_mount;
 }
 
@@ -100,14 +101,14 @@ const std::string& drive_mount(int drive) {
 bool drive_reachable(int drive) {
   if (drive < 0 || drive >= kDriveCount) return false;
   return !drive_mount(drive).empty() ||
-         (drive == kDriveC && !machine->host_cwd.empty());
+         (drive == kDriveC && !machine_host->host_cwd.empty());
 }
 
 // The host directory of a drive, with every link resolved; empty when it
 // does not exist.
 std::string drive_root(int drive) {
   const std::string& mount = drive_mount(drive);
-  const std::string& directory = mount.empty() ? machine->host_cwd : mount;
+  const std::string& directory = mount.empty() ? machine_host->host_cwd : mount;
   char real[PATH_MAX];
   if (!realpath(directory.c_str(), real)) return "";
   return real;

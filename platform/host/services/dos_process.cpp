@@ -13,8 +13,9 @@
 #include <string>
 
 #include "platform/host/machine/machine.h"
-#include "platform/host/machine/program_entry.h"
-#include "platform/host/machine/run_state.h"
+#include "platform/host/run/machine_host.h"
+#include "platform/host/run/program_entry.h"
+#include "platform/host/run/run_state.h"
 #include "platform/host/services/dos_console.h"
 #include "platform/host/services/dos_files.h"
 #include "platform/host/services/printers.h"
@@ -36,8 +37,8 @@ bool dos_resize_memory_block(uint16_t paragraphs) {
 const uint8_t* dos_program_prefix() { return machine->program_prefix; }
 
 void dos_terminate(uint8_t return_code) {
-  if (machine->on_terminate) {
-    machine->on_terminate(return_code);
+  if (machine_host->on_terminate) {
+    machine_host->on_terminate(return_code);
     abort();  // the hook must not return
   }
   int status = return_code;
@@ -57,9 +58,9 @@ void dos_terminate(uint8_t return_code) {
     host_run_state().print_error = error;
     if (failure.empty()) failure = error;
   }
-  bool saved = machine_save(machine, true, &error);
+  bool saved = machine_save(*machine, machine_host, true, &error);
   if (saved && !host_run_state().published.empty())
-    machine_unpublish(machine->directory);
+    machine_unpublish(machine_host->directory);
   machine_unlock();
   if (!saved && failure.empty()) failure = error;
   std::string note = return_code != 0 ? error_note() : "";

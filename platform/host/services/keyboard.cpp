@@ -16,10 +16,12 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/host/machine/key_inbox.h"
 #include "platform/host/machine/machine.h"
-#include "platform/host/machine/program_entry.h"
-#include "platform/host/machine/run_state.h"
+#include "platform/host/run/key_inbox.h"
+#include "platform/host/run/machine_host.h"
+#include "platform/host/run/program_entry.h"
+#include "platform/host/run/run_state.h"
+#include "platform/host/services/dos_console.h"
 #include "platform/host/services/us_keyboard.h"
 #include "platform/host/services/wait_display.h"
 #include "platform/host/storage/machine_storage.h"
@@ -158,7 +160,7 @@ constexpr auto kRepublishInterval = std::chrono::milliseconds(100);
 
 void publish_for_watchers(bool wait) {
   HostRunState& state = host_run_state();
-  if (machine->directory.empty()) return;
+  if (machine_host->directory.empty()) return;
   auto now = std::chrono::steady_clock::now();
   bool again = state.testing_for_key && !wait;
   if (again && now - state.published_at < kRepublishInterval) return;
@@ -166,7 +168,7 @@ void publish_for_watchers(bool wait) {
   state.published_at = now;
   if (again && bytes == state.published) return;
   std::string error;
-  if (machine_publish(machine->directory, bytes, &error))
+  if (machine_publish(machine_host->directory, bytes, &error))
     state.published = std::move(bytes);
 }
 
@@ -178,8 +180,8 @@ HostInput fetch_host_keys(bool wait) {
   HostRunState& state = host_run_state();
   if (state.key_input_ended) return HostInput::kEnded;
   KeyBuffer& buffer = machine->keyboard;
-  if (machine->key_source) {
-    int byte = machine->key_source();
+  if (machine_host->key_source) {
+    int byte = machine_host->key_source();
     if (byte < 0) {
       state.key_input_ended = true;
       return HostInput::kEnded;
@@ -188,7 +190,7 @@ HostInput fetch_host_keys(bool wait) {
     return HostInput::kKeys;
   }
   publish_for_watchers(wait);
-  KeyWait inbox(machine);
+  KeyWait inbox(machine, machine_host);
   int key = kNoKey;
   do {
     wait_display_begin();
@@ -221,7 +223,7 @@ uint16_t bios_wait_key() {
   if (buffered_count() == 0 && fetch_host_keys(true) == HostInput::kEnded)
     return kEnterKeyWord;
   int count = buffered_count();
-  count_handed_key_taken(machine);
+  count_handed_key_taken(machine, machine_host->directory);
   uint16_t key = buffer.keys[0];
   for (int i = 1; i < count; ++i) buffer.keys[i - 1] = buffer.keys[i];
   buffer.keys[count - 1] = 0;

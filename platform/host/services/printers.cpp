@@ -14,8 +14,9 @@
 #include <algorithm>
 
 #include "platform/host/machine/machine.h"
-#include "platform/host/machine/run_state.h"
 #include "platform/host/printing/print_route.h"
+#include "platform/host/run/machine_host.h"
+#include "platform/host/run/run_state.h"
 #include "platform/host/services/printers.h"
 
 namespace {
@@ -28,7 +29,9 @@ std::string port_name(int printer) {
   return "LPT" + std::to_string(printer + 1);
 }
 
-std::string route_of(int printer) { return printer_route(*machine, printer); }
+std::string route_of(int printer) {
+  return printer_route(*machine, *machine_host, printer);
+}
 
 int timeout_ms() { return machine->settings.printer_timeout_s * 1000; }
 
@@ -56,7 +59,7 @@ void settle(PrinterPort& port, int printer, RouteOutcome outcome,
 void open_port(PrinterPort& port, int printer) {
   port.opened = true;
   port.buffer = std::make_unique_for_overwrite<uint8_t[]>(kPrinterChunk);
-  if (machine->printer_sink) return;
+  if (machine_host->printer_sink) return;
   std::string target = route_of(printer);
   if (target.empty()) {
     fail(port, printer, kDead, "no route and no machine directory");
@@ -66,15 +69,16 @@ void open_port(PrinterPort& port, int printer) {
   signal(SIGPIPE, SIG_IGN);
   std::string why;
   settle(port, printer,
-         route_open(target, timeout_ms(), print_job_place(*machine, printer),
+         route_open(target, timeout_ms(),
+                    print_job_place(*machine, *machine_host, printer),
                     &port.route, &why),
          why);
 }
 
 void flush_port(PrinterPort& port, int printer) {
   if (port.count > 0 && !port.failure) {
-    if (machine->printer_sink) {
-      if (!machine->printer_sink(printer, port.buffer.get(), port.count))
+    if (machine_host->printer_sink) {
+      if (!machine_host->printer_sink(printer, port.buffer.get(), port.count))
         fail(port, printer, kDead, "cannot write to the sink");
     } else {
       std::string why;
@@ -90,11 +94,12 @@ void flush_port(PrinterPort& port, int printer) {
 
 }  // namespace
 
-PrintJobPlace print_job_place(const Machine& m, int printer) {
+PrintJobPlace print_job_place(const Machine& m, const MachineFiles& files,
+                              int printer) {
   PrintJobPlace job;
-  job.directory = m.directory;
+  job.directory = files.directory;
   job.printer = printer;
-  std::string route = printer_route(m, printer);
+  std::string route = printer_route(m, files, printer);
   if (!route.empty() && route[0] == '|') job.command = route.substr(1);
   job.idle_s = m.settings.print_job_idle_s;
   job.timeout_s = m.settings.printer_timeout_s;

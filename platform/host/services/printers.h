@@ -6,10 +6,12 @@
 
 #include "platform/host/machine/machine.h"
 #include "platform/host/printing/print_job.h"
+#include "platform/host/storage/machine_files.h"
 
-// Where printer `printer` of `m` keeps its print jobs and how it sends
-// them, when it is routed to a command.
-PrintJobPlace print_job_place(const Machine& m, int printer);
+// Where printer `printer` of `m`, kept in `files`, keeps its print jobs and
+// how it sends them, when it is routed to a command.
+PrintJobPlace print_job_place(const Machine& m, const MachineFiles& files,
+                              int printer);
 
 // The end of a run's prints, in two steps, so that a run can save and
 // unlock its machine before it reports: printers_end_output writes every

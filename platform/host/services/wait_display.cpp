@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "platform/host/machine/machine.h"
-#include "platform/host/machine/machine_peek.h"
+#include "platform/host/run/machine_host.h"
+#include "platform/host/run/machine_peek.h"
 #include "platform/host/video/half_block_picture.h"
 #include "platform/host/video/screen_image.h"
 #include "platform/host/video/video_layout.h"
@@ -66,13 +67,13 @@ bool wait_display_begin() {
     }
     return true;
   }
-  if (!machine->settings.wait_display || machine->directory.empty())
+  if (!machine->settings.wait_display || machine_host->directory.empty())
     return false;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) ||
       !in_foreground(STDIN_FILENO) || !in_foreground(STDOUT_FILENO))
     return false;
   const VideoLayout* layout = video_layout(machine->video.mode);
-  if (!layout || layout->text || monitor_watching(machine->directory))
+  if (!layout || layout->text || monitor_watching(machine_host->directory))
     return false;
   static bool handler_installed = false;
   if (!handler_installed) {

@@ -11,7 +11,7 @@
 //   published   the state a run shows its watchers at a key wait
 //               (platform/host/storage/machine_storage.h);
 //   monitors    locked shared by the monitors that watch
-//               (platform/host/machine/machine_peek.h);
+//               (platform/host/run/machine_peek.h);
 //   lptN.prn    what printer N has printed, unless routed elsewhere;
 //   view-work.* the machine a `pcsim view` runs its viewer on, removed at
 //               its end or, after a kill, by the next view.

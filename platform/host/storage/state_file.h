@@ -93,7 +93,7 @@ int state_slots(std::string_view first, std::string_view second,
 
 // The number of keys in the buffer of a state that parse_state takes,
 // without parsing the rest. A save leaves out the first m.handed_keys keys
-// of m's buffer (platform/host/machine/key_inbox.h).
+// of m's buffer (platform/host/run/key_inbox.h).
 int state_key_count(std::string_view bytes);
 
 #endif  // PLATFORM_HOST_STORAGE_STATE_FILE_H_

@@ -1,8 +1,5 @@
-// The adapter's palettes: the BIOS defaults of each mode, taken from its
-// row, and the way from a pixel value to its colour.
+// The adapter's palettes: the way from a pixel value to its colour.
 #include "platform/host/video/palette.h"
-
-#include "platform/host/video/default_dac.h"
 
 namespace {
 
@@ -26,22 +23,6 @@ const VideoLayout& mode_row(uint8_t mode) {
 
 uint8_t dac_to_8bit(uint8_t level) {
   return uint8_t((level * 255 + kDacLevelMax / 2) / kDacLevelMax);
-}
-
-PaletteState default_palette(uint8_t mode) {
-  const VideoLayout& row = mode_row(mode);
-  PaletteState p{};
-  for (int i = 0; i < kPaletteRegisters; ++i) {
-    p.attribute[i] = row.registers[i];
-    p.tandy[i] = uint8_t(i);
-  }
-  DacTable dac = default_dac(row.dac);
-  for (int i = 0; i < dac.count; ++i) {
-    p.dac[i][0] = dac.entries[i].r;
-    p.dac[i][1] = dac.entries[i].g;
-    p.dac[i][2] = dac.entries[i].b;
-  }
-  return p;
 }
 
 PaletteKind palette_kind(uint8_t mode) { return mode_row(mode).palette; }

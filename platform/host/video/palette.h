@@ -7,32 +7,18 @@
 // 8-bit values to the DAC directly; in the Tandy modes a value picks one
 // of the Tandy palette registers, which holds one of the 16 standard
 // colours. A mode set loads the row's registers and default DAC
-// (platform/host/video/default_dac.h), as a VGA BIOS does.
+// (platform/host/hardware/palette_registers.h), as a VGA BIOS does.
 #ifndef PLATFORM_HOST_VIDEO_PALETTE_H_
 #define PLATFORM_HOST_VIDEO_PALETTE_H_
 
 #include <stdint.h>
 
+#include "platform/host/hardware/palette_registers.h"
 #include "platform/host/hardware/video_modes.h"
-
-constexpr int kPaletteRegisters = 16;
-constexpr int kDacEntries = 256;
-constexpr int kStandardColours = 16;
-constexpr uint8_t kDacLevelMax = 63;
-
-struct PaletteState {
-  uint8_t attribute[kPaletteRegisters];  // DAC index of each value, 0 to 63
-  uint8_t dac[kDacEntries][3];           // red, green, blue, 0 to 63 each
-  uint8_t tandy[kPaletteRegisters];      // standard colour number, 0 to 15
-};
 
 struct RgbColour {
   uint8_t r, g, b;
 };
-
-// The BIOS defaults of `mode`; a mode the machine does not have gets those
-// of the text modes.
-PaletteState default_palette(uint8_t mode);
 
 // How `mode` takes its values to colours (a mode the machine does not have
 // as the text modes do).

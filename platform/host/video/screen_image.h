@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/host/machine/machine.h"
+#include "platform/host/video/palette.h"
 
 // The pixel size of the current mode's screen. False in a text mode (or a
 // mode the machine does not have).

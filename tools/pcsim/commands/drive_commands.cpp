@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/dos_files.h"
-#include "platform/host/machine/program_entry.h"
+#include "platform/host/run/program_entry.h"
 
 namespace pcsim {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/machine/key_delivery.h"
-#include "platform/host/machine/key_inbox.h"
 #include "platform/host/machine/machine.h"
+#include "platform/host/run/key_delivery.h"
+#include "platform/host/run/key_inbox.h"
 #include "platform/host/services/us_keyboard.h"
 #include "platform/host/storage/machine_directory.h"
 #include "tools/pcsim/formats/text_escapes.h"
@@ -37,8 +37,10 @@ int run_type(const Command& c, const Args& a) {
   std::vector<uint16_t> words;
   for (char byte : bytes) words.push_back(key_word_for_byte(uint8_t(byte)));
   Machine& m = session();
-  if (!machine_directory_path(&m.directory, &error)) return failure(c, error);
-  if (!deliver_keys(&m, words, &error, [&c]() { tell_long_wait(c); }))
+  MachineHost& host = session_host();
+  if (!machine_directory_path(&host.directory, &error))
+    return failure(c, error);
+  if (!deliver_keys(&m, &host, words, &error, [&c]() { tell_long_wait(c); }))
     return failure(c, error);
   return kSuccess;
 }
@@ -51,7 +53,8 @@ int run_keys(const Command& c, const Args& a) {
   KeyBuffer& keys = session().keyboard;
   if (clear) {
     std::string error;
-    if (!drop_handed_keys(&session(), &error)) return failure(c, error);
+    if (!drop_handed_keys(&session(), session_host().directory, &error))
+      return failure(c, error);
     keys = KeyBuffer();
     return save_machine(c, true);
   }

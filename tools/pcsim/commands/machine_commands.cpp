@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/bios_video.h"
-#include "platform/host/machine/key_inbox.h"
-#include "platform/host/machine/program_entry.h"
 #include "platform/host/printing/print_job.h"
+#include "platform/host/run/key_inbox.h"
+#include "platform/host/run/program_entry.h"
 #include "platform/host/services/printers.h"
 #include "platform/host/storage/machine_storage.h"
 #include "platform/host/storage/settings_table.h"
@@ -22,6 +22,7 @@ int run_status(const Command& c, const Args& a) {
   if (!a.empty()) return usage_error(c, "no arguments expected");
   if (!look_at_machine(c)) return kFailure;
   const Machine& m = session();
+  const MachineHost& host = session_host();
   const VideoLayout& layout = current_layout();
   uint16_t position = 0, shape = 0;
   bios_read_cursor(m.video.active_page, &position, &shape);
@@ -40,16 +41,16 @@ int run_status(const Command& c, const Args& a) {
     if (!drive_present(m, d)) continue;
     bool run_directory = m.settings.mount[d].empty();
     printf("drive %s %s%s, current directory \\%s\n", drive_name(d).c_str(),
-           run_directory ? m.host_cwd.c_str() : m.settings.mount[d].c_str(),
+           run_directory ? host.host_cwd.c_str() : m.settings.mount[d].c_str(),
            run_directory ? " (each run's own directory)" : "",
            m.dos.current_directory[d].c_str());
   }
   for (int p = 0; p < kPrinterCount; ++p) {
-    printf("printer %d: %s\n", p + 1, printer_route(m, p).c_str());
-    off_t open_job = job_open_size(m.directory, p);
+    printf("printer %d: %s\n", p + 1, printer_route(m, host, p).c_str());
+    off_t open_job = job_open_size(host.directory, p);
     if (open_job >= 0)
       printf("printer %d job: open, %lld bytes\n", p + 1, (long long)open_job);
-    std::string failure = job_failure(m.directory, p);
+    std::string failure = job_failure(host.directory, p);
     if (!failure.empty())
       printf("printer %d last job: %s\n", p + 1, failure.c_str());
   }
@@ -107,12 +108,13 @@ int run_reset(const Command& c, const Args& a) {
   // The state is not read: a reset is also the way out of a damaged one.
   if (!open_machine(c, false)) return kFailure;
   std::string error;
-  if (!drop_handed_keys(&session(), &error)) return failure(c, error);
+  if (!drop_handed_keys(&session(), session_host().directory, &error))
+    return failure(c, error);
   power_on(&session());
   apply_start_rules(&session());
   // A job a killed program left open goes out now.
   for (int p = 0; p < kPrinterCount; ++p) {
-    PrintJobPlace job = print_job_place(session(), p);
+    PrintJobPlace job = print_job_place(session(), session_host(), p);
     if (!job.command.empty()) job_end(job);
   }
   return save_machine(c, true);

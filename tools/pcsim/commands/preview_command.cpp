@@ -5,10 +5,12 @@
 #include "tools/pcsim/commands/preview_command.h"
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,8 +20,10 @@
 #include "platform/host/storage/machine_directory.h"
 #include "platform/host/storage/machine_lock.h"
 #include "platform/host/storage/machine_storage.h"
+#include "platform/host/storage/parse_integer.h"
 #include "platform/host/storage/settings_file.h"
 #include "platform/host/storage/settings_table.h"
+#include "tools/pcl/pcl_language.h"
 #include "tools/pcl/pcl_raster.h"
 #include "tools/pcsim/formats/host_file.h"
 #include "tools/pcsim/formats/pbm_file.h"
@@ -28,6 +32,11 @@
 
 namespace pcsim {
 namespace {
+
+// The most pages a preview writes unless --pages says more, so that a
+// stream of form feeds cannot fill a disk; and the most --pages takes.
+constexpr int kPageBound = 1000;
+constexpr int kMostPageBound = 1000000;
 
 enum class Format { kPng, kPbm, kPdf };
 
@@ -69,12 +78,13 @@ int printer_named(const std::string& source) {
 bool open_capture(int printer, const std::string& source, HostFile* in,
                   size_t* size, std::string* error) {
   Machine m;
-  if (!machine_directory_path(&m.directory, error)) return false;
-  if (!machine_lock(m.directory, error)) return false;
+  MachineFiles files;
+  if (!machine_directory_path(&files.directory, error)) return false;
+  if (!machine_lock(files.directory, error)) return false;
   bool first_use = false;
   bool opened = false;
-  if (machine_load(&m, false, &first_use, error)) {
-    std::string route = printer_route(m, printer);
+  if (machine_load(&m, &files, false, &first_use, error)) {
+    std::string route = printer_route(m, files, printer);
     struct stat info;
     bool exists = stat(route.c_str(), &info) == 0;
     if (!route.empty() && route[0] == '|') {
@@ -97,14 +107,18 @@ bool open_capture(int printer, const std::string& source, HostFile* in,
 }
 
 // The page laid on its sheet, as the printer prints it: the sheet's size,
-// the page at its place, only what falls in the printable area.
+// the page at its place, only what falls in the printable area and on the
+// logical page.
 PclPage on_sheet(const PclPage& page) {
   PclPage sheet = page;
   sheet.width = page.sheet_width;
   sheet.height = page.sheet_height;
   size_t from_stride = (page.width + 7) / 8, stride = (sheet.width + 7) / 8;
   sheet.rows.assign(stride * sheet.height, 0);
-  const PclBox& box = page.printable;
+  const PclBox box = {std::max(page.printable.left, page.logical.left),
+                      std::max(page.printable.top, page.logical.top),
+                      std::min(page.printable.right, page.logical.right),
+                      std::min(page.printable.bottom, page.logical.bottom)};
   for (int y = 0; y < page.height; ++y) {
     int to_y = page.top + y;
     if (to_y < box.top || to_y >= box.bottom) continue;
@@ -136,21 +150,48 @@ std::string machine_paper() {
   return setting_shown(*find_setting_key("paper")->row, settings);
 }
 
+// The bytes free on the file system that holds `path`, for a writer
+// without privileges; false when it cannot be told.
+bool bytes_free(const std::string& path, uint64_t* free) {
+  std::string directory = std::filesystem::path(path).parent_path().string();
+  struct statvfs info;
+  if (statvfs(directory.empty() ? "." : directory.c_str(), &info) != 0)
+    return false;
+  *free = uint64_t(info.f_bavail) * info.f_frsize;
+  return true;
+}
+
+// Whether writing `path` takes room on a file system: a regular file or
+// none yet does, a device or a FIFO does not.
+bool takes_room(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode);
+}
+
 // Where the pages go: a file per page, one PDF, or standard output, which
-// takes a single page (or one PDF of them all).
+// takes a single page. Each file is whole or not there (HostFile writes it
+// beside its name and renames it over it), so that a failure leaves the
+// file before it whole and no part of a page; no more than `most_pages`
+// pages are taken, and none that the file system has no room for.
 class PageOutput {
  public:
-  PageOutput(const std::string& out, bool crop)
+  PageOutput(const std::string& out, bool crop, int most_pages)
       : out_(out),
         format_(format_of(out)),
         to_stdout_(out == "-"),
-        crop_(crop) {}
+        crop_(crop),
+        most_pages_(most_pages) {}
 
   // Takes the next page; false with error() when it cannot.
   bool take(const PclPage& printed) {
+    if (pages_ == most_pages_) {
+      return bounded("stopped after " + std::to_string(pages_) +
+                     " pages, the most a preview writes unless --pages "
+                     "says more");
+    }
     const PclPage page = crop_ ? printed : on_sheet(printed);
-    ++pages_;
     if (format_ == Format::kPdf) return add_to_pdf(page);
+    ++pages_;
     if (to_stdout_) {
       if (held_) {
         error_ =
@@ -161,19 +202,25 @@ class PageOutput {
       held_ = page;
       return true;
     }
+    // Made in memory first, so that its size is known before it is written.
     std::string name = page_file_name(out_, pages_);
-    HostFile file;
-    if (!file.open_write(name, &error_) || !write_page(file, page) ||
-        !file.close(&error_))
+    std::string bytes;
+    HostFile memory, file;
+    if (!memory.open_memory(name, &bytes, &error_) ||
+        !write_page(memory, page) || !memory.close(&error_) ||
+        !room_for(name, bytes.size()) || !file.open_write(name, &error_) ||
+        !file.write(bytes) || !file.close(&error_))
       return false;
     printf("%s\n", name.c_str());
     return true;
   }
 
   // Writes what is held back until the end: the page for standard output,
-  // the end of the PDF.
+  // the end of the PDF, which then takes OUT's place. After a bound the
+  // pages taken are still written; after a failure the PDF goes.
   bool finish() {
-    if (held_) {
+    const bool whole = error_.empty() || at_bound_;
+    if (held_ && whole) {
       HostFile file;
       if (!file.open_write(out_, &error_) || !write_page(file, *held_) ||
           !file.close(&error_))
@@ -182,16 +229,40 @@ class PageOutput {
     if (pdf_) {
       pdf_->finish();
       pdf_.reset();
+      // Unclosed, the new file goes with pdf_file_, the old one stays.
+      if (!whole) return false;
       if (!pdf_file_.close(&error_)) return false;
-      if (!to_stdout_) printf("%s\n", out_.c_str());
+      printf("%s\n", out_.c_str());
     }
-    return true;
+    return whole;
   }
 
+  // The run stopped at a bound (pages or room): what was taken is whole.
+  bool at_bound() const { return at_bound_; }
   int pages() const { return pages_; }
   const std::string& error() const { return error_; }
 
  private:
+  bool bounded(const std::string& why) {
+    error_ = why;
+    at_bound_ = true;
+    return false;
+  }
+
+  // Whether `size` more bytes of `name` fit in what is free; false with
+  // the message when they do not.
+  bool room_for(const std::string& name, uint64_t size) {
+    uint64_t free = 0;
+    if (!takes_room(name) || !bytes_free(name, &free) || size <= free)
+      return true;
+    int before = pages_ - 1;
+    return bounded("stopped: " + name + " needs " + std::to_string(size) +
+                   " bytes and its file system has " + std::to_string(free) +
+                   " free; the " + std::to_string(before) +
+                   (before == 1 ? " page" : " pages") + " before it " +
+                   (before == 1 ? "is" : "are") + " written");
+  }
+
   bool write_page(HostFile& file, const PclPage& page) {
     if (format_ == Format::kPbm) {
       write_pbm(file, page.width, page.height, page.rows);
@@ -200,10 +271,18 @@ class PageOutput {
     return write_png_bilevel(file, page.width, page.height, page.rows, &error_);
   }
 
+  // A PDF page takes no more than its dots' bytes compressed, and the
+  // document's end a few kilobytes.
   bool add_to_pdf(const PclPage& page) {
     if (!pdf_) {
       if (!pdf_file_.open_write(out_, &error_)) return false;
       pdf_.emplace(pdf_file_);
+    }
+    ++pages_;
+    constexpr uint64_t kPdfReserve = 65536;
+    if (takes_room(out_) && !room_for(out_, page.rows.size() + kPdfReserve)) {
+      --pages_;
+      return false;
     }
     return pdf_->add_page(page.width, page.height, page.resolution, page.rows,
                           &error_, crop_ ? 0 : page.sheet_width_pt,
@@ -214,19 +293,49 @@ class PageOutput {
   Format format_;
   bool to_stdout_;
   bool crop_;
+  int most_pages_;
   int pages_ = 0;
+  bool at_bound_ = false;
   std::optional<PclPage> held_;
   HostFile pdf_file_;
   std::optional<PdfWriter> pdf_;
   std::string error_;
 };
 
+// The options before SOURCE and OUT; false with a usage message.
+struct PreviewOptions {
+  bool crop = false;
+  int most_pages = kPageBound;
+};
+
+bool parse_options(Args* a, PreviewOptions* options, std::string* why) {
+  while (!a->empty() && a->front().rfind("--", 0) == 0) {
+    if (a->front() == "--crop") {
+      options->crop = true;
+      a->erase(a->begin());
+    } else if (a->front() == "--pages") {
+      if (a->size() < 2 ||
+          !parse_integer((*a)[1], 7, 1, kMostPageBound, &options->most_pages)) {
+        *why = "--pages takes a number of pages from 1 to " +
+               std::to_string(kMostPageBound);
+        return false;
+      }
+      a->erase(a->begin(), a->begin() + 2);
+    } else {
+      *why = "no option " + a->front();
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int run_preview(const Command& c, const Args& given) {
   Args a = given;
-  bool crop = !a.empty() && a[0] == "--crop";
-  if (crop) a.erase(a.begin());
+  PreviewOptions options;
+  std::string why;
+  if (!parse_options(&a, &options, &why)) return usage_error(c, why);
   if (a.size() != 2) return usage_error(c, "a source and an output expected");
   const std::string& source = a[0];
   std::string error;
@@ -244,8 +353,30 @@ int run_preview(const Command& c, const Args& given) {
                           " is a device, not a print file; save the "
                           "print to a file and preview that");
 
-  PageOutput output(a[1], crop);
+  // Its beginning decides whether it is a print at all, before any page.
+  std::vector<uint8_t> head(kPclJudgedBytes);
+  size_t head_size = 0;
+  for (size_t got = 1; got > 0 && head_size < head.size();) {
+    got = in.read(head.data() + head_size,
+                  std::min(head.size() - head_size, left));
+    head_size += got;
+    left -= got;
+  }
+  std::string refusal = pcl_refusal(head.data(), head_size);
+  if (!refusal.empty()) {
+    in.close(&error);
+    return failure(c, source + " " + refusal);
+  }
+
+  PageOutput output(a[1], options.crop, options.most_pages);
+  size_t head_at = 0;
   PclSource bytes = [&](uint8_t* buffer, size_t room) {
+    if (head_at < head_size) {
+      size_t n = std::min(room, head_size - head_at);
+      std::copy(head.begin() + head_at, head.begin() + head_at + n, buffer);
+      head_at += n;
+      return n;
+    }
     size_t got = in.read(buffer, std::min(room, left));
     left -= got;
     return got;
@@ -253,11 +384,11 @@ int run_preview(const Command& c, const Args& given) {
   PclResult result = render_pcl(
       bytes, [&](const PclPage& page) { return output.take(page); },
       machine_paper());
-  bool finished = !result.stopped && output.finish();
+  bool finished = output.finish();
   std::string read_error;
   if (!in.close(&read_error)) return failure(c, read_error);
   if (!result.error.empty()) return failure(c, source + ": " + result.error);
-  if (!finished) return failure(c, output.error());
+  if (!finished || result.stopped) return failure(c, output.error());
   if (output.pages() == 0)
     return failure(c,
                    source + " holds no page: no raster rows and no form feed");

@@ -40,8 +40,8 @@ int run_lpt(const Command& c, const Args& a) {
   if (!open_machine(c, false)) return kFailure;
   Machine& m = session();
   if (a.size() == 1) {
-    printf("%s\n", printer_route(m, printer).c_str());
-    off_t open_job = job_open_size(m.directory, printer);
+    printf("%s\n", printer_route(m, session_host(), printer).c_str());
+    off_t open_job = job_open_size(session_host().directory, printer);
     if (open_job >= 0)
       printf("a print job is open: %lld bytes\n", (long long)open_job);
     return kSuccess;
@@ -80,7 +80,7 @@ int run_lpt_end(const Command& c, const Args& a) {
   if (!parse_printer(a[0], &printer))
     return usage_error(c, "printers are 1 to 3");
   if (!open_machine(c, false)) return kFailure;
-  PrintJobPlace job = print_job_place(session(), printer);
+  PrintJobPlace job = print_job_place(session(), session_host(), printer);
   machine_unlock();  // the job's daemon needs no lock of the machine
   if (!job.command.empty()) job_end(job);
   return kSuccess;

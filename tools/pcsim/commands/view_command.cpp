@@ -198,10 +198,10 @@ struct ViewerCopy {
 struct WorkMachine {
   std::string path;
 
-  bool make(const Machine& m, std::string* error) {
-    std::string pattern = m.directory + "/" + kWorkPrefix + "XXXXXX";
+  bool make(const Machine& m, const MachineFiles& files, std::string* error) {
+    std::string pattern = files.directory + "/" + kWorkPrefix + "XXXXXX";
     if (!mkdtemp(pattern.data())) {
-      *error = "cannot make a work directory in " + m.directory + ": " +
+      *error = "cannot make a work directory in " + files.directory + ": " +
                strerror(errno);
       return false;
     }
@@ -210,10 +210,11 @@ struct WorkMachine {
       *error = "cannot make " + picture_directory() + ": " + strerror(errno);
       return false;
     }
-    return replace_whole_file(
-        path + "/settings",
-        m.stored_settings ? *m.stored_settings : format_settings(m.settings),
-        error);
+    return replace_whole_file(path + "/settings",
+                              files.stored_settings
+                                  ? *files.stored_settings
+                                  : format_settings(m.settings),
+                              error);
   }
   std::string picture_directory() const { return path + "/picture"; }
   // What the viewer writes on its standard output and error.
@@ -453,13 +454,13 @@ int run_view(const Command& c, const Args& given) {
                    "drives A: to I: are all mounted, and viewpict names "
                    "no other drive; unmount one for the picture");
   catch_stop_signals();
-  remove_stale_work(m.directory);
+  remove_stale_work(session_host().directory);
   WorkMachine work;
   // The user's keys, those the key inbox still holds at their head among
   // them, wait outside the viewer's run and come back after it.
   const KeyBuffer keys = m.keyboard;
   const uint8_t handed_keys = m.handed_keys;
-  bool done = work.make(m, &error);
+  bool done = work.make(m, session_host(), &error);
   bios_set_video_mode(mode);
   const uint8_t map_mask = m.adapter.map_mask;
   for (size_t i = 0; done && i < copies.size() && !stop_signal; ++i) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/host/storage/whole_file.h"
@@ -43,6 +44,7 @@ int make_file_beside(const std::string& target, std::string* name) {
 HostFile::~HostFile() {
   if (file_ && owned_) fclose(file_);
   if (!new_file_.empty()) unlink(new_file_.c_str());
+  free(memory_);
 }
 
 bool HostFile::open_read(const std::string& path, std::string* error) {
@@ -126,6 +128,20 @@ bool HostFile::open_write(const std::string& path, std::string* error) {
   return true;
 }
 
+bool HostFile::open_memory(const std::string& name, std::string* bytes,
+                           std::string* error) {
+  writing_ = true;
+  name_ = name;
+  file_ = open_memstream(&memory_, &memory_size_);
+  owned_ = true;
+  memory_bytes_ = bytes;
+  if (!file_) {
+    *error = "cannot write " + name + ": " + strerror(errno);
+    return false;
+  }
+  return true;
+}
+
 size_t HostFile::read(void* buffer, size_t size) {
   size_t got = fread(buffer, 1, size, file_);
   if (got < size && ferror(file_) && !failed_errno_) failed_errno_ = errno;
@@ -152,6 +168,12 @@ bool HostFile::finish(std::string* error) {
   if (ferror(file_) && !failed_errno_) failed_errno_ = EIO;
   if (owned_ && fclose(file_) != 0 && !failed_errno_) failed_errno_ = errno;
   file_ = nullptr;
+  if (memory_bytes_) {
+    memory_bytes_->assign(memory_, memory_size_);
+    free(memory_);
+    memory_ = nullptr;
+    memory_bytes_ = nullptr;
+  }
   return failed_errno_ == 0 || failed(error);
 }
 

@@ -33,6 +33,10 @@ class HostFile {
   // /proc (/dev/stdout) are written as they are.
   // False with a message naming the file.
   bool open_write(const std::string& path, std::string* error);
+  // Opens a file in memory for writing, named `name` in messages: close()
+  // leaves what was written in `bytes`.
+  bool open_memory(const std::string& name, std::string* bytes,
+                   std::string* error);
 
   FILE* stream() const { return file_; }
   // The path, or "standard input" / "standard output", for messages.
@@ -69,6 +73,10 @@ class HostFile {
   bool owned_ = false;  // not standard input or output
   bool writing_ = false;
   int failed_errno_ = 0;  // the first failure's errno, 0 if none
+  // A file in memory: its buffer, and where close() puts it.
+  char* memory_ = nullptr;
+  size_t memory_size_ = 0;
+  std::string* memory_bytes_ = nullptr;
   std::string name_;
   std::string target_;    // the file a new one replaces, when written so
   std::string new_file_;  // the new file beside it, until it is renamed

@@ -17,8 +17,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/host/machine/key_delivery.h"
-#include "platform/host/machine/machine_peek.h"
+#include "platform/host/run/key_delivery.h"
+#include "platform/host/run/machine_peek.h"
 #include "platform/host/services/us_keyboard.h"
 #include "platform/host/storage/machine_directory.h"
 #include "platform/host/video/half_block_picture.h"
@@ -211,7 +211,8 @@ class KeySender {
     if (child_ == 0) {
       close(fds[0]);
       std::string error;
-      bool delivered = deliver_keys(&pcsim::session(), pending_, &error);
+      bool delivered = deliver_keys(&pcsim::session(), &pcsim::session_host(),
+                                    pending_, &error);
       if (!delivered) (void)!write(fds[1], error.data(), error.size());
       _exit(delivered ? 0 : 1);
     }
@@ -287,7 +288,7 @@ bool run_terminal_monitor(const std::string& directory,
       resized = 0;
       redraw = false;
       std::string why;
-      if (machine_peek(directory, &m, &why)) {
+      if (machine_peek(directory, &m, &pcsim::session_host(), &why)) {
         // A directory made again is announced to again.
         if (!unshown.empty()) {
           if (announced >= 0) close(announced);

@@ -1,7 +1,8 @@
 // What the host services keep between calls during one run of a program,
-// on the current machine. None of it is saved with the machine.
-#ifndef PLATFORM_HOST_MACHINE_RUN_STATE_H_
-#define PLATFORM_HOST_MACHINE_RUN_STATE_H_
+// on the host side of the current machine (machine_host). None of it is
+// saved with the machine.
+#ifndef PLATFORM_HOST_RUN_RUN_STATE_H_
+#define PLATFORM_HOST_RUN_RUN_STATE_H_
 
 #include <stddef.h>
 #include <stdint.h>
@@ -12,6 +13,7 @@
 
 #include "platform/host/machine/machine.h"
 #include "platform/host/printing/print_route.h"
+#include "platform/host/run/machine_host.h"
 
 // DOS file handles this machine gives out: 5 onwards (0 to 4 are DOS's
 // standard devices), as many as a default FILES= setting leaves a program.
@@ -75,11 +77,4 @@ struct HostRunState {
 // The run state of the current machine, made on first use.
 HostRunState& host_run_state();
 
-// Writes what the console's pending line holds so far, without ending the
-// line: called before every key read, from the buffer or the host, so that
-// a prompt or an error number is out before the program goes on, and text
-// written later on the same row starts a line of its own instead of
-// overwriting it unseen.
-void console_show_pending();
-
-#endif  // PLATFORM_HOST_MACHINE_RUN_STATE_H_
+#endif  // PLATFORM_HOST_RUN_RUN_STATE_H_

@@ -1,8 +1,8 @@
 // How a run of a program (or of pcsim) begins on the host: find and lock
 // the machine directory, load the machine, meet the host's current
 // directory, and set up what DOS hands a program it starts.
-#ifndef PLATFORM_HOST_MACHINE_PROGRAM_ENTRY_H_
-#define PLATFORM_HOST_MACHINE_PROGRAM_ENTRY_H_
+#ifndef PLATFORM_HOST_RUN_PROGRAM_ENTRY_H_
+#define PLATFORM_HOST_RUN_PROGRAM_ENTRY_H_
 
 #include <stdint.h>
 
@@ -10,9 +10,11 @@
 #include <string>
 
 #include "platform/host/machine/machine.h"
+#include "platform/host/run/machine_host.h"
 
 // The process entry of a program: locks and loads (or creates) the machine
-// directory, attaches the machine as `machine`, gives the program its
+// directory, attaches the machine as `machine` (its host side as
+// `machine_host`), gives the program its
 // prefix with the command tail built from argv[1..] and its memory block.
 // A machine that cannot be loaded ends the process with a one-line message
 // on stderr and exit status 1. $PCSIM_RUN_MOUNT, "X:/host/directory",
@@ -22,22 +24,25 @@ void machine_start(int argc, char** argv);
 
 // The part of machine_start that pcsim shares: locks and loads the machine
 // of the machine directory into `m` (its state only when `state_too`),
-// applies the start rules and attaches `m` as `machine`. `m` must keep its
+// applies the start rules and attaches `m` as `machine` and `host` as
+// `machine_host`. `m` must keep its
 // video hardware in `video_hardware` (Machine(&video_hardware)). The lock
 // is held until the process ends or machine_unlock. A closed standard file
 // is first opened on /dev/null, read-only, so that no file of the machine
 // takes its place and a write to it fails. `on_long_wait` is called once
 // when another run has held the machine for a second (machine_lock).
-bool machine_attach(Machine* m, bool state_too, std::string* error,
+bool machine_attach(Machine* m, MachineHost* host, bool state_too,
+                    std::string* error,
                     const std::function<void()>& on_long_wait = {});
 
-// The rest of machine_attach, for a caller that found `m->directory` and
-// took its lock itself.
-bool machine_attach_locked(Machine* m, bool state_too, std::string* error);
+// The rest of machine_attach, for a caller that found `host->directory`
+// and took its lock itself.
+bool machine_attach_locked(Machine* m, MachineHost* host, bool state_too,
+                           std::string* error);
 
 // The machine as it is switched on: hardware and DOS state at their
-// defaults, and text mode 3 set through the BIOS. `m` must be attached.
-// A machine directory without a state file starts so.
+// defaults, and text mode 3 set as the BIOS sets it. A machine directory
+// without a state file starts so.
 void power_on(Machine* m);
 
 // The start rules of every run: C: is the run's host directory when it is
@@ -82,4 +87,4 @@ void set_host_program_name(const char* argv0);
 // memory_kb × 64 − 3,073 paragraphs (0 when the memory setting is smaller).
 uint16_t largest_program_block(const Settings& settings);
 
-#endif  // PLATFORM_HOST_MACHINE_PROGRAM_ENTRY_H_
+#endif  // PLATFORM_HOST_RUN_PROGRAM_ENTRY_H_

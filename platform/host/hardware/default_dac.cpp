@@ -1,5 +1,5 @@
 // The default DAC tables, written out entry for entry.
-#include "platform/host/video/default_dac.h"
+#include "platform/host/hardware/default_dac.h"
 
 namespace {
 

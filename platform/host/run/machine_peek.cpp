@@ -1,6 +1,6 @@
 // Peeking at a machine directory: the files as they stand, read without
 // the lock, the published state preferred while a run works.
-#include "platform/host/machine/machine_peek.h"
+#include "platform/host/run/machine_peek.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -9,8 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/host/machine/key_inbox.h"
-#include "platform/host/machine/program_entry.h"
+#include "platform/host/run/key_inbox.h"
+#include "platform/host/run/program_entry.h"
 #include "platform/host/storage/machine_lock.h"
 #include "platform/host/storage/machine_storage.h"
 #include "platform/host/storage/own_file.h"
@@ -23,9 +23,9 @@ constexpr useconds_t kWaitLookMicroseconds = 5000;
 
 }  // namespace
 
-bool machine_peek(const std::string& directory, Machine* m,
+bool machine_peek(const std::string& directory, Machine* m, MachineFiles* files,
                   std::string* error) {
-  m->directory = directory;
+  files->directory = directory;
   // A directory that has gone holds no machine, not one just switched on.
   struct stat info;
   if (stat(directory.c_str(), &info) != 0) {
@@ -42,18 +42,12 @@ bool machine_peek(const std::string& directory, Machine* m,
   std::string name;
   if (machine_lock_holder(directory, &pid, &name)) {
     bool found = false;
-    if (!machine_load_published(m, &found, error)) return false;
+    if (!machine_load_published(m, files, &found, error)) return false;
     if (found) return true;
   }
   bool first_use = false;
-  if (!machine_load(m, true, &first_use, error)) return false;
-  if (first_use) {
-    // power_on works on the attached machine; a watcher attaches none.
-    Machine* attached = machine;
-    machine = m;
-    power_on(m);
-    machine = attached;
-  }
+  if (!machine_load(m, files, true, &first_use, error)) return false;
+  if (first_use) power_on(m);
   return true;
 }
 

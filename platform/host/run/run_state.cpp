@@ -1,6 +1,6 @@
 // The per-run host state of a machine: made on first use, and on the way
 // out it gives back the host descriptors it still holds.
-#include "platform/host/machine/run_state.h"
+#include "platform/host/run/run_state.h"
 
 #include <unistd.h>
 
@@ -15,7 +15,7 @@ HostRunState::~HostRunState() {
 }
 
 HostRunState& host_run_state() {
-  if (!machine->run_state)
-    machine->run_state = std::make_shared<HostRunState>();
-  return *machine->run_state;
+  if (!machine_host->run_state)
+    machine_host->run_state = std::make_shared<HostRunState>();
+  return *machine_host->run_state;
 }

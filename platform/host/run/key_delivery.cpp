@@ -1,13 +1,13 @@
 // Key delivery: a hand-over to a waiting program, or the buffer of a
 // machine that is free, whichever comes first.
-#include "platform/host/machine/key_delivery.h"
+#include "platform/host/run/key_delivery.h"
 
 #include <unistd.h>
 
 #include <chrono>
 
-#include "platform/host/machine/key_inbox.h"
-#include "platform/host/machine/program_entry.h"
+#include "platform/host/run/key_inbox.h"
+#include "platform/host/run/program_entry.h"
 #include "platform/host/storage/machine_lock.h"
 #include "platform/host/storage/machine_storage.h"
 
@@ -23,13 +23,14 @@ std::string too_many(int waiting, size_t more) {
 
 }  // namespace
 
-bool deliver_keys(Machine* m, const std::vector<uint16_t>& keys,
-                  std::string* error,
+bool deliver_keys(Machine* m, MachineHost* host,
+                  const std::vector<uint16_t>& keys, std::string* error,
                   const std::function<void()>& on_long_wait) {
   auto told = std::chrono::steady_clock::now() + std::chrono::seconds(1);
   for (bool locked = false; !locked;) {
     int pending = 0;
-    switch (hand_keys_to_waiting_program(m->directory, keys, &pending, error)) {
+    switch (
+        hand_keys_to_waiting_program(host->directory, keys, &pending, error)) {
       case Handover::kDelivered: return true;
       case Handover::kFull:
         *error = too_many(pending, keys.size());
@@ -37,7 +38,7 @@ bool deliver_keys(Machine* m, const std::vector<uint16_t>& keys,
       case Handover::kFailed: return false;
       case Handover::kNoWaiter: break;
     }
-    if (!machine_try_lock(m->directory, &locked, error)) return false;
+    if (!machine_try_lock(host->directory, &locked, error)) return false;
     if (locked) break;
     if (on_long_wait && std::chrono::steady_clock::now() >= told) {
       on_long_wait();
@@ -46,13 +47,13 @@ bool deliver_keys(Machine* m, const std::vector<uint16_t>& keys,
     usleep(kRetryMicroseconds);
   }
   bool delivered = false;
-  if (machine_attach_locked(m, true, error)) {
+  if (machine_attach_locked(m, host, true, error)) {
     KeyBuffer& buffer = m->keyboard;
     if (buffer.count + keys.size() > size_t(kKeyBufferSize)) {
       *error = too_many(buffer.count, keys.size());
     } else {
       for (uint16_t word : keys) buffer.keys[buffer.count++] = word;
-      delivered = machine_save(m, true, error);
+      delivered = machine_save(*m, host, true, error);
     }
   }
   machine_unlock();

@@ -1,15 +1,17 @@
 // The machine as a watcher sees it: loaded without the machine's lock, so
 // that looking never waits for a run and never holds one up.
-#ifndef PLATFORM_HOST_MACHINE_MACHINE_PEEK_H_
-#define PLATFORM_HOST_MACHINE_MACHINE_PEEK_H_
+#ifndef PLATFORM_HOST_RUN_MACHINE_PEEK_H_
+#define PLATFORM_HOST_RUN_MACHINE_PEEK_H_
 
 #include <sys/types.h>
 
 #include <string>
 
 #include "platform/host/machine/machine.h"
+#include "platform/host/storage/machine_files.h"
 
-// Loads into `m` the machine of `directory` as it was last published:
+// Loads into `m` the machine of `directory` as it was last published,
+// keeping in `files` what its files held:
 // its settings, and while a run holds the machine the state it published
 // at its last wait for a key when that is newer than the saved state, else
 // the state as the last run saved it (each file is replaced whole, so a
@@ -17,7 +19,8 @@
 // reads as a machine just switched on. False with a one-line `error` when
 // the directory is not there (removed: "the machine directory DIR is
 // gone"), or a file is damaged or cannot be read.
-bool machine_peek(const std::string& directory, Machine* m, std::string* error);
+bool machine_peek(const std::string& directory, Machine* m, MachineFiles* files,
+                  std::string* error);
 
 // The run that holds a machine, as its watchers name it.
 struct RunningProgram {
@@ -41,4 +44,4 @@ int monitor_announce(const std::string& directory);
 // Whether a monitor watches the machine of `directory` now.
 bool monitor_watching(const std::string& directory);
 
-#endif  // PLATFORM_HOST_MACHINE_MACHINE_PEEK_H_
+#endif  // PLATFORM_HOST_RUN_MACHINE_PEEK_H_

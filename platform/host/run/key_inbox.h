@@ -20,8 +20,8 @@
 // moment, and a program killed at any moment leaves the keys it had not
 // taken to the next run. A program waits only with an empty buffer, so a
 // wait can take up to 15 keys; `pcsim type` hands all of its keys or none.
-#ifndef PLATFORM_HOST_MACHINE_KEY_INBOX_H_
-#define PLATFORM_HOST_MACHINE_KEY_INBOX_H_
+#ifndef PLATFORM_HOST_RUN_KEY_INBOX_H_
+#define PLATFORM_HOST_RUN_KEY_INBOX_H_
 
 #include <stdint.h>
 
@@ -29,17 +29,18 @@
 #include <vector>
 
 #include "platform/host/machine/machine.h"
+#include "platform/host/storage/machine_files.h"
 
 // A program's side: one wait for a key of `m` (the attached machine, its
-// buffer empty), published for as long as the object lives. When the state
-// file still holds keys that the program has taken since, the file is
-// first saved with an empty buffer (and nothing else of the run), so that
-// a program killed later does not leave them to the next run as well.
+// buffer empty), kept in `files`, published for as long as the object lives.
+// When the state file still holds keys that the program has taken since, the
+// file is first saved with an empty buffer (and nothing else of the run), so
+// that a program killed later does not leave them to the next run as well.
 // Without a machine directory (or when its files cannot be opened or that
 // save fails) nothing is published and nothing ever arrives.
 class KeyWait {
  public:
-  explicit KeyWait(Machine* m);
+  KeyWait(Machine* m, MachineFiles* files);
   ~KeyWait();
   KeyWait(const KeyWait&) = delete;
   KeyWait& operator=(const KeyWait&) = delete;
@@ -60,19 +61,21 @@ class KeyWait {
   size_t seen_ = 0;  // keys of the inbox already in the buffer
 };
 
-// Puts the keys of `m`'s inbox that no program has taken in front of its
-// buffer (the machine is locked and its state just loaded), and sets
-// m->handed_keys. False with a one-line `error` when the inbox cannot be
-// read.
-bool load_handed_keys(Machine* m, std::string* error);
+// Puts the keys of the inbox of `directory` that no program has taken in
+// front of the buffer of `m`, its machine (locked, its state just loaded),
+// and sets m->handed_keys. False with a one-line `error` when the inbox
+// cannot be read.
+bool load_handed_keys(Machine* m, const std::string& directory,
+                      std::string* error);
 
-// Counts the first of m->handed_keys taken in the inbox: called before the
-// program gets that key from the buffer.
-void count_handed_key_taken(Machine* m);
+// Counts the first of m->handed_keys taken in the inbox of `directory`:
+// called before the program gets that key from the buffer.
+void count_handed_key_taken(Machine* m, const std::string& directory);
 
-// Empties the inbox of `m` (locked) and sets m->handed_keys to 0: for a
-// buffer that is emptied or switched off.
-bool drop_handed_keys(Machine* m, std::string* error);
+// Empties the inbox of `directory` (its machine `m` locked) and sets
+// m->handed_keys to 0: for a buffer that is emptied or switched off.
+bool drop_handed_keys(Machine* m, const std::string& directory,
+                      std::string* error);
 
 enum class Handover {
   kDelivered,  // a program waits and now has the keys
@@ -91,4 +94,4 @@ Handover hand_keys_to_waiting_program(const std::string& directory,
 // Whether a program waits for a key in `directory` now.
 bool program_waits_for_key(const std::string& directory);
 
-#endif  // PLATFORM_HOST_MACHINE_KEY_INBOX_H_
+#endif  // PLATFORM_HOST_RUN_KEY_INBOX_H_

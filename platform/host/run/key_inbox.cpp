@@ -1,7 +1,7 @@
 // The key inbox: two small files of the machine directory, each guarded by
 // flock, so that a program that waits and `pcsim type` meet without either
 // touching the other's state.
-#include "platform/host/machine/key_inbox.h"
+#include "platform/host/run/key_inbox.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -112,12 +112,12 @@ int open_waiting(const std::string& directory, int flags) {
 
 }  // namespace
 
-KeyWait::KeyWait(Machine* m) : machine_(m) {
-  if (m->directory.empty()) return;
+KeyWait::KeyWait(Machine* m, MachineFiles* files) : machine_(m) {
+  if (files->directory.empty()) return;
   std::string error;
-  if (!machine_save_keys_taken(m, &error)) return;
-  inbox_fd_ = open_inbox(m->directory, O_RDWR | O_CREAT);
-  waiting_fd_ = open_waiting(m->directory, O_RDWR | O_CREAT);
+  if (!machine_save_keys_taken(files, &error)) return;
+  inbox_fd_ = open_inbox(files->directory, O_RDWR | O_CREAT);
+  waiting_fd_ = open_waiting(files->directory, O_RDWR | O_CREAT);
   bool published =
       inbox_fd_ >= 0 && waiting_fd_ >= 0 && lock(inbox_fd_, LOCK_EX);
   if (published) {
@@ -172,18 +172,19 @@ void KeyWait::finish() {
   inbox_fd_ = waiting_fd_ = -1;
 }
 
-bool load_handed_keys(Machine* m, std::string* error) {
+bool load_handed_keys(Machine* m, const std::string& directory,
+                      std::string* error) {
   m->handed_keys = 0;
-  if (m->directory.empty()) return true;
+  if (directory.empty()) return true;
   std::string why;
-  int fd = open_inbox(m->directory, O_RDWR, &why);
+  int fd = open_inbox(directory, O_RDWR, &why);
   if (fd < 0) {
     if (errno == ENOENT) return true;
     *error = why;
     return false;
   }
   if (!lock(fd, LOCK_EX)) {
-    *error = inbox_error(m->directory, "lock");
+    *error = inbox_error(directory, "lock");
     close(fd);
     return false;
   }
@@ -206,10 +207,10 @@ bool load_handed_keys(Machine* m, std::string* error) {
   return true;
 }
 
-void count_handed_key_taken(Machine* m) {
+void count_handed_key_taken(Machine* m, const std::string& directory) {
   if (m->handed_keys == 0) return;
   --m->handed_keys;
-  int fd = open_inbox(m->directory, O_RDWR);
+  int fd = open_inbox(directory, O_RDWR);
   if (fd < 0) return;
   if (lock(fd, LOCK_EX)) {
     Inbox inbox = read_inbox(fd);
@@ -218,17 +219,18 @@ void count_handed_key_taken(Machine* m) {
   close(fd);
 }
 
-bool drop_handed_keys(Machine* m, std::string* error) {
+bool drop_handed_keys(Machine* m, const std::string& directory,
+                      std::string* error) {
   m->handed_keys = 0;
   std::string why;
-  int fd = open_inbox(m->directory, O_RDWR, &why);
+  int fd = open_inbox(directory, O_RDWR, &why);
   if (fd < 0) {
     if (errno == ENOENT) return true;
     *error = why;
     return false;
   }
   bool emptied = lock(fd, LOCK_EX) && ftruncate(fd, 0) == 0;
-  if (!emptied) *error = inbox_error(m->directory, "empty");
+  if (!emptied) *error = inbox_error(directory, "empty");
   close(fd);
   return emptied;
 }

@@ -1,8 +1,8 @@
 // The DAC contents a mode set loads, one table for each DefaultDac of the
 // mode table (platform/host/hardware/video_modes.h), as a VGA BIOS loads
 // them.
-#ifndef PLATFORM_HOST_VIDEO_DEFAULT_DAC_H_
-#define PLATFORM_HOST_VIDEO_DEFAULT_DAC_H_
+#ifndef PLATFORM_HOST_HARDWARE_DEFAULT_DAC_H_
+#define PLATFORM_HOST_HARDWARE_DEFAULT_DAC_H_
 
 #include <stdint.h>
 
@@ -20,4 +20,4 @@ struct DacTable {
 
 DacTable default_dac(DefaultDac which);
 
-#endif  // PLATFORM_HOST_VIDEO_DEFAULT_DAC_H_
+#endif  // PLATFORM_HOST_HARDWARE_DEFAULT_DAC_H_

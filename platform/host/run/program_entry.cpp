@@ -1,7 +1,7 @@
 // The start of every run: the machine directory is locked and loaded, the
 // run's host directory becomes drive C: where it is not mounted, and the
 // program gets its prefix and memory block as DOS would give them.
-#include "platform/host/machine/program_entry.h"
+#include "platform/host/run/program_entry.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -13,11 +13,11 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/bios_video.h"
-#include "platform/host/machine/key_inbox.h"
+#include "platform/host/run/key_inbox.h"
 #include "platform/host/storage/machine_directory.h"
 #include "platform/host/storage/machine_lock.h"
 #include "platform/host/storage/machine_storage.h"
+#include "platform/host/video/mode_set.h"
 
 namespace {
 
@@ -41,13 +41,13 @@ void hold_standard_files() {
   }
 }
 
-// Takes "X:/host/directory" as a mount of drive X: for this run of `m`.
+// Takes "X:/host/directory" as a mount of drive X: for this run on `host`.
 // False, changing nothing, for another form.
-bool apply_run_mount(Machine* m, const std::string& text) {
+bool apply_run_mount(MachineHost* host, const std::string& text) {
   if (text.size() < 3 || text[1] != ':' || text[2] != '/') return false;
   char letter = char(text[0] & ~0x20);
   if (letter < 'A' || letter > 'Z') return false;
-  m->run_mount[letter - 'A'] = text.substr(2);
+  host->run_mount[letter - 'A'] = text.substr(2);
   return true;
 }
 
@@ -93,18 +93,20 @@ void power_on(Machine* m) {
   m->keyboard = KeyBuffer();
   m->handed_keys = 0;
   m->dos = DosState();
-  bios_set_video_mode(m->video.mode);
+  video_set_mode(m, m->video.mode);
 }
 
-bool machine_attach(Machine* m, bool state_too, std::string* error,
+bool machine_attach(Machine* m, MachineHost* host, bool state_too,
+                    std::string* error,
                     const std::function<void()>& on_long_wait) {
   hold_standard_files();
-  return machine_directory_path(&m->directory, error) &&
-         machine_lock(m->directory, error, on_long_wait) &&
-         machine_attach_locked(m, state_too, error);
+  return machine_directory_path(&host->directory, error) &&
+         machine_lock(host->directory, error, on_long_wait) &&
+         machine_attach_locked(m, host, state_too, error);
 }
 
-bool machine_attach_locked(Machine* m, bool state_too, std::string* error) {
+bool machine_attach_locked(Machine* m, MachineHost* host, bool state_too,
+                           std::string* error) {
   // A run in the background of its terminal writes its console text there
   // all the same: with the terminal's tostop set, that write would stop the
   // run while it holds the machine's lock, and every other run would wait
@@ -112,20 +114,21 @@ bool machine_attach_locked(Machine* m, bool state_too, std::string* error) {
   signal(SIGTTOU, SIG_IGN);
   machine_lock_label(program_name);
   bool first_use = false;
-  if (!machine_load(m, state_too, &first_use, error)) return false;
-  if (state_too && !load_handed_keys(m, error)) return false;
+  if (!machine_load(m, host, state_too, &first_use, error)) return false;
+  if (state_too && !load_handed_keys(m, host->directory, error)) return false;
   std::error_code code;
-  m->host_cwd = std::filesystem::current_path(code).string();
+  host->host_cwd = std::filesystem::current_path(code).string();
   if (code) {
     *error = "cannot find the current directory: " + code.message();
     return false;
   }
   machine = m;
+  machine_host = host;
   apply_start_rules(m);
   if (!first_use) return true;
   // A new machine gets its files at once, so that a user finds them.
   if (state_too) power_on(m);
-  return machine_save(m, state_too, error);
+  return machine_save(*m, host, state_too, error);
 }
 
 void build_command_tail(uint8_t prefix[256], int count, char** args) {
@@ -147,14 +150,15 @@ uint16_t largest_program_block(const Settings& settings) {
 
 void machine_start(int argc, char** argv) {
   static Machine run_machine(&video_hardware);
+  static MachineHost run_host;
   set_host_program_name(argc > 0 ? argv[0] : nullptr);
   std::string error;
-  if (!machine_attach(&run_machine, true, &error)) {
+  if (!machine_attach(&run_machine, &run_host, true, &error)) {
     fprintf(stderr, "%s: %s\n", program_name.c_str(), error.c_str());
     exit(1);
   }
   const char* run_mount = getenv("PCSIM_RUN_MOUNT");
-  if (run_mount && *run_mount && !apply_run_mount(&run_machine, run_mount)) {
+  if (run_mount && *run_mount && !apply_run_mount(&run_host, run_mount)) {
     fprintf(stderr, "%s: PCSIM_RUN_MOUNT must be X:/host/directory\n",
             program_name.c_str());
     exit(1);
