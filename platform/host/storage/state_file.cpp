@@ -415,6 +415,14 @@ bool read_state_head(std::string_view bytes, StateHead* head) {
   return true;
 }
 
+bool state_pages_aligned(const StateHead& head) {
+  return head.version > kUnalignedVersion;
+}
+
+bool state_in_slot(const StateHead& head) {
+  return head.version > kUnslottedVersion;
+}
+
 int state_slots(std::string_view first, std::string_view second,
                 size_t file_size, StateSlot slots[2]) {
   StateHead heads[2];
@@ -530,7 +538,7 @@ bool load_state_into(std::string_view head, Machine* m,
                      std::string* error) {
   CheckedHead checked;
   StateHead said;
-  if (!read_state_head(head, &said) || said.version <= kUnalignedVersion) {
+  if (!read_state_head(head, &said) || !state_pages_aligned(said)) {
     *error = "not a machine state file";
     return false;
   }

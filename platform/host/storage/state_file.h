@@ -76,6 +76,11 @@ struct StateHead {
   size_t size = 0;
 };
 bool read_state_head(std::string_view bytes, StateHead* head);
+// Whether a state of this head has its stored pages on whole pages of the
+// file (version 4 on), as load_state_into takes it, and whether it is one
+// of a file's slots (version 5 on) rather than the whole file.
+bool state_pages_aligned(const StateHead& head);
+bool state_in_slot(const StateHead& head);
 // The sequence number of a state that parse_state takes; 0 before
 // version 5.
 uint32_t state_sequence(std::string_view state);

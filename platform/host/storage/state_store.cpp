@@ -65,12 +65,12 @@ bool load_slot(int fd, const StateSlot& slot, size_t file_size, Machine* m,
                std::string* error) {
   std::string head = read_at(fd, slot.offset, kStatePageSize);
   StateHead said;
-  if (!read_state_head(head, &said) || said.version < 4) {
+  if (!read_state_head(head, &said) || !state_pages_aligned(said)) {
     std::string bytes = read_at(fd, slot.offset, slot.size);
     return parse_state(bytes, m, error);
   }
   // One state alone in its file before the slots: the file's whole size.
-  if (said.version == 4 && file_size != said.size) {
+  if (!state_in_slot(said) && file_size != said.size) {
     *error = file_size < said.size ? "truncated machine state"
                                    : "damaged machine state (wrong size)";
     return false;
