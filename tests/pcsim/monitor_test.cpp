@@ -317,7 +317,11 @@ TEST(Monitor, AWaitingProgramAndTheMonitorOutliveOutsideWrites) {
     ASSERT_TRUE(program.shows("ended 0")) << program.pane();
     EXPECT_EQ(program.variable("alternate_on"), "0\n");
     EXPECT_EQ(m.pixels(), picture);
+    // The monitor lived through it, and shows the screen the run saved.
     EXPECT_EQ(monitor.pane().find("monitor ended"), std::string::npos);
+    ASSERT_TRUE(monitor.shows(m.machine_dir.path + ": mode 19"))
+        << monitor.pane();
+    ASSERT_TRUE(monitor.shows("38;2;0;0;255m", true)) << monitor.pane(true);
     end_pane_program(monitor);
     ASSERT_TRUE(monitor.shows("monitor ended 0")) << monitor.pane();
     EXPECT_EQ(monitor.variable("alternate_on"), "0\n");
