@@ -36,6 +36,12 @@ done
 [ -f /usr/include/libdeflate.h ] || need+=(libdeflate-dev)  # the state's CRC-32
 [ -f /usr/include/chafa/chafa.h ] || need+=(libchafa-dev)
 [ -f /usr/include/SDL2/SDL.h ] || need+=(libsdl2-dev)  # the monitor's window
+# The spooler that the print job test starts a private server of, without
+# the recommended network browsing (avahi, cups-browsed).
+spooler=()
+for pair in /usr/sbin/cupsd:cups /usr/bin/lp:cups-client /usr/bin/lpr:cups-bsd; do
+  [ -x "${pair%%:*}" ] || spooler+=("${pair#*:}")
+done
 install_packages() {
   local sudo=()
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
@@ -44,6 +50,9 @@ install_packages() {
 }
 if [ ${#need[@]} -gt 0 ]; then
   step "installing ${need[*]}" install_packages "${need[@]}"
+fi
+if [ ${#spooler[@]} -gt 0 ]; then
+  step "installing ${spooler[*]}" install_packages --no-install-recommends "${spooler[@]}"
 fi
 
 step "configuring build/ (Release)" cmake -S . -B build -DCMAKE_BUILD_TYPE=Release "$@"

@@ -103,7 +103,7 @@ TEST(Printers, AFailingRouteIsAnError) {
   // The directory of the file goes after the route is set.
   const std::string gone = m.work_dir.path + "/gone";
   const std::vector<std::string> routes = {"/dev/full", gone + "/file",
-                                           "|exit 3"};
+                                           "|no-such-print-command"};
   for (const std::string& route : routes) {
     std::filesystem::create_directory(gone);
     m.pcsim({"lpt", "2", route});

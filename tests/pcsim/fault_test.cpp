@@ -137,9 +137,8 @@ TEST(Faults, ManyRunsAtOnceAllCompleteAndLeaveAValidState) {
 }
 
 TEST(Faults, APrinterThatTakesNothingEndsGrafdumpWith4004) {
-  // A full device, and a pipe whose reader has gone without reading (the
-  // print is larger than a pipe holds, so the loss cannot pass unseen).
-  const char* const routes[] = {"/dev/full", "|true"};
+  // A full device, and a print command that is not there.
+  const char* const routes[] = {"/dev/full", "|no-such-print-command"};
   for (const char* route : routes) {
     SCOPED_TRACE(route);
     TestMachine m;

@@ -101,8 +101,8 @@ TEST(PrinterHangs, ARouteThatTakesNoByteTimesOut) {
   const std::vector<std::string> lpt_send = {"pcsim", "lpt-send", "1",
                                              "\\e*r1A"};
   const Case cases[] = {
-      {"|sleep 20", grafdump},         {"|sleep 20", lpt_send},
-      {"fifo nobody opens", grafdump}, {"fifo nobody reads", grafdump},
+      {"fifo nobody opens", grafdump},
+      {"fifo nobody reads", grafdump},
       {"fifo nobody reads", lpt_send},
   };
   for (const Case& c : cases) {
@@ -111,14 +111,10 @@ TEST(PrinterHangs, ARouteThatTakesNoByteTimesOut) {
     set_up(m);
     const std::string fifo = m.work_dir.path + "/fifo";
     int reader = -1;
-    if (c.name[0] == '|') {
-      m.pcsim({"lpt", "1", c.name});
-    } else {
-      ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-      m.pcsim({"lpt", "1", fifo});
-      if (std::string(c.name) == "fifo nobody reads")
-        reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-    }
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    m.pcsim({"lpt", "1", fifo});
+    if (std::string(c.name) == "fifo nobody reads")
+      reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     const auto started = Clock::now();
     RunResult r;
     std::thread program([&] { r = m.run(c.run, "", kLimitMs); });
@@ -139,32 +135,16 @@ TEST(PrinterHangs, ARouteThatTakesNoByteTimesOut) {
   }
 }
 
-// The processes of a print command's job: its daemon (whose id its lock
-// holds) and the watcher, the daemon's child, whose group holds the command.
-pid_t job_daemon(const TestMachine& m) {
+// The print command's process group: its shell wrote its id to `file`.
+pid_t group_in(const std::string& file) {
+  const std::string text = read_file(file);
+  return text.empty() ? -1 : pid_t(std::stoi(text));
+}
+
+// The printer's sender, whose id its lock holds.
+pid_t job_sender(const TestMachine& m) {
   const std::string text = read_file(m.machine_dir.path + "/lpt1.job.lock");
   return text.empty() ? -1 : std::stoi(text);
-}
-
-pid_t child_of(pid_t parent) {
-  std::ifstream children("/proc/" + std::to_string(parent) + "/task/" +
-                         std::to_string(parent) + "/children");
-  pid_t child = -1;
-  children >> child;
-  return child;
-}
-
-// The process group of process `pid`.
-pid_t group_of(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  size_t close = line.rfind(')');
-  char state = 0;
-  long parent = 0, group = -1;
-  if (close != std::string::npos)
-    sscanf(line.c_str() + close + 1, " %c %ld %ld", &state, &parent, &group);
-  return pid_t(group);
 }
 
 std::string status_line(const TestMachine& m, const std::string& start) {
@@ -174,49 +154,51 @@ std::string status_line(const TestMachine& m, const std::string& start) {
   return out.substr(at + 1, out.find('\n', at + 1) - at - 1);
 }
 
-// A print command ends with its job, not with its program: a watcher or a
-// daemon that is killed takes the command with it, and status says why.
-TEST(PrinterHangs, AKilledWatcherLeavesNoPrintCommandRunning) {
-  const bool kill_daemon[] = {true, false};
-  for (bool daemon : kill_daemon) {
-    SCOPED_TRACE(daemon ? "the job's daemon killed" : "the watcher killed");
-    TestMachine m;
-    set_up(m);
-    const std::string group_file = m.work_dir.path + "/group";
-    m.pcsim({"lpt", "1", "|echo $$ > group; cat > printed; sleep 30"});
-    RunResult r = m.run({"grafdump"}, "", kLimitMs);
-    ASSERT_EQ(r.exit_code, 0) << r.err;
-    ASSERT_TRUE(
-        wait_until(kLimitMs, [&] { return !read_file(group_file).empty(); }));
-    const pid_t group = group_of(std::stoi(read_file(group_file)));
-    const pid_t daemon_pid = job_daemon(m);
-    ASSERT_GT(daemon_pid, 0);
-    EXPECT_TRUE(group_alive(group));
-    kill(daemon ? daemon_pid : child_of(daemon_pid), SIGKILL);
-    EXPECT_TRUE(wait_until(3000, [&] { return !group_alive(group); }))
-        << "the command outlived its watcher";
-    EXPECT_TRUE(wait_until(kLimitMs, [&] {
-      return status_line(m, "printer 1 last job") ==
-             "printer 1 last job: the print command's watcher died";
-    })) << m.pcsim({"status"}).out;
-  }
+// A sender killed while its command runs leaves the command its whole job:
+// it ends of itself, with the job whole, and status says that whether it
+// printed is not known.
+TEST(PrinterHangs, AKilledSenderLeavesItsCommandTheWholeJob) {
+  TestMachine m;
+  set_up(m);
+  m.pcsim({"set", "print-job-idle", "1"});
+  const std::string group_file = m.work_dir.path + "/group";
+  m.pcsim({"lpt", "1", m.work_dir.path + "/file.prn"});
+  ASSERT_EQ(m.run({"grafdump"}, "", kLimitMs).exit_code, 0);
+  const std::string print = read_file(m.work_dir.path + "/file.prn");
+  m.pcsim({"lpt", "1", "|echo $$ > group; sleep 1; cat > printed; sleep 1"});
+  RunResult r = m.run({"grafdump"}, "", kLimitMs);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  ASSERT_TRUE(
+      wait_until(kLimitMs, [&] { return !read_file(group_file).empty(); }));
+  const pid_t group = group_in(group_file);
+  EXPECT_TRUE(group_alive(group));
+  kill(job_sender(m), SIGKILL);
+  EXPECT_TRUE(wait_until(kLimitMs, [&] { return !group_alive(group); }));
+  EXPECT_EQ(read_file(m.work_dir.path + "/printed"), print);
+  EXPECT_TRUE(wait_until(kLimitMs, [&] {
+    return status_line(m, "printer 1 job 1")
+               .find("the job's sender was killed while command") !=
+           std::string::npos;
+  })) << m.pcsim({"status"}).out;
 }
 
-// A command that takes no byte is stopped at the printer time-out, and one
-// that ignores SIGTERM is killed a second later.
+// A command that takes no byte of its job is stopped at the printer
+// time-out, one that ignores SIGTERM a second later, and lpt-end says so.
 TEST(PrinterHangs, ACommandThatIgnoresSigtermIsGoneSoonAfterItsTimeOut) {
   TestMachine m;
   set_up(m);
+  m.pcsim({"set", "print-job-idle", "3600"});
   m.pcsim({"lpt", "1", "|trap '' TERM; echo $$ > group; sleep 30; cat"});
-  RunResult r = m.run({"grafdump"}, "", kLimitMs);
-  const auto timed_out = Clock::now();
+  m.pcsim({"lpt-send", "1", "abc"});
+  const auto started = Clock::now();
+  RunResult r = m.run({"pcsim", "lpt-end", "1"}, "", kLimitMs);
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(shown(r), "4004");
-  EXPECT_NE(r.err.find("LPT1: time-out"), std::string::npos) << r.err;
-  const pid_t group =
-      group_of(std::stoi(read_file(m.work_dir.path + "/group")));
-  EXPECT_TRUE(wait_until(kLimitMs, [&] { return !group_alive(group); }));
-  EXPECT_LT(Clock::now() - timed_out, std::chrono::seconds(2));
+  EXPECT_EQ(last_line(r.err),
+            "pcsim lpt-end: LPT1: print job 1 failed: time-out: command 'trap "
+            "'' TERM; echo $$ > group; sleep 30; cat' took no byte for 1 s (0 "
+            "of 3 bytes taken)");
+  EXPECT_LT(Clock::now() - started, std::chrono::seconds(kTimeoutS + 3));
+  EXPECT_FALSE(group_alive(group_in(m.work_dir.path + "/group")));
 }
 
 // --- Mixed prints ------------------------------------------------------------
@@ -307,9 +289,9 @@ TEST(PrinterFailures, ARouteThatCannotWorkFailsAtOnceAndAlwaysTheSame) {
     const char* message;  // why, in grafdump's last line: the note on 4004
   };
   const Case cases[] = {
-      {"|nosuchcommand", "LPT1: command 'nosuchcommand' failed (status 127)"},
-      {"|true", "LPT1: command 'true' stopped taking the print"},
-      {"|exit 3", "LPT1: command 'exit 3' failed (status 3)"},
+      {"|nosuchcommand -o raw",
+       "LPT1: command 'nosuchcommand -o raw' cannot run: nosuchcommand: not "
+       "found"},
       {"/dev/full", "LPT1: cannot write to /dev/full: No space left on device"},
   };
   const char* const windows[] = {"WINDOW=0,0,7,0", "WINDOW=0,0,0,0"};
@@ -331,6 +313,37 @@ TEST(PrinterFailures, ARouteThatCannotWorkFailsAtOnceAndAlwaysTheSame) {
                 c.message)
             << r.err;
       }
+    }
+  }
+}
+
+// A command that fails with its job fails the same way every time, and
+// lpt-end says how.
+TEST(PrinterFailures, ACommandThatFailsItsJobAlwaysFailsTheSame) {
+  struct Case {
+    const char* route;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"|true", "command 'true' ended after taking 0 of 5 bytes"},
+      {"|exit 3", "command 'exit 3' failed (status 3)"},
+      {"|echo no such queue >&2; exit 1",
+       "command 'echo no such queue >&2; exit 1' failed (status 1): no such "
+       "queue"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.route);
+    TestMachine m;
+    set_up(m);
+    m.pcsim({"set", "print-job-idle", "3600"});
+    m.pcsim({"lpt", "1", c.route});
+    for (int run = 1; run <= 5; ++run) {
+      EXPECT_EQ(m.run({"pcsim", "lpt-send", "1", "\\e*r1A"}).exit_code, 0);
+      RunResult end = m.run({"pcsim", "lpt-end", "1"}, "", kLimitMs);
+      EXPECT_EQ(end.exit_code, 1);
+      EXPECT_EQ(end.err, "pcsim lpt-end: LPT1: print job " +
+                             std::to_string(run) + " failed: " + c.message +
+                             "\n");
     }
   }
 }

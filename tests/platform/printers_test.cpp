@@ -112,8 +112,9 @@ TEST(Printers, NoSuchPrinterIsDead) {
   EXPECT_EQ(bios_print_character(3, 'a') & 0x09, 0x09);
 }
 
-// Routes on the host: files are appended to, commands fed, and routes
-// that fail give the dead status from the first byte on.
+// Routes on the host: files are appended to, and routes that fail (a
+// command that is not there among them) give the dead status from the
+// first byte on.
 TEST(PrinterRoutes, RoutesDeliverOrFail) {
   TempDir dir;
   struct Case {
@@ -128,7 +129,7 @@ TEST(PrinterRoutes, RoutesDeliverOrFail) {
       {"/dev/full", "", 9000, true},
       {"/dev/no-such-printer", "", 10, true},
       {dir.path + "/no/such/dir/x.prn", "", 10, true},
-      {"|exit 3", "", 10, true},
+      {"|no-such-print-command -o raw", "", 10, true},
   };
   for (const Case& c : cases) {
     for (int run = 0; run < 2; ++run) {

@@ -77,7 +77,7 @@ const Command kCommands[] = {
     {"cd", "[X:][PATH]", "", "show the current drive and directory, or change them as DOS does", run_cd},
     {"lpt", "N [TARGET]", "printer file", "show or set where printer N goes: a file, a device or |command (\"\" for the default)", run_lpt},
     {"lpt-send", "N TEXT", "printer", "send bytes to printer N (escapes as for type)", run_lpt_send},
-    {"lpt-end", "N", "printer", "end printer N's open print job at once (a |command route)", run_lpt_end},
+    {"lpt-end", "N", "printer", "end printer N's open print job here and wait until its |command has it; 1 when it failed", run_lpt_end},
     {"preview", "[--crop] [--pages N] SOURCE OUT", "--crop|--pages|lpt|file lpt|file file", "render what a PCL printer would put on paper", run_preview,
      "SOURCE is a file of printer bytes, - for standard input, or lpt1, lpt2 or\n"
      "lpt3 for what that printer of the machine has captured. Each page is the\n"

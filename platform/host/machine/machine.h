@@ -55,8 +55,11 @@ struct Settings {
   // Whether a program that waits for a key at its terminal shows the
   // screen there for the wait: 1 on, 0 off.
   uint8_t wait_display = 1;
-  // How long a command route's open job may get no byte before it ends.
+  // How long a command route's open job may get no byte before it ends;
+  // 0: it ends only at lpt-end, reset or a route change.
   uint16_t print_job_idle_s = 5;
+  // How long a print command may run on once it has taken its whole job.
+  uint16_t print_command_timeout_s = 60;
   // The sheet a page goes on when the print does not choose one: 0
   // letter, 1 A4 (the settings table's words).
   uint8_t paper = 0;

@@ -1,10 +1,10 @@
-// A printer's "|command" as host processes: /bin/sh -c COMMAND reading a
-// pipe, under a small watcher. The watcher leads a process group of its
-// own that holds the command's every process, and exits with the command's
-// exit status. It gets a parent-death signal: when the process feeding the
-// command dies, the watcher writes a line saying so to a record file and
-// ends its whole group at once, so a print command never outlives the one
-// that feeds it.
+// A print job's command as a host process: /bin/sh -c COMMAND, leading a
+// process group of its own that holds the command's every process, with
+// the job's spool itself as its standard input. No process stands between
+// the spool and the command, so nothing that happens to the process that
+// started it can cut the job the command reads: it reads the job whole, to
+// its end, or is ended by a signal. What it has taken is the spool's
+// offset, which the starter shares.
 #ifndef PLATFORM_HOST_PRINTING_PRINT_COMMAND_H_
 #define PLATFORM_HOST_PRINTING_PRINT_COMMAND_H_
 
@@ -12,34 +12,39 @@
 
 #include <string>
 
-// The exit status answered when the watcher itself was killed.
-constexpr int kWatcherDied = -1;
+// How long a command that ignores SIGTERM has before SIGKILL.
+constexpr int kCommandStopGraceMs = 1000;
 
 struct PrintCommand {
-  int input = -1;      // the write end of the command's standard input
-  pid_t watcher = -1;  // the watcher, also its process group's id
-  int status = 0;      // the exit status once the watcher is reaped
+  pid_t group = -1;  // the shell, also its process group's id
+  int go = -1;       // the start signal's pipe, until started
+  int status = 0;    // the exit status once reaped (128 + N after signal N)
+  bool reaped = false;
 };
 
-// Starts `command`. If the caller dies before the command ends, the
-// watcher writes `death_line` (and a line end) to `death_record` before it
-// ends the group. False with a one-line `why` when no process can be made.
-// `input` is non-blocking and close-on-exec.
-bool print_command_start(const std::string& command,
-                         const std::string& death_record,
-                         const std::string& death_line, PrintCommand* c,
-                         std::string* why);
+// Makes the command's process, ready to run `command` in `directory` with
+// `input` (the spool, at its job's first byte) as its standard input and
+// `words` as its standard error, but holding until print_command_go. A starter
+// that dies before then leaves nothing running. False with a one-line `why`
+// when no process can be made.
+bool print_command_make(const std::string& command,
+                        const std::string& directory, int input, int words,
+                        PrintCommand* c, std::string* why);
 
-// Whether the command has ended (its watcher has exited); then `status`
-// holds its exit status (128 + N after signal N, kWatcherDied).
+// Lets the command run.
+void print_command_go(PrintCommand* c);
+
+// Whether the command's shell has ended; then `status` holds its status.
 bool print_command_ended(PrintCommand* c);
 
-// Ends the command's input, waits for it to end and answers its exit
-// status. A watcher that was killed takes its group with it.
-int print_command_wait(PrintCommand* c);
-
 // Ends the command: SIGTERM to its group, then SIGKILL to what is left of
-// it after `grace_ms`; waits for it.
+// it after `grace_ms`; reaps the shell when it is the caller's child.
 void print_command_stop(PrintCommand* c, int grace_ms);
+
+// Whether any process of group `group` still runs (zombies do not count).
+bool process_group_runs(pid_t group);
+
+// SIGTERM to group `group`, then SIGKILL after `grace_ms` to what is left.
+void process_group_stop(pid_t group, int grace_ms);
 
 #endif  // PLATFORM_HOST_PRINTING_PRINT_COMMAND_H_

@@ -1,364 +1,164 @@
-// Print jobs on the host. Runs and the daemon share the spool under a
-// flock on the spool itself, held for each append and for the end of the
-// job: the daemon ends a job by removing the spool's name under the lock,
-// and a run that then finds its descriptor no longer names the spool opens
-// a new job. The daemon's own lock is let go at the end of its job, before
-// its command has finished, so the next job gets a daemon of its own.
+// Print jobs on the host: the runs' side (spooling) and the commands'
+// (ending, waiting, telling). Runs and enders share the open spool under a
+// flock on the spool itself, held for each append and for the end: an
+// ender renames the spool under the lock, and a run that then finds its
+// descriptor no longer names the spool opens a new job.
 #include "platform/host/printing/print_job.h"
 
 #include <errno.h>
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/host/printing/job_sender.h"
 #include "platform/host/printing/print_command.h"
-#include "platform/host/printing/timed_write.h"
 #include "platform/host/storage/own_file.h"
 
 namespace {
-
-// How often the daemon looks for new bytes and for the job's end.
-constexpr int kPollMs = 20;
-// How long a command that ignores its time-out's SIGTERM has before SIGKILL.
-constexpr int kStopGraceMs = 1000;
-
-std::string base(const std::string& directory, int printer) {
-  return directory + "/lpt" + std::to_string(printer + 1) + ".job";
-}
-std::string spool_path(const PrintJobPlace& p) {
-  return base(p.directory, p.printer);
-}
-std::string lock_path(const PrintJobPlace& p) {
-  return spool_path(p) + ".lock";
-}
-std::string end_path(const PrintJobPlace& p) { return spool_path(p) + ".end"; }
-std::string failed_path(const PrintJobPlace& p) {
-  return spool_path(p) + ".failed";
-}
-
-std::string described(const PrintJobPlace& p) {
-  return "command '" + p.command + "'";
-}
-std::string seconds(int s) { return std::to_string(s) + " s"; }
-
-double now_s() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
 
 void pause_ms(int ms) {
   timespec t = {ms / 1000, (ms % 1000) * 1000000L};
   nanosleep(&t, nullptr);
 }
 
-// Whether `fd` is still the file named `path`.
-bool still_named(int fd, const std::string& path) {
-  struct stat held, named;
-  return fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 &&
-         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
-}
-
-bool lock(int fd) {
-  while (flock(fd, LOCK_EX) != 0)
-    if (errno != EINTR) return false;
-  return true;
-}
-
-// Opens the spool's current file, locked.
-int open_spool_locked(const std::string& path, int flags) {
-  for (;;) {
-    int fd = open_own_file(path, flags, 0666);
-    if (fd < 0) return -1;
-    if (lock(fd) && still_named(fd, path)) return fd;
-    close(fd);
-  }
-}
-
-void record_failure(const PrintJobPlace& p, const std::string& line) {
-  std::string temporary = failed_path(p) + "." + std::to_string(getpid());
-  int fd = open_own_file(temporary, O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  if (fd < 0) return;
-  std::string text = line + "\n";
-  bool written = write(fd, text.data(), text.size()) == ssize_t(text.size());
-  close(fd);
-  if (!written || rename(temporary.c_str(), failed_path(p).c_str()) != 0)
-    unlink(temporary.c_str());
-}
-
-// Writes all of `bytes` to the command; "" when taken, else why not, with
-// a leading 'T' for a time-out and 'F' for a failure.
-std::string feed(const PrintJobPlace& p, PrintCommand* command,
-                 const uint8_t* bytes, size_t count) {
-  switch (write_within(command->input, bytes, count, p.timeout_s * 1000)) {
-    case TimedWrite::kWritten: return "";
-    case TimedWrite::kTimedOut:
-      return "Ttime-out: " + described(p) + " took no byte for " +
-             seconds(p.timeout_s);
-    case TimedWrite::kFailed: break;
-  }
-  return "F";
-}
-
-// Waits until the command has read what it was given; the reason as feed's.
-std::string wait_until_read(const PrintJobPlace& p, PrintCommand* command) {
-  double deadline = now_s() + p.timeout_s;
-  for (int step = 1;; step = step < 20 ? step * 2 : 20) {
-    int unread = 0;
-    if (ioctl(command->input, FIONREAD, &unread) == 0 && unread == 0) return "";
-    if (print_command_ended(command)) return "F";
-    if (now_s() >= deadline)
-      return "Ttime-out: " + described(p) + " took no byte for " +
-             seconds(p.timeout_s);
-    pause_ms(step);
-  }
-}
-
-// Why a command that stopped taking the job failed, in its own words.
-std::string command_failure(const PrintJobPlace& p, PrintCommand* command) {
-  int status = print_command_wait(command);
-  if (status == kWatcherDied) return "the print command's watcher died";
-  if (status != 0)
-    return described(p) + " failed (status " + std::to_string(status) + ")";
-  return described(p) + " stopped taking the print";
-}
-
-void tell(int report, const std::string& what) {
-  if (report < 0) return;
-  std::string text = (what.empty() ? "K" : what) + "\n";
-  ssize_t ignored = write(report, text.data(), text.size());
-  (void)ignored;
-}
-
-bool start_daemon(const PrintJobPlace& p, bool report, std::string* told);
-
-// Removes the job's name under the spool lock once it has no unfed bytes;
-// false when more came. The daemon's lock goes with it, and a job that
-// opened meanwhile gets its own daemon.
-bool close_job(const PrintJobPlace& p, int spool, off_t fed, int* daemon_lock,
-               bool failed) {
-  if (!lock(spool)) return false;
-  struct stat info;
-  if (!failed && fstat(spool, &info) == 0 && info.st_size > fed) {
-    flock(spool, LOCK_UN);
-    return false;
-  }
-  if (still_named(spool, spool_path(p))) unlink(spool_path(p).c_str());
-  unlink(end_path(p).c_str());
-  flock(spool, LOCK_UN);
-  close(*daemon_lock);
-  *daemon_lock = -1;
-  struct stat next;
-  std::string ignored;
-  if (stat(spool_path(p).c_str(), &next) == 0) start_daemon(p, false, &ignored);
-  return true;
-}
-
-// The daemon's work for one job: the command started, fed the spool as it
-// grows until the job ends, waited for and its outcome recorded.
-void run_job(const PrintJobPlace& p, int daemon_lock, int report) {
-  signal(SIGPIPE, SIG_IGN);
-  int spool = open_own_file(spool_path(p), O_RDONLY);
-  if (spool < 0) {
-    tell(report, "");
-    return;
-  }
-  PrintCommand command;
-  std::string why;
-  if (!print_command_start(p.command, failed_path(p),
-                           "the print command's watcher died", &command,
-                           &why)) {
-    why = "Fcannot run " + described(p) + ": " + why;
-  } else {
-    static uint8_t buffer[65536];
-    off_t fed = 0;
-    double last_byte = now_s();
-    for (;;) {
-      ssize_t got = pread(spool, buffer, sizeof buffer, fed);
-      if (got > 0) {
-        why = feed(p, &command, buffer, size_t(got));
-        if (why.empty() && report >= 0) why = wait_until_read(p, &command);
-        if (!why.empty()) break;
-        tell(report, "");
-        if (report >= 0) close(report);
-        report = -1;
-        fed += got;
-        last_byte = now_s();
-        continue;
-      }
-      // A killed watcher ends the job at once (its group is gone with it).
-      if (print_command_ended(&command) && command.status == kWatcherDied) {
-        why = "Fthe print command's watcher died";
-        break;
-      }
-      // A spool that lost its name (its machine directory removed) gets
-      // no more bytes.
-      bool ended = access(end_path(p).c_str(), F_OK) == 0 ||
-                   now_s() - last_byte >= p.idle_s ||
-                   !still_named(spool, spool_path(p));
-      if (ended && close_job(p, spool, fed, &daemon_lock, false)) break;
-      pause_ms(kPollMs);
+bool write_all(int fd, const void* data, size_t count) {
+  const char* at = static_cast<const char*>(data);
+  while (count > 0) {
+    ssize_t written = write(fd, at, count);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      if (written == 0) errno = ENOSPC;
+      return false;
     }
+    at += written;
+    count -= size_t(written);
   }
-  if (why.empty()) {
-    int status = print_command_wait(&command);
-    if (status == kWatcherDied)
-      why = "Fthe print command's watcher died";
-    else if (status != 0)
-      why = "F" + described(p) + " failed (status " + std::to_string(status) +
-            ")";
-    else
-      unlink(failed_path(p).c_str());
-  } else {
-    if (why[0] == 'T')
-      print_command_stop(&command, kStopGraceMs);
-    else if (why == "F")
-      why += command_failure(p, &command);
-    if (daemon_lock >= 0) close_job(p, spool, 0, &daemon_lock, true);
-  }
-  if (!why.empty()) {
-    tell(report, why);
-    record_failure(p, why.substr(1));
-  }
-  close(spool);
+  return true;
 }
 
-// Closes every descriptor but `keep` (two, -1 for none).
-void close_all_but(int a, int b) {
-  int low = a < b ? a : b, high = a < b ? b : a;
-  if (low < 0) low = high;
-  int from = 0;
-  for (int keep : {low, high}) {
-    if (keep < 0) continue;
-    if (keep > from) close_range(unsigned(from), unsigned(keep - 1), 0);
-    from = keep + 1;
+enum class Opened { kCreated, kExists, kFailed };
+
+// Opens a new job holding its header and the first `bytes`, made beside
+// the spool and linked into place, so that a job is never seen without
+// its header; kExists when another run opened one first.
+Opened open_job(const PrintJobPlace& place, const uint8_t* bytes, size_t count,
+                PrintJobWriter* writer, std::string* why) {
+  if (job_command_missing(place.header.command, why)) return Opened::kFailed;
+  const JobShelf& shelf = place.shelf;
+  const std::string spool = shelf.open_spool();
+  // A job that no sender could send is not opened.
+  std::string failure;
+  int lock = open_own_file(shelf.lock(), O_RDWR | O_CREAT, 0644, &failure);
+  if (lock < 0) {
+    *why = "cannot spool the print: " + failure;
+    return Opened::kFailed;
   }
-  close_range(unsigned(from), ~0U, 0);
+  close(lock);
+  const std::string made = spool + ".new." + std::to_string(getpid());
+  unlink(made.c_str());
+  int fd =
+      open_own_file(made, O_RDWR | O_CREAT | O_EXCL | O_APPEND, 0644, &failure);
+  if (fd < 0) {
+    *why = "cannot spool the print: " + failure;
+    return Opened::kFailed;
+  }
+  const std::string header = job_header_text(place.header);
+  if (!write_all(fd, header.data(), header.size()) ||
+      !write_all(fd, bytes, count)) {
+    *why = "cannot spool the print in " + spool + ": " + strerror(errno);
+    close(fd);
+    unlink(made.c_str());
+    return Opened::kFailed;
+  }
+  if (link(made.c_str(), spool.c_str()) != 0) {
+    int error = errno;
+    close(fd);
+    unlink(made.c_str());
+    if (error == EEXIST) return Opened::kExists;
+    *why = "cannot spool the print in " + spool + ": " + strerror(error);
+    return Opened::kFailed;
+  }
+  unlink(made.c_str());
+  writer->fd = fd;
+  if (place.header.idle_s > 0) job_sender_start(shelf);
+  return Opened::kCreated;
 }
 
-// Starts a daemon for the printer's open job unless one runs. When
-// `report`, waits for its word on the job's first byte: "" when taken,
-// else as feed answers it.
-bool start_daemon(const PrintJobPlace& p, bool report, std::string* told) {
-  told->clear();
-  std::string why;
-  int daemon_lock = open_own_file(lock_path(p), O_RDWR | O_CREAT, 0666, &why);
-  if (daemon_lock < 0) {
-    *told = "Fcannot open " + why;
-    return false;
+// A job that could not take a run's bytes is no whole job: it ends as
+// failed, and its spool goes.
+void fail_open_job(const JobShelf& shelf, long long size,
+                   const std::string& reason) {
+  int number = end_locked_job(shelf);
+  if (number > 0) record_job(shelf, number, true, size, reason);
+}
+
+std::string state_word(const JobShelf& shelf, const JobRecord& r) {
+  switch (r.state) {
+    case JobState::kWaiting:
+      return job_being_sent(shelf) == r.number ? "sending" : "waiting";
+    case JobState::kSent: return "sent";
+    case JobState::kFailed: return "failed";
   }
-  if (flock(daemon_lock, LOCK_EX | LOCK_NB) != 0) {
-    close(daemon_lock);
-    return true;  // one runs
-  }
-  int words[2] = {-1, -1};
-  if (report && pipe2(words, O_CLOEXEC) != 0) report = false;
-  pid_t first = fork();
-  if (first == 0) {
-    setsid();
-    if (fork() != 0) _exit(0);
-    close_all_but(daemon_lock, words[1]);
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    if (null > 2) close(null);
-    // Its id in its lock, for whoever needs to find it.
-    std::string pid = std::to_string(getpid()) + "\n";
-    ssize_t ignored = ftruncate(daemon_lock, 0) == 0
-                          ? pwrite(daemon_lock, pid.data(), pid.size(), 0)
-                          : 0;
-    (void)ignored;
-    run_job(p, daemon_lock, words[1]);
-    _exit(0);
-  }
-  close(daemon_lock);
-  if (words[1] >= 0) close(words[1]);
-  if (first < 0) {
-    if (words[0] >= 0) close(words[0]);
-    *told = std::string("Fcannot start a process: ") + strerror(errno);
-    return false;
-  }
-  while (waitpid(first, nullptr, 0) < 0 && errno == EINTR) {
-  }
-  if (words[0] < 0) return true;
-  // The daemon answers within the printer time-out; a daemon that dies
-  // without a word closes the pipe.
-  char text[1024];
-  size_t length = 0;
-  for (;;) {
-    pollfd ready = {words[0], POLLIN, 0};
-    if (poll(&ready, 1, (p.timeout_s + 5) * 1000) <= 0) break;
-    ssize_t got = read(words[0], text + length, sizeof text - 1 - length);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    length += size_t(got);
-    if (length == sizeof text - 1 || text[length - 1] == '\n') break;
-  }
-  close(words[0]);
-  std::string word(text, length);
-  if (!word.empty() && word.back() == '\n') word.pop_back();
-  if (word.empty()) word = "Fthe print command's watcher died";
-  *told = word == "K" ? "" : word;
-  return told->empty();
+  return "";
 }
 
 }  // namespace
 
-JobOutcome job_write(const PrintJobPlace& place, PrintJobWriter* writer,
-                     const uint8_t* bytes, size_t count, std::string* why) {
-  const std::string spool = spool_path(place);
-  bool opened_job = false;
+PrintOutcome job_write(const PrintJobPlace& place, PrintJobWriter* writer,
+                       const uint8_t* bytes, size_t count, std::string* why) {
+  const JobShelf& shelf = place.shelf;
+  const std::string spool = shelf.open_spool();
   for (;;) {
     if (writer->fd < 0) {
+      job_look_after(shelf);
       std::string failure;
-      writer->fd =
-          open_own_file(spool, O_WRONLY | O_APPEND | O_CREAT, 0666, &failure);
-      writer->checked = false;
+      writer->fd = open_own_file(spool, O_RDWR | O_APPEND, 0, &failure);
+      if (writer->fd < 0 && errno == ENOENT) {
+        switch (open_job(place, bytes, count, writer, why)) {
+          case Opened::kCreated: return PrintOutcome::kTaken;
+          case Opened::kExists: continue;
+          case Opened::kFailed: return PrintOutcome::kFailed;
+        }
+      }
       if (writer->fd < 0) {
-        *why = "cannot open " + failure;
-        return JobOutcome::kFailed;
+        *why = "cannot spool the print: " + failure;
+        return PrintOutcome::kFailed;
       }
     }
-    if (!lock(writer->fd)) {
+    if (!lock_file(writer->fd)) {
       *why = "cannot lock " + spool + ": " + strerror(errno);
-      return JobOutcome::kFailed;
+      return PrintOutcome::kFailed;
     }
     if (still_named(writer->fd, spool)) break;
     job_writer_close(writer);
   }
   struct stat info;
-  opened_job = fstat(writer->fd, &info) == 0 && info.st_size == 0;
-  size_t left = count;
-  while (left > 0) {
-    ssize_t written = write(writer->fd, bytes, left);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      *why = "cannot write to " + spool + ": " +
-             (written < 0 ? strerror(errno) : "it takes no bytes");
-      // A job takes no part of a write that failed.
-      int ignored = ftruncate(writer->fd, info.st_size);
-      (void)ignored;
-      flock(writer->fd, LOCK_UN);
-      return JobOutcome::kFailed;
-    }
-    bytes += written;
-    left -= size_t(written);
+  fstat(writer->fd, &info);
+  if (!write_all(writer->fd, bytes, count)) {
+    int error = errno;
+    // The job has only part of this run's bytes: it cannot go out whole.
+    int ignored = ftruncate(writer->fd, info.st_size);
+    (void)ignored;
+    const std::string reason =
+        "the spool could not take the print: " + std::string(strerror(error));
+    JobHeader header;
+    off_t start = 0;
+    if (!job_header_read(writer->fd, &header, &start)) start = 0;
+    fail_open_job(shelf, info.st_size - start, reason);
+    job_writer_close(writer);
+    *why = "cannot spool the print in " + spool + ": " + strerror(error) +
+           "; the print job is not sent";
+    return PrintOutcome::kFailed;
   }
   flock(writer->fd, LOCK_UN);
-  if (writer->checked && !opened_job) return JobOutcome::kTaken;
-  writer->checked = true;
-  std::string told;
-  if (start_daemon(place, opened_job, &told)) return JobOutcome::kTaken;
-  *why = told.substr(1);
-  return told[0] == 'T' ? JobOutcome::kTimedOut : JobOutcome::kFailed;
+  return PrintOutcome::kTaken;
 }
 
 void job_writer_close(PrintJobWriter* writer) {
@@ -366,31 +166,155 @@ void job_writer_close(PrintJobWriter* writer) {
   *writer = PrintJobWriter{};
 }
 
-void job_end(const PrintJobPlace& place) {
-  int spool = open_spool_locked(spool_path(place), O_RDONLY);
-  if (spool < 0) return;
-  int marker = open_own_file(end_path(place), O_WRONLY | O_CREAT, 0666);
-  if (marker >= 0) close(marker);
-  flock(spool, LOCK_UN);
-  close(spool);
-  std::string ignored;
-  start_daemon(place, false, &ignored);
+int job_end(const JobShelf& shelf) {
+  int number = end_open_job(shelf);
+  job_look_after(shelf);
+  return number;
 }
 
-off_t job_open_size(const std::string& directory, int printer) {
+bool job_wait(const JobShelf& shelf, int number, std::string* why) {
+  for (int round = 0;; ++round) {
+    // The spool is looked at first: its record is made before it goes.
+    struct stat info;
+    bool spooled = lstat(shelf.job(number).c_str(), &info) == 0;
+    if (lstat(shelf.job(number, ".sent").c_str(), &info) == 0) return true;
+    bool failed = lstat(shelf.job(number, ".failed").c_str(), &info) == 0;
+    if (failed || lstat(shelf.job(number, ".told").c_str(), &info) == 0) {
+      *why = "the print job's record is gone";
+      for (const JobRecord& r : job_records(shelf))
+        if (r.number == number) *why = r.reason;
+      if (failed) mark_told(shelf, number);
+      return false;
+    }
+    if (!spooled) {
+      *why = "the print job is gone without a record";
+      return false;
+    }
+    // A sender killed meanwhile is followed by another.
+    if (round % 25 == 24 && !job_look_after(shelf, why)) return false;
+    pause_ms(round < 500 ? 1 : 10);
+  }
+}
+
+off_t job_open_size(const JobShelf& shelf) {
+  int fd = open_own_file(shelf.open_spool(), O_RDONLY);
+  if (fd < 0) return -1;
+  JobHeader header;
+  off_t start = 0;
   struct stat info;
-  if (stat(base(directory, printer).c_str(), &info) != 0) return -1;
-  return info.st_size;
+  off_t size = -1;
+  if (fstat(fd, &info) == 0)
+    size = info.st_size - (job_header_read(fd, &header, &start) ? start : 0);
+  close(fd);
+  return size;
 }
 
-std::string job_failure(const std::string& directory, int printer) {
-  std::string text;
-  int fd = open_own_file(base(directory, printer) + ".failed", O_RDONLY);
-  if (fd < 0) return text;
-  char buffer[1024];
-  ssize_t got = read(fd, buffer, sizeof buffer);
+std::vector<std::string> job_lines(const JobShelf& shelf) {
+  std::vector<std::string> lines;
+  for (const JobRecord& r : job_records(shelf)) {
+    std::string line = "job " + std::to_string(r.number) + ": " +
+                       state_word(shelf, r) + ", " + std::to_string(r.size) +
+                       " bytes";
+    if (r.state == JobState::kFailed) line += ": " + r.reason;
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::vector<std::string> job_tell_failures(const JobShelf& shelf) {
+  std::vector<std::string> told;
+  for (const JobRecord& r : job_records(shelf))
+    if (!r.told && mark_told(shelf, r.number))
+      told.push_back(shelf.port() + ": print job " + std::to_string(r.number) +
+                     " (" + std::to_string(r.size) +
+                     " bytes) failed: " + r.reason);
+  return told;
+}
+
+std::string job_end_finished_command(const JobShelf& shelf) {
+  pid_t group = 0;
+  int number = job_being_sent(shelf, &group);
+  if (number <= 0 || !process_group_runs(group)) return "";
+  int fd = open_own_file(shelf.job(number), O_RDONLY);
+  if (fd < 0) return "";
+  JobHeader header;
+  off_t start = 0;
+  struct stat info;
+  bool read = job_header_read(fd, &header, &start) && fstat(fd, &info) == 0;
   close(fd);
-  if (got > 0) text.assign(buffer, size_t(got));
-  while (!text.empty() && text.back() == '\n') text.pop_back();
-  return text;
+  if (!read) return "";
+  // What the command has taken: its input's offset.
+  char path[64];
+  snprintf(path, sizeof path, "/proc/%d/fdinfo/0", int(group));
+  FILE* fdinfo = fopen(path, "re");
+  long long position = -1;
+  if (fdinfo) {
+    if (fscanf(fdinfo, "pos: %lld", &position) != 1) position = -1;
+    fclose(fdinfo);
+  }
+  if (position < info.st_size) return "";
+  int marker =
+      open_own_file(shelf.job(number, ".reset"), O_WRONLY | O_CREAT, 0644);
+  if (marker >= 0) close(marker);
+  process_group_stop(group, kCommandStopGraceMs);
+  return shelf.port() + ": ended command '" + header.command +
+         "', which had had its whole print job " + std::to_string(number) +
+         " (" + std::to_string(info.st_size - start) + " bytes) and still ran";
+}
+
+bool job_look_after(const JobShelf& shelf, std::string* why) {
+  return !job_sender_needed(shelf) || job_sender_start(shelf, why);
+}
+
+bool job_command_missing(const std::string& command, std::string* why) {
+  static const char* const kShellWords[] = {
+      "if",      "then",     "else",   "elif",   "fi",    "case",   "esac",
+      "for",     "while",    "until",  "do",     "done",  "{",      "}",
+      "!",       "[",        ".",      ":",      "alias", "break",  "cd",
+      "command", "continue", "echo",   "eval",   "exec",  "exit",   "export",
+      "false",   "getopts",  "hash",   "kill",   "local", "printf", "pwd",
+      "read",    "readonly", "return", "set",    "shift", "test",   "times",
+      "trap",    "true",     "type",   "ulimit", "umask", "unset",  "wait"};
+  size_t at = 0;
+  std::string word;
+  // The first word that is not an assignment.
+  for (;;) {
+    at = command.find_first_not_of(" \t", at);
+    if (at == std::string::npos) return false;
+    size_t end = command.find_first_of(" \t;&|<>()", at);
+    word = command.substr(at, end == std::string::npos ? end : end - at);
+    size_t equals = word.find('=');
+    if (equals == std::string::npos || equals == 0) break;
+    if (end == std::string::npos) return false;
+    at = end;
+  }
+  // Only a plain name is looked up; anything the shell would expand first
+  // is left to it.
+  if (word.empty() ||
+      word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTU"
+                             "VWXYZ0123456789._/+-") != std::string::npos)
+    return false;
+  for (const char* w : kShellWords)
+    if (word == w) return false;
+  if (word.find('/') != std::string::npos) {
+    if (access(word.c_str(), X_OK) == 0) return false;
+  } else {
+    const char* path = getenv("PATH");
+    std::string folders = path ? path : "/usr/bin:/bin";
+    size_t from = 0;
+    for (;;) {
+      size_t colon = folders.find(':', from);
+      std::string folder = folders.substr(
+          from, colon == std::string::npos ? colon : colon - from);
+      std::string file = (folder.empty() ? "." : folder) + "/" + word;
+      struct stat info;
+      if (access(file.c_str(), X_OK) == 0 && stat(file.c_str(), &info) == 0 &&
+          S_ISREG(info.st_mode))
+        return false;
+      if (colon == std::string::npos) break;
+      from = colon + 1;
+    }
+  }
+  *why = "command '" + command + "' cannot run: " + word + ": not found";
+  return true;
 }

@@ -1,18 +1,21 @@
-// Print jobs for a printer's "|command" route. The command receives whole
-// jobs, each in one run of it: a job is every byte from the first after the
-// last job ended until the printer has had no byte for the job idle time,
-// or until the job is ended at once (pcsim lpt-end), however many runs
-// sent it.
+// Print jobs for a printer's "|command" route. The command gets whole jobs,
+// each once, in one run of it: a job is every byte from the first after the
+// last job ended until it is ended, however many runs sent it. A job ends
+// where the user puts its end: at `pcsim lpt-end`, at `pcsim reset`, when
+// the printer's route changes (the job goes to the route it was printed
+// for), or when the printer has had no byte for the job's idle time (none
+// with print-job-idle 0).
 //
-// An open job's bytes are on disk, appended to lptN.job in the machine
-// directory, so a killed program or pcsim loses nothing. A job daemon
-// (detached, in a session of its own, holding a flock on lptN.job.lock)
-// is started by the run that finds none: it runs the command at once, feeds
-// it the spool as it grows, ends the job when it is idle or ended, and
-// records a failure in lptN.job.failed (removed by a job that goes out).
-// No run waits for a job: only the run that opens one waits for the
-// command to take its first byte, within the printer time-out, so that a
-// command that cannot work still fails that run.
+// A job is spooled whole on disk first (job_files.h) and its command started
+// only once it has ended, reading the spool itself (job_sender.h): as a DOS
+// network capture sent a job once the port had been idle for its time-out.
+// So no process can cut what a command reads, and a job whose sender is
+// killed is sent later whole, or recorded as not sent with why: never cut,
+// never twice, never lost without a record. A run only spools, so it waits
+// for no job; the one that opens a job checks that its command can start at
+// all, so that a command that is not there still fails that run. Each job's
+// outcome is kept in the machine directory, and a failure is told once on
+// stderr, by the next command or run that touches the printer.
 #ifndef PLATFORM_HOST_PRINTING_PRINT_JOB_H_
 #define PLATFORM_HOST_PRINTING_PRINT_JOB_H_
 
@@ -21,39 +24,60 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
-// A printer's jobs: where they are kept and how they are sent.
+#include "platform/host/printing/job_files.h"
+#include "platform/host/printing/print_outcome.h"
+
+// A printer's jobs: where they are kept, and what a job opened now is sent
+// with.
 struct PrintJobPlace {
-  std::string directory;  // the machine directory
-  int printer = 0;        // 0 to 2
-  std::string command;    // without its '|'
-  int idle_s = 5;         // the job idle time
-  int timeout_s = 5;      // the printer time-out
+  JobShelf shelf;
+  JobHeader header;
 };
 
-// A run's hold on the open job: the spool as this run opened it.
+// A run's hold on the open job: the spool as this run found it.
 struct PrintJobWriter {
   int fd = -1;
-  bool checked = false;  // a daemon was seen or started for this spool
 };
 
-enum class JobOutcome { kTaken, kTimedOut, kFailed };
-
-// Appends `bytes` to the open job, opening one when none is, and sees that
-// a daemon sends it. `why` is one line without the printer's name.
-JobOutcome job_write(const PrintJobPlace& place, PrintJobWriter* writer,
-                     const uint8_t* bytes, size_t count, std::string* why);
+// Appends `bytes` to the open job, opening one when none is. `why` is one
+// line without the printer's name.
+PrintOutcome job_write(const PrintJobPlace& place, PrintJobWriter* writer,
+                       const uint8_t* bytes, size_t count, std::string* why);
 
 // Lets the spool go (the job stays open).
 void job_writer_close(PrintJobWriter* writer);
 
-// Ends the open job at once, if there is one.
-void job_end(const PrintJobPlace& place);
+// Ends the open job and sees that it is sent; answers its number, 0 when
+// none was open.
+int job_end(const JobShelf& shelf);
+
+// Waits until job `number` is sent or has failed: true when sent, else
+// false with why; its failure counts as told.
+bool job_wait(const JobShelf& shelf, int number, std::string* why);
 
 // The open job's size so far, or -1 when none is open.
-off_t job_open_size(const std::string& directory, int printer);
+off_t job_open_size(const JobShelf& shelf);
 
-// The last job's failure, one line, or empty.
-std::string job_failure(const std::string& directory, int printer);
+// The last few jobs and every failure not yet told, oldest first, each as
+// "job K: STATE, N bytes[: why]".
+std::vector<std::string> job_lines(const JobShelf& shelf);
+
+// The failures not yet told, each as one line; they count as told now.
+std::vector<std::string> job_tell_failures(const JobShelf& shelf);
+
+// Ends at once a command that has had its whole job and still runs;
+// answers what it ended, or "".
+std::string job_end_finished_command(const JobShelf& shelf);
+
+// Sees that a sender sends the jobs waiting and watches the open job's idle
+// time (after a sender was killed, say); false with `why` when none can
+// start.
+bool job_look_after(const JobShelf& shelf, std::string* why = nullptr);
+
+// Why `command` cannot start at all (its first word is no command), or
+// false when it may.
+bool job_command_missing(const std::string& command, std::string* why);
 
 #endif  // PLATFORM_HOST_PRINTING_PRINT_JOB_H_

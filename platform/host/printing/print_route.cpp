@@ -50,7 +50,7 @@ std::string seconds(int timeout_ms) {
 
 std::string errno_text() { return strerror(errno); }
 
-RouteOutcome open_path(const std::string& path, int timeout_ms,
+PrintOutcome open_path(const std::string& path, int timeout_ms,
                        PrintRoute* route, std::string* why) {
   // A device is opened as it is; a file is created when missing.
   int flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
@@ -62,11 +62,11 @@ RouteOutcome open_path(const std::string& path, int timeout_ms,
     if (errno == EINTR) continue;
     if (errno != ENXIO) {
       *why = "cannot open " + path + ": " + errno_text();
-      return RouteOutcome::kFailed;
+      return PrintOutcome::kFailed;
     }
     if (!backoff.wait()) {
       *why = "time-out: nobody read " + path + " for " + seconds(timeout_ms);
-      return RouteOutcome::kTimedOut;
+      return PrintOutcome::kTimedOut;
     }
   }
   route->fd = fd;
@@ -76,20 +76,20 @@ RouteOutcome open_path(const std::string& path, int timeout_ms,
     if (errno == EINTR) continue;
     if (errno != EWOULDBLOCK) {
       *why = "cannot lock " + path + ": " + errno_text();
-      return RouteOutcome::kFailed;
+      return PrintOutcome::kFailed;
     }
     if (!backoff.wait()) {
       *why = "time-out: another print held " + path + " for " +
              seconds(timeout_ms);
-      return RouteOutcome::kTimedOut;
+      return PrintOutcome::kTimedOut;
     }
   }
-  return RouteOutcome::kTaken;
+  return PrintOutcome::kTaken;
 }
 
 // The first bytes sent to a FIFO count as taken once the reader has read
 // them; a reader that has gone fails.
-RouteOutcome wait_until_read(PrintRoute* route, int timeout_ms,
+PrintOutcome wait_until_read(PrintRoute* route, int timeout_ms,
                              std::string* why) {
   Backoff backoff(timeout_ms);
   int fd = route->fd;
@@ -98,65 +98,65 @@ RouteOutcome wait_until_read(PrintRoute* route, int timeout_ms,
     pollfd p = {fd, POLLOUT, 0};
     if (poll(&p, 1, 0) > 0 && (p.revents & POLLERR)) break;
     if (ioctl(fd, FIONREAD, &unread) == 0 && unread == 0)
-      return RouteOutcome::kTaken;
+      return PrintOutcome::kTaken;
     if (!backoff.wait()) {
       *why = "time-out: " + route->target + " took no byte for " +
              seconds(timeout_ms);
-      return RouteOutcome::kTimedOut;
+      return PrintOutcome::kTimedOut;
     }
   }
   *why = route->target + " stopped taking the print";
-  return RouteOutcome::kFailed;
+  return PrintOutcome::kFailed;
 }
 
 }  // namespace
+
+bool route_is_command(const std::string& target) {
+  return !target.empty() && target[0] == '|';
+}
 
 bool route_is_device(const std::string& target) {
   return target.compare(0, 5, "/dev/") == 0;
 }
 
-RouteOutcome route_open(const std::string& target, int timeout_ms,
+PrintOutcome route_open(const std::string& target, int timeout_ms,
                         const PrintJobPlace& job, PrintRoute* route,
                         std::string* why) {
   *route = PrintRoute{};
   route->target = target;
-  if (target[0] != '|') return open_path(target, timeout_ms, route, why);
-  if (job.directory.empty()) {
+  if (!route_is_command(target))
+    return open_path(target, timeout_ms, route, why);
+  if (job.shelf.directory.empty()) {
     *why = "a command's print jobs need a machine directory";
-    return RouteOutcome::kFailed;
+    return PrintOutcome::kFailed;
   }
   route->is_command = true;
   route->job = job;
-  return RouteOutcome::kTaken;
+  return PrintOutcome::kTaken;
 }
 
-RouteOutcome route_write(PrintRoute* route, const uint8_t* bytes, size_t count,
+PrintOutcome route_write(PrintRoute* route, const uint8_t* bytes, size_t count,
                          int timeout_ms, std::string* why) {
-  if (route->is_command) {
-    switch (job_write(route->job, &route->writer, bytes, count, why)) {
-      case JobOutcome::kTaken: return RouteOutcome::kTaken;
-      case JobOutcome::kTimedOut: return RouteOutcome::kTimedOut;
-      case JobOutcome::kFailed: return RouteOutcome::kFailed;
-    }
-  }
+  if (route->is_command)
+    return job_write(route->job, &route->writer, bytes, count, why);
   switch (write_within(route->fd, bytes, count, timeout_ms)) {
-    case TimedWrite::kWritten: break;
-    case TimedWrite::kTimedOut:
+    case PrintOutcome::kTaken: break;
+    case PrintOutcome::kTimedOut:
       *why = "time-out: " + route->target + " took no byte for " +
              seconds(timeout_ms);
-      return RouteOutcome::kTimedOut;
-    case TimedWrite::kFailed:
+      return PrintOutcome::kTimedOut;
+    case PrintOutcome::kFailed:
       if (errno == EPIPE) {
         *why = route->target + " stopped taking the print";
       } else {
         *why = "cannot write to " + route->target + ": " +
                (errno != 0 ? errno_text() : std::string("it takes no bytes"));
       }
-      return RouteOutcome::kFailed;
+      return PrintOutcome::kFailed;
   }
   if (route->first_sent || !route->pipe_like) {
     route->first_sent = true;
-    return RouteOutcome::kTaken;
+    return PrintOutcome::kTaken;
   }
   route->first_sent = true;
   return wait_until_read(route, timeout_ms, why);
@@ -180,7 +180,7 @@ void route_abandon(PrintRoute* route) {
 
 bool route_refused(const std::string& target, std::string* why) {
   if (target.empty()) return false;
-  if (target[0] == '|') {
+  if (route_is_command(target)) {
     if (target.find_first_not_of(" \t", 1) != std::string::npos) return false;
     *why = "a command route needs a command after '|'";
     return true;

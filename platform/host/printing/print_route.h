@@ -1,9 +1,9 @@
 // The host end of one printer: a file (appended to), a device, a FIFO or a
 // "|command", which takes print jobs (print_job.h). A route behaves as a
 // printer with a time-out: whatever takes no byte for the time-out (a FIFO
-// nobody opens or reads, a command that does not read, a file another print
-// holds) answers "timed out" instead of blocking, and whatever refuses bytes
-// answers "failed" at once.
+// nobody opens or reads, a file another print holds) answers "timed out"
+// instead of blocking, and whatever refuses bytes answers "failed" at once.
+// A command's bytes are spooled, so a run never waits on the command.
 //
 // A print is one run's bytes to one printer, and it goes whole into a file,
 // device or FIFO: the route is locked (flock) from its opening, before the
@@ -20,8 +20,7 @@
 #include <string>
 
 #include "platform/host/printing/print_job.h"
-
-enum class RouteOutcome { kTaken, kTimedOut, kFailed };
+#include "platform/host/printing/print_outcome.h"
 
 struct PrintRoute {
   std::string target;  // as set: a path or "|command"
@@ -33,6 +32,9 @@ struct PrintRoute {
   bool first_sent = false;
 };
 
+// Whether `target` is a command: it starts with '|', the command after it.
+bool route_is_command(const std::string& target);
+
 // Whether `target` names a device: a path under /dev/, opened as it is,
 // never created, and never a capture to read back.
 bool route_is_device(const std::string& target);
@@ -40,15 +42,15 @@ bool route_is_device(const std::string& target);
 // Opens `target` for a print, waiting at most `timeout_ms` for a FIFO's
 // reader or for another print's lock; a command's jobs are kept as `job`
 // says. `why` is one line without the printer's name.
-RouteOutcome route_open(const std::string& target, int timeout_ms,
+PrintOutcome route_open(const std::string& target, int timeout_ms,
                         const PrintJobPlace& job, PrintRoute* route,
                         std::string* why);
 
 // Writes all of `bytes`. Timed out when the route takes no byte for
-// `timeout_ms`; the first write to a FIFO or a command also waits until
-// its reader has read it, so that a reader that never reads shows on the
-// first byte; so does a job's first byte, for the command's sake.
-RouteOutcome route_write(PrintRoute* route, const uint8_t* bytes, size_t count,
+// `timeout_ms`; the first write to a FIFO also waits until its reader has
+// read it, so that a reader that never reads shows on the first byte. A
+// command's bytes go to its open job.
+PrintOutcome route_write(PrintRoute* route, const uint8_t* bytes, size_t count,
                          int timeout_ms, std::string* why);
 
 // Ends the print's output: a file or device is closed and unlocked; a

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/host/machine/machine.h"
 #include "platform/host/printing/print_route.h"
@@ -56,6 +57,8 @@ struct HostRunState {
   ConsoleLine console;
   std::string console_error;  // why writing standard output failed
   PrinterPort printers[kPrinterCount];
+  // Earlier print jobs' failures, to be told at the run's end.
+  std::vector<std::string> printer_notes;
   int files[kFileHandleCount];   // host descriptors, -1 when free
   bool key_input_ended = false;  // the key source or standard input ended
   // A program that tests for a key again and again waits for one: from

@@ -70,6 +70,8 @@ void dos_terminate(uint8_t return_code) {
     if (status == 0) status = 1;
   }
   if (!note.empty()) fprintf(stderr, "%s: %s\n", name, note.c_str());
+  for (const std::string& told : printers_take_notes())
+    fprintf(stderr, "%s: %s\n", name, told.c_str());
   fflush(stdout);
   if (isatty(STDERR_FILENO)) {
     std::string remark = terminal_note();

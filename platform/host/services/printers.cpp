@@ -10,6 +10,7 @@
 
 #include <signal.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -43,11 +44,11 @@ void fail(PrinterPort& port, int printer, uint8_t status,
 }
 
 // A route that timed out is given up at once; one that failed is closed.
-void settle(PrinterPort& port, int printer, RouteOutcome outcome,
+void settle(PrinterPort& port, int printer, PrintOutcome outcome,
             const std::string& why) {
-  if (outcome == RouteOutcome::kTaken) return;
+  if (outcome == PrintOutcome::kTaken) return;
   std::string ignored;
-  if (outcome == RouteOutcome::kTimedOut) {
+  if (outcome == PrintOutcome::kTimedOut) {
     fail(port, printer, kTimedOut, why);
     route_abandon(&port.route);
   } else {
@@ -67,12 +68,12 @@ void open_port(PrinterPort& port, int printer) {
   }
   // A command that has gone shows as a failed write, not as a signal.
   signal(SIGPIPE, SIG_IGN);
+  PrintJobPlace jobs = print_job_place(*machine, *machine_host, printer);
+  for (const std::string& line : job_tell_failures(jobs.shelf))
+    host_run_state().printer_notes.push_back(line);
   std::string why;
   settle(port, printer,
-         route_open(target, timeout_ms(),
-                    print_job_place(*machine, *machine_host, printer),
-                    &port.route, &why),
-         why);
+         route_open(target, timeout_ms(), jobs, &port.route, &why), why);
 }
 
 void flush_port(PrinterPort& port, int printer) {
@@ -97,13 +98,23 @@ void flush_port(PrinterPort& port, int printer) {
 PrintJobPlace print_job_place(const Machine& m, const MachineFiles& files,
                               int printer) {
   PrintJobPlace job;
-  job.directory = files.directory;
-  job.printer = printer;
+  job.shelf.directory = files.directory;
+  job.shelf.printer = printer;
   std::string route = printer_route(m, files, printer);
-  if (!route.empty() && route[0] == '|') job.command = route.substr(1);
-  job.idle_s = m.settings.print_job_idle_s;
-  job.timeout_s = m.settings.printer_timeout_s;
+  if (route_is_command(route)) job.header.command = route.substr(1);
+  job.header.idle_s = m.settings.print_job_idle_s;
+  job.header.timeout_s = m.settings.printer_timeout_s;
+  job.header.command_timeout_s = m.settings.print_command_timeout_s;
+  char here[4096];
+  if (getcwd(here, sizeof here) && !strchr(here, '\n'))
+    job.header.directory = here;
   return job;
+}
+
+std::vector<std::string> printers_take_notes() {
+  std::vector<std::string> notes;
+  notes.swap(host_run_state().printer_notes);
+  return notes;
 }
 
 uint8_t bios_print_character(uint8_t printer, uint8_t character) {

@@ -47,12 +47,13 @@ int run_status(const Command& c, const Args& a) {
   }
   for (int p = 0; p < kPrinterCount; ++p) {
     printf("printer %d: %s\n", p + 1, printer_route(m, host, p).c_str());
-    off_t open_job = job_open_size(host.directory, p);
+    const JobShelf shelf = print_job_place(m, host, p).shelf;
+    job_look_after(shelf);
+    for (const std::string& line : job_lines(shelf))
+      printf("printer %d %s\n", p + 1, line.c_str());
+    off_t open_job = job_open_size(shelf);
     if (open_job >= 0)
       printf("printer %d job: open, %lld bytes\n", p + 1, (long long)open_job);
-    std::string failure = job_failure(host.directory, p);
-    if (!failure.empty())
-      printf("printer %d last job: %s\n", p + 1, failure.c_str());
   }
   for (int r = 0; r < kSettingRowCount; ++r) {
     const SettingRow& row = kSettingRows[r];
@@ -112,10 +113,13 @@ int run_reset(const Command& c, const Args& a) {
     return failure(c, error);
   power_on(&session());
   apply_start_rules(&session());
-  // A job a killed program left open goes out now.
+  // A command that has had its whole job and still runs is ended at once;
+  // then the open jobs end, as lpt-end ends them, and go out.
   for (int p = 0; p < kPrinterCount; ++p) {
-    PrintJobPlace job = print_job_place(session(), session_host(), p);
-    if (!job.command.empty()) job_end(job);
+    const JobShelf shelf = print_job_place(session(), session_host(), p).shelf;
+    std::string ended = job_end_finished_command(shelf);
+    if (!ended.empty()) printf("%s\n", ended.c_str());
+    job_end(shelf);
   }
   return save_machine(c, true);
 }

@@ -87,7 +87,7 @@ bool open_capture(int printer, const std::string& source, HostFile* in,
     std::string route = printer_route(m, files, printer);
     struct stat info;
     bool exists = stat(route.c_str(), &info) == 0;
-    if (!route.empty() && route[0] == '|') {
+    if (route_is_command(route)) {
       *error = source + " is routed to the command \"" + route.substr(1) +
                "\", so nothing of it is captured";
     } else if (route_is_device(route) || (exists && !S_ISREG(info.st_mode))) {

@@ -17,6 +17,16 @@
 
 namespace pcsim {
 
+namespace {
+
+// The printer's earlier jobs' failures not yet told, on stderr, once.
+void tell_failures(const Command& c, const JobShelf& shelf) {
+  for (const std::string& line : job_tell_failures(shelf))
+    fprintf(stderr, "pcsim %s: %s\n", c.name, line.c_str());
+}
+
+}  // namespace
+
 int run_lpt(const Command& c, const Args& a) {
   int printer = 0;
   if (a.empty() || a.size() > 2)
@@ -26,7 +36,7 @@ int run_lpt(const Command& c, const Args& a) {
   std::string route;
   if (a.size() == 2 && !a[1].empty()) {
     route = a[1];
-    if (route[0] != '|') {
+    if (!route_is_command(route)) {
       std::error_code code;
       route =
           std::filesystem::absolute(route, code).lexically_normal().string();
@@ -39,13 +49,18 @@ int run_lpt(const Command& c, const Args& a) {
   if (route_refused(route, &why)) return failure(c, why);
   if (!open_machine(c, false)) return kFailure;
   Machine& m = session();
+  const JobShelf shelf = print_job_place(m, session_host(), printer).shelf;
+  tell_failures(c, shelf);
   if (a.size() == 1) {
     printf("%s\n", printer_route(m, session_host(), printer).c_str());
-    off_t open_job = job_open_size(session_host().directory, printer);
+    off_t open_job = job_open_size(shelf);
     if (open_job >= 0)
       printf("a print job is open: %lld bytes\n", (long long)open_job);
     return kSuccess;
   }
+  // The open job was printed for the route it had: it ends, and goes there.
+  // The machine's lock keeps every run's bytes on one side of the change.
+  if (route != m.settings.printer_route[printer]) job_end(shelf);
   m.settings.printer_route[printer] = route;
   return save_machine(c, false);
 }
@@ -63,6 +78,8 @@ int run_lpt_send(const Command& c, const Args& a) {
     status |= bios_print_character(uint8_t(printer), uint8_t(byte));
   printers_end_output();
   machine_unlock();  // nothing to save
+  for (const std::string& told : printers_take_notes())
+    fprintf(stderr, "pcsim %s: %s\n", c.name, told.c_str());
   if (!printers_finish(&error)) return failure(c, error);
   if (status & (kPrinterTimeOut | kPrinterIoError)) {
     char text[80];
@@ -80,10 +97,18 @@ int run_lpt_end(const Command& c, const Args& a) {
   if (!parse_printer(a[0], &printer))
     return usage_error(c, "printers are 1 to 3");
   if (!open_machine(c, false)) return kFailure;
-  PrintJobPlace job = print_job_place(session(), session_host(), printer);
-  machine_unlock();  // the job's daemon needs no lock of the machine
-  if (!job.command.empty()) job_end(job);
-  return kSuccess;
+  const JobShelf shelf =
+      print_job_place(session(), session_host(), printer).shelf;
+  // Ended under the machine's lock, so that no run is halfway through a
+  // print; sent and waited for without it.
+  int number = job_end(shelf);
+  machine_unlock();
+  tell_failures(c, shelf);
+  if (number == 0) return kSuccess;
+  std::string why;
+  if (job_wait(shelf, number, &why)) return kSuccess;
+  return failure(c, shelf.port() + ": print job " + std::to_string(number) +
+                        " failed: " + why);
 }
 
 }  // namespace pcsim
