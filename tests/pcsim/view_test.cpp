@@ -225,6 +225,8 @@ TEST(View, TheCopiesThatARefusalSuggestsAreShown) {
       {"no palette at all, which ImageMagick cannot read either", "",
        poorly_encoded(std::nullopt), "a lossless 8-bit copy", 19,
        "pcsim recode 'refused file.pcx' - "},
+      {"ending early", "", poorly_encoded(std::nullopt).substr(0, 100000),
+       "a lossless 8-bit copy", 19, "pcsim recode 'refused file.pcx' - "},
       {"two colours at 8 bits, 410 x 480",
        "pgmramp -lr 410 480 | pgmtopbm -threshold | ppmtopcx -8bit", "",
        "a 1-bit copy", 17, kNetpbm},
@@ -264,14 +266,22 @@ TEST(View, TheCopiesThatARefusalSuggestsAreShown) {
 }
 
 // A file recoded looks as it did, in a fraction of its bytes, with or
-// without a palette of its own.
+// without a palette of its own, whole or ending early.
 TEST(View, ARecodedFileLooksAsTheFileDid) {
   TestMachine m;
   const std::string dir = m.work_dir.path;
-  for (std::optional<uint8_t> mark :
-       {std::optional<uint8_t>(0x0C), std::optional<uint8_t>()}) {
-    SCOPED_TRACE(mark ? "its own palette" : "no palette");
-    write_file(dir + "/poor.pcx", poorly_encoded(mark, 80));
+  const struct {
+    const char* name;
+    std::string file;
+  } cases[] = {
+      {"its own palette", poorly_encoded(0x0C, 80)},
+      {"no palette", poorly_encoded(std::nullopt, 80)},
+      {"ending in its 40th row",
+       poorly_encoded(std::nullopt, 80).substr(0, 128 + 39 * 640 + 101)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file(dir + "/poor.pcx", c.file);
     m.pcsim({"recode", "poor.pcx", "recoded.pcx"});
     EXPECT_LT(read_file(dir + "/recoded.pcx").size(),
               read_file(dir + "/poor.pcx").size() / 4);
@@ -407,15 +417,16 @@ TEST(View, RefusesWhatNoModeShowsInOneLine) {
        "is in 24-bit colour, which no video mode shows; a lossless 8-bit "
        "copy shows: pcxtoppm " +
            bad + " | ppmtopcx -8bit >copy.pcx"},
+      // Nothing here knows the colours of such a file.
       {"2 bits in 2 planes", pcx_file(2, 2, 319, 199),
-       "has 2 bits per pixel in 2 planes, and no video mode is packed so; a "
-       "lossless 8-bit copy shows: pcxtoppm " +
-           bad + " | ppmtopcx -8bit >copy.pcx"},
-      // Its data runs into where a palette would be: netpbm finds none.
+       "has 2 bits per pixel in 2 planes, and no video mode is packed so, "
+       "nor does netpbm read it to a copy\n"},
+      // Its data runs to its end, where a palette would be: netpbm and
+      // ImageMagick find none.
       {"too long for the viewer", pcx_file(8, 1, 319, 199, 55816),
        "is 55816 bytes; viewpict reads files of up to 55815 bytes (its own "
-       "limit); a lossless 8-bit copy shows: convert " +
-           bad + " ppm:- | ppmtopcx -8bit >copy.pcx"},
+       "limit); a lossless 8-bit copy shows: " BIN_DIR "/pcsim recode " +
+           bad + " - | pcxtoppm | ppmtopcx -8bit >copy.pcx\n"},
       {"planes without a line length", pcx_file(1, 4, 0, 199),
        "its header gives no bytes per line, so its planes cannot be told "
        "apart"},

@@ -120,6 +120,16 @@ size_t largest_size(const Pixels& p, int bits, int planes, size_t tail) {
   return pcx::kHeaderSize + 2 * runs + tail;
 }
 
+// Whether netpbm's decoder reads the file's packing: 1, 2 or 4 bits in
+// one plane, 1 bit in up to four, 8 bits in one (indexed), three or four
+// (true colour).
+bool netpbm_reads_packing(const PcxHeader& h) {
+  int bits = h.bits_per_pixel, planes = h.planes;
+  return (planes == 1 && (bits == 1 || bits == 2 || bits == 4 || bits == 8)) ||
+         (bits == 1 && planes >= 2 && planes <= 4) ||
+         (bits == 8 && (planes == 3 || planes == 4));
+}
+
 // Whether a mode of this packing holds the picture.
 bool a_mode_holds(const PcxHeader& file, int bits, int planes) {
   PcxHeader copy = file;
@@ -134,6 +144,7 @@ bool a_mode_holds(const PcxHeader& file, int bits, int planes) {
 CopySuggestion copy_suggestion(const std::string& file,
                                const std::string& bytes,
                                const PcxHeader& header, size_t largest_file) {
+  if (!netpbm_reads_packing(header)) return {};
   PcxImage decoded = decode_pcx(bytes, header);
   bool netpbm_reads = header.bits_per_pixel != 8 || header.planes != 1 ||
                       !decoded.end_palette.empty();

@@ -26,7 +26,9 @@ struct CopySuggestion {
 // cannot find (no 0Ch mark before its last 768 bytes) is read with
 // ImageMagick instead, and one with no room for a palette after its data,
 // which neither reads, through pcsim recode (recode_command.h), which
-// gives it the colours pcsim view shows it in.
+// gives it the colours pcsim view shows it in. None (both empty) for a
+// packing that netpbm does not read, such as 2 bits in 2 planes: no
+// program here tells its colours.
 CopySuggestion copy_suggestion(const std::string& file,
                                const std::string& bytes,
                                const PcxHeader& header, size_t largest_file);
