@@ -378,9 +378,12 @@ int run_view(const Command& c, const Args& given) {
   }
   if (fit == PictureFit::kNoPacking) {
     CopySuggestion shows = copy();
-    return failure(c, file + " has " + packing_name(header) +
-                          ", and no video mode is packed so; " + shows.what +
-                          " shows: " + shows.command);
+    std::string refusal = file + " has " + packing_name(header) +
+                          ", and no video mode is packed so";
+    return failure(
+        c, shows.what.empty()
+               ? refusal + ", nor does netpbm read it to a copy"
+               : refusal + "; " + shows.what + " shows: " + shows.command);
   }
   const VideoLayout& layout = *video_layout(mode);
   std::string mode_screen = "mode " + std::to_string(mode) + ", " +
