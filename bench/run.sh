@@ -1,5 +1,5 @@
 #!/bin/bash
-# Measures viewpict and grafdump, as whole processes on machine
+# Measures viewpict, grafdump and pcsim view, as whole processes on machine
 # directories, against the netpbm tools a user would pick for the same
 # jobs, in two builds of the same sources side by side:
 #
