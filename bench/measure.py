@@ -181,6 +181,27 @@ for picture, mode, label in (("SUNSET", "4", "320x200 mode 4"),
     compilers(f"viewpict {picture}", r)
     memory(f"viewpict {picture}", r, "peer")
 
+# pcsim view, the whole act (the mode, a viewer run, the screenshot),
+# against pcxtoppm | pnmtopng; each writes its PNG anew.
+def view(build, machine):
+    bin_dir = gcc_bin if build == "g++" else clang_bin
+    png = os.path.join(work, f"view-{machine}.png")
+    return Entrant(build, [[f"{bin_dir}/pcsim", "view", "SUNSET19.PCX", png]],
+                   machine=machine, printer=png)
+
+
+r = measure([view("g++", "machine19-gcc"), view("clang++", "machine19-clang"),
+             Entrant("peer", [["pcxtoppm", "SUNSET19.PCX"], ["pnmtopng"]],
+                     output="peer.png")], rounds)
+g, c = ratios(r["g++"], r["peer"]), ratios(r["clang++"], r["peer"])
+row("pcsim view SUNSET19.PCX out.png vs pcxtoppm \\| pnmtopng",
+    [summary(r["g++"].medians, ms), summary(r["clang++"].medians, ms),
+     summary(r["peer"].medians, ms), summary(g, ratio), summary(c, ratio),
+     f"{r['g++'].bytes} / {r['peer'].bytes} bytes"])
+goal("pcsim view, g++: <= 0.7 x peer", g, lambda v: v <= 0.7)
+goal("pcsim view, clang++: <= 0.7 x peer", c, lambda v: v <= 0.7)
+compilers("pcsim view", r)
+
 # The print at 1x1 and 4x4.
 for options, peer, label in (
         (["WINDOW=0,0,0,0"], [["pbmtolj", "screen.pbm"]], "1x1 vs pbmtolj"),

@@ -1,5 +1,5 @@
 #!/bin/bash
-# Measures viewpict and grafdump, as whole processes on machine
+# Measures viewpict, grafdump and pcsim view, as whole processes on machine
 # directories, against the netpbm tools a user would pick for the same
 # jobs, in two builds of the same sources side by side:
 #
@@ -9,7 +9,8 @@
 #
 # The cases: viewpict of SUNSET.PCX (mode 4), SUNSET19.PCX (mode 19) and a
 # 640 x 480 one-plane picture (mode 17) against pcxtoppm, with an empty
-# static C program as the floor of any run; grafdump of a 640 x 480 mode-18
+# static C program as the floor of any run; `pcsim view SUNSET19.PCX` to a
+# PNG against `pcxtoppm | pnmtopng`; grafdump of a 640 x 480 mode-18
 # screen at 1 x 1 against pbmtolj and at 4 x 4 against
 # `pnmenlarge 4 | pbmtolj`; and the heaviest print (ASPECT=1,1,1024,1024,
 # 193 MB) against pbmtolj on a bitmap of the same dots and against the

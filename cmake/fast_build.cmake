@@ -31,12 +31,13 @@ if(NOT DEFINED CMAKE_INTERPROCEDURAL_OPTIMIZATION)
 endif()
 
 # A run is a short process whose start-up counts, so the programs and pcsim
-# link statically where the static C, C++, zlib and libpng libraries are at
-# hand; zlib and libpng then come from their static libraries everywhere.
+# link statically where the static C, C++, zlib, libpng and libdeflate
+# libraries are at hand; those three then come from their static libraries
+# everywhere.
 set(static_programs OFF)
 if(fast_build)
   set(static_programs ON)
-  foreach(archive libc.a libm.a libstdc++.a libz.a libpng16.a)
+  foreach(archive libc.a libm.a libstdc++.a libz.a libpng16.a libdeflate.a)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${archive}
                     OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
     if(NOT IS_ABSOLUTE "${path}")
@@ -49,6 +50,8 @@ if(fast_build)
       set(ZLIB_LIBRARY${kind} ${static_libz.a} CACHE FILEPATH "zlib, static")
       set(PNG_LIBRARY${kind} ${static_libpng16.a} CACHE FILEPATH "libpng, static")
     endforeach()
+    set(LIBDEFLATE_LIBRARY ${static_libdeflate.a} CACHE FILEPATH
+        "libdeflate, static")
   endif()
 endif()
 

@@ -33,6 +33,7 @@ done
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -f /usr/include/png.h ] || need+=(libpng-dev)
 [ -f /usr/include/zlib.h ] || need+=(zlib1g-dev)
+[ -f /usr/include/libdeflate.h ] || need+=(libdeflate-dev)  # the state's CRC-32
 [ -f /usr/include/chafa/chafa.h ] || need+=(libchafa-dev)
 [ -f /usr/include/SDL2/SDL.h ] || need+=(libsdl2-dev)  # the monitor's window
 # The spooler that the print job test starts a private server of, without

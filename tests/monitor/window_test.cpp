@@ -5,7 +5,8 @@
 // machine; the text cursor blinking at its place and shape; keys typed in
 // the window (xdotool) ending a WAIT KEY in another terminal and reaching
 // the buffer with a PC keyboard's scan codes; Ctrl-Q ending the monitor;
-// --smooth blending.
+// --smooth blending; a monitor and a waiting program outliving cp,
+// truncate and dd on the state file.
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/outside_writes.h"
 #include "tests/support/png_reading.h"
 #include "tests/support/pty_process.h"
 #include "tests/support/run_program.h"
@@ -522,6 +524,39 @@ TEST_F(Window, KeysTypedInTheWindowEndAWaitKeyAndReachTheBuffer) {
   // The window is gone before xdotool lets go of Ctrl: that send fails.
   monitor->type({"ctrl+q"});
   EXPECT_EQ(monitor->wait_for_end(), 0) << "Ctrl-Q ends the monitor";
+}
+
+// Whatever is copied over the state file, cut from it or rewritten in it
+// while a program waits and the window watches: the monitor lives on and
+// comes to show the screen the program then saves whole.
+TEST_F(Window, OutlivesOutsideWritesWhileAProgramWaits) {
+  OutsideStates states;
+  for (const OutsideWrite& write : kOutsideWrites) {
+    SCOPED_TRACE(write.name);
+    TestMachine m;
+    write_file(m.work_dir.path + "/SUNSET19.PCX",
+               read_file(std::string(SOURCE_DIR) + "/samples/SUNSET19.PCX"));
+    m.pcsim({"mode", "19"});
+    std::vector<Watcher> watchers;
+    watchers.push_back(
+        {std::make_unique<Monitor>(m, *x_,
+                                   std::vector<std::string>{"--scale", "2"}, 0),
+         2, false});
+    ASSERT_FALSE(watchers[0].monitor->window().empty());
+    PtyProcess viewpict({"viewpict", "WAIT", "KEY", "SUNSET19"},
+                        {"PCSIM_MACHINE=" + m.machine_dir.path},
+                        m.work_dir.path, 24, 80, false, 30);
+    ASSERT_TRUE(program_waits(m, viewpict)) << viewpict.finish().output;
+    make_outside_write(write, m, states);
+    // Time for the monitor to look at what the write left.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(::write(viewpict.master(), "x", 1), 1);
+    PtyResult r = viewpict.finish();
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_TRUE(watchers[0].monitor->running());
+    EXPECT_EQ(wait_for_screen(m, watchers)[0], 0);
+    EXPECT_EQ(m.pcsim({"mode"}).out, "19\n");
+  }
 }
 
 }  // namespace

@@ -69,26 +69,34 @@ TEST(Faults, AKilledRunLeavesTheStateOfBeforeOrAfterIt) {
   std::mt19937 random(7);
   std::uniform_int_distribution<long> delay_ns(
       0, long(std::chrono::nanoseconds(whole_run).count() * 3 / 2));
-  int killed_before = 0, killed_after = 0;
-  for (int i = 0; i < 40; ++i) {
+  // 40 kills in the suite; PCSIM_KILL_ROUNDS asks for more by hand.
+  const char* wanted = getenv("PCSIM_KILL_ROUNDS");
+  const int kills = wanted && atoi(wanted) > 0 ? atoi(wanted) : 40;
+  int killed_before = 0, killed_after = 0, killed_saving = 0;
+  for (int i = 0; i < kills; ++i) {
     write_file(state_path, before);
     const pid_t pid = m.start(run);
     const timespec delay = {0, delay_ns(random)};
     nanosleep(&delay, nullptr);
     kill(pid, SIGKILL);
     wait_program(pid);
-    const std::string left = read_file(state_path);
-    ASSERT_TRUE(left == before || left == after) << "kill " << i;
-    (left == before ? killed_before : killed_after)++;
+    const std::string bytes = read_file(state_path);
+    // A save cut short leaves its slot torn beside the old state.
+    killed_saving += bytes != before && bytes != after;
+    const std::string left = loaded_state(bytes);
+    ASSERT_TRUE(left == loaded_state(before) || left == loaded_state(after))
+        << "kill " << i << ": " << left.substr(0, 60);
+    (left == loaded_state(before) ? killed_before : killed_after)++;
     RunResult status = m.run({"pcsim", "status"});
     ASSERT_EQ(status.exit_code, 0) << "kill " << i << ": " << status.err;
   }
   // The machine still works: the run ends as it did unkilled.
   write_file(state_path, before);
   EXPECT_EQ(wait_program(m.start(run)), 0);
-  EXPECT_EQ(read_file(state_path), after);
+  EXPECT_EQ(loaded_state(read_file(state_path)), loaded_state(after));
   RecordProperty("killed_before_save", killed_before);
   RecordProperty("killed_after_save", killed_after);
+  RecordProperty("killed_while_saving", killed_saving);
 }
 
 TEST(Faults, ManyRunsAtOnceAllCompleteAndLeaveAValidState) {
@@ -175,7 +183,9 @@ TEST(Faults, ADiskThatFillsWhileSavingKeepsThePreviousState) {
     return run_program(args, "", env, m.work_dir.path);
   };
   ASSERT_EQ(run({"pcsim", "mode", "19"}).exit_code, 0);
-  write_file(m.work_dir.path + "/PIC.PCX", picture_file(40, 0x30));
+  // A whole screen: more pages than either state in the file holds, so
+  // that the save needs room that the file does not have yet.
+  write_file(m.work_dir.path + "/PIC.PCX", picture_file(200, 0x30));
   const std::string state = read_file(machine + "/state");
 
   // Fill what is left of the disk, so the new state finds no room.
@@ -191,21 +201,22 @@ TEST(Faults, ADiskThatFillsWhileSavingKeepsThePreviousState) {
   RunResult full = run({"viewpict", "PIC"});
   EXPECT_EQ(full.exit_code, 1);
   EXPECT_TRUE(one_line(full.err)) << full.err;
-  EXPECT_NE(full.err.find("previous file is kept"), std::string::npos)
+  EXPECT_NE(full.err.find("previous state is kept"), std::string::npos)
       << full.err;
-  // A print to the full disk fails as well as the save: one line tells it.
+  EXPECT_EQ(loaded_state(read_file(machine + "/state")), loaded_state(state));
+  EXPECT_FALSE(std::filesystem::exists(machine + "/state.new"));
+  // A print to the full disk fails (and its save may too, where the
+  // failed one took no room it can reuse): one line tells it.
   RunResult dump = run({"grafdump"});
   EXPECT_EQ(dump.exit_code, 1);
   EXPECT_TRUE(one_line(dump.err)) << dump.err;
-  EXPECT_EQ(read_file(machine + "/state"), state);
-  EXPECT_FALSE(std::filesystem::exists(machine + "/state.new"));
   RunResult status = run({"pcsim", "status"});
   EXPECT_EQ(status.exit_code, 0) << status.err;
 
   // With room again the same run is saved.
   std::filesystem::remove(disk.place.path + "/filler");
   EXPECT_EQ(run({"viewpict", "PIC"}).exit_code, 0);
-  EXPECT_NE(read_file(machine + "/state"), state);
+  EXPECT_NE(loaded_state(read_file(machine + "/state")), loaded_state(state));
 }
 
 }  // namespace

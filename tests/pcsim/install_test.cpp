@@ -1,7 +1,8 @@
-// The install through the real cmake: the programs (and the window
-// monitor beside pcsim where it is built), their manual pages
-// (rendered by man without a warning, every example as written), the
-// sample pictures the pages' examples show, and pcsim's completion, which
+// The install through the real cmake: the programs (with the pixel
+// encoder beside pcsim, and the window monitor where it is built), their
+// manual pages (rendered by man without a warning, every example as
+// written), the sample pictures the pages' examples show, the DOS
+// programs where they are built, and pcsim's completion, which
 // bash and zsh load and which completes commands, files and the words of
 // each command as the installed pcsim tells them
 // (tests/pcsim/manual_test.cpp checks the pages' words against pcsim's

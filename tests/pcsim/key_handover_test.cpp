@@ -34,7 +34,7 @@ void put_picture(const TestMachine& m) {
              read_file(std::string(SOURCE_DIR) + "/samples/SUNSET.PCX"));
   m.pcsim({"mode", "4"});
   // The hand-over is what these tests watch; the picture at the wait
-  // (tests/pcsim/wait_display_test.cpp) would only fill the pty.
+  // (tests/pcsim/monitor_test.cpp) would only fill the pty.
   m.pcsim({"set", "wait-display", "off"});
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/host/storage/state_file.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -76,16 +77,16 @@ TEST(MachineDirectory, DamagedFilesAreReportedNeverReset) {
     std::string (*damage)(const std::string& good);
   };
   const Case cases[] = {
+      // Each of the file's two states: a whole older one would load.
       {"state bit flipped", "state",
        [](const std::string& good) {
          std::string bad = good;
-         bad[bad.size() / 3] ^= 1;
+         for (size_t at = 100; at < bad.size(); at += kStateSlotStride)
+           bad[at] ^= 1;
          return bad;
        }},
       {"state truncated", "state",
-       [](const std::string& good) {
-         return good.substr(0, good.size() - 100);
-       }},
+       [](const std::string& good) { return good.substr(0, 1000); }},
       {"state emptied", "state",
        [](const std::string&) { return std::string(); }},
       {"state foreign", "state",
@@ -165,8 +166,9 @@ TEST(MachineDirectory, AFailingSaveKeepsThePreviousState) {
       "", {"PCSIM_MACHINE=" + m.machine_dir.path}, m.work_dir.path);
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_TRUE(one_line(r.err)) << r.err;
-  EXPECT_NE(r.err.find("previous file is kept"), std::string::npos) << r.err;
-  EXPECT_EQ(read_file(m.machine_dir.path + "/state"), state);
+  EXPECT_NE(r.err.find("previous state is kept"), std::string::npos) << r.err;
+  EXPECT_EQ(loaded_state(read_file(m.machine_dir.path + "/state")),
+            loaded_state(state));
   EXPECT_EQ(m.pcsim({"keys"}).out, keys);
   for (const std::string& name : directory_entries(m.machine_dir.path))
     EXPECT_EQ(name.find(".new"), std::string::npos) << name;

@@ -2,7 +2,9 @@
 // from what a waiting program published, a command that must wait says for
 // whom, the program at a terminal shows its screen for the wait (in tmux),
 // the terminal monitor draws live and types into the machine (in tmux),
-// and pipes and background runs see nothing of it.
+// pipes and background runs see nothing of it, and neither a waiting
+// program nor the terminal monitor minds what cp, truncate or dd do to the
+// state file meanwhile.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -18,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/outside_writes.h"
 #include "tests/support/pty_process.h"
 #include "tests/support/run_program.h"
 
@@ -194,6 +197,17 @@ std::string in_machine(const TestMachine& m, const std::string& command) {
          " " + BIN_DIR "/" + command;
 }
 
+// Ends with SIGTERM what runs in `tmux`'s pane under its shell (whose one
+// child it is).
+void end_pane_program(const Tmux& tmux) {
+  std::string shell = tmux.variable("pane_pid");
+  shell.pop_back();
+  std::string child =
+      read_file("/proc/" + shell + "/task/" + shell + "/children");
+  ASSERT_FALSE(child.empty());
+  ASSERT_EQ(kill(pid_t(std::stol(child)), SIGTERM), 0);
+}
+
 TEST(Monitor, AProgramAtATerminalShowsItsScreenWhileItWaits) {
   if (access(kTmux, X_OK) != 0) GTEST_SKIP() << "no tmux";
   TestMachine m;
@@ -265,15 +279,53 @@ TEST(Monitor, TheTerminalMonitorDrawsLiveAndTypes) {
   EXPECT_TRUE(wait_until(kLimitMs, [&] {
     return m.pcsim({"keys"}).out.find("2E03 ") != std::string::npos;
   })) << m.pcsim({"keys"}).out;
-  std::string shell = monitor.variable("pane_pid");
-  shell.pop_back();
-  // The pane's shell has one child: the monitor.
-  std::string child =
-      read_file("/proc/" + shell + "/task/" + shell + "/children");
-  ASSERT_FALSE(child.empty());
-  ASSERT_EQ(kill(pid_t(std::stol(child)), SIGTERM), 0);
+  end_pane_program(monitor);
   ASSERT_TRUE(monitor.shows("monitor ended 0")) << monitor.pane();
   EXPECT_EQ(monitor.variable("alternate_on"), "0\n");
+}
+
+// Whatever is copied over the state file, cut from it or rewritten in it
+// while a program at a terminal waits for a key and the terminal monitor
+// watches: the program ends as it would have, its picture saved whole
+// (its save wins over the outside write), and the monitor lives on and
+// gives its terminal back when it ends.
+TEST(Monitor, AWaitingProgramAndTheMonitorOutliveOutsideWrites) {
+  if (access(kTmux, X_OK) != 0) GTEST_SKIP() << "no tmux";
+  OutsideStates states;
+  TestMachine reference;
+  put_picture(reference);
+  ASSERT_EQ(reference.run({"viewpict", "SUNSET19"}).exit_code, 0);
+  const std::vector<uint8_t> picture = reference.pixels();
+  for (const OutsideWrite& write : kOutsideWrites) {
+    SCOPED_TRACE(write.name);
+    TestMachine m;
+    put_picture(m);
+    Tmux monitor(in_machine(
+        m, "pcsim monitor --terminal; echo monitor ended $?; sleep 60"));
+    ASSERT_TRUE(monitor.shows(m.machine_dir.path + ": mode 19"))
+        << monitor.pane();
+    Tmux program(
+        in_machine(m, "viewpict WAIT KEY SUNSET19; echo ended $?; sleep 60"));
+    ASSERT_TRUE(wait_until(kLimitMs, [&] {
+      return locked_by_another(m.machine_dir.path + "/waiting");
+    }));
+    ASSERT_TRUE(monitor.shows("38;2;0;0;255m", true)) << monitor.pane(true);
+    make_outside_write(write, m, states);
+    // Time for the monitor to look at what the write left.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    program.run({"send-keys", "x"});
+    ASSERT_TRUE(program.shows("ended 0")) << program.pane();
+    EXPECT_EQ(program.variable("alternate_on"), "0\n");
+    EXPECT_EQ(m.pixels(), picture);
+    // The monitor lived through it, and shows the screen the run saved.
+    EXPECT_EQ(monitor.pane().find("monitor ended"), std::string::npos);
+    ASSERT_TRUE(monitor.shows(m.machine_dir.path + ": mode 19"))
+        << monitor.pane();
+    ASSERT_TRUE(monitor.shows("38;2;0;0;255m", true)) << monitor.pane(true);
+    end_pane_program(monitor);
+    ASSERT_TRUE(monitor.shows("monitor ended 0")) << monitor.pane();
+    EXPECT_EQ(monitor.variable("alternate_on"), "0\n");
+  }
 }
 
 // A machine that cannot be shown is not: the monitor says why in its

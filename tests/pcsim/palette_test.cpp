@@ -15,13 +15,11 @@
 
 namespace {
 
-// The colour of pixel (0, 0) of an 8-bit RGB PNG, as 0xRRGGBB; -1 when
-// the file is no such PNG.
+// The colour of pixel (0, 0) of a PNG in colour (RGB or indexed), as
+// 0xRRGGBB; -1 when the file is no such PNG.
 long first_pixel(const std::string& path) {
   PngPicture picture;
-  if (!read_png(path, &picture) || picture.bit_depth != 8 ||
-      picture.colour_type != PNG_COLOR_TYPE_RGB)
-    return -1;
+  if (!read_png(path, &picture) || picture.channels != 3) return -1;
   return long(picture.at(0, 0, 0)) << 16 | picture.at(0, 0, 1) << 8 |
          picture.at(0, 0, 2);
 }

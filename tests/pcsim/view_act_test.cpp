@@ -134,9 +134,10 @@ TEST(ViewAct, AKilledViewLeavesTheMachineAsBeforeOrAfter) {
     usleep(useconds_t(random() % span));
     kill(pid, signal_number);
     wait_program(pid);
-    std::string left = read_file(state);
-    ASSERT_TRUE(left == before || left == after) << "signal " << signal_number;
-    (left == before ? as_before : as_after) += 1;
+    std::string left = loaded_state(read_file(state));
+    ASSERT_TRUE(left == loaded_state(before) || left == loaded_state(after))
+        << "signal " << signal_number << ": " << left.substr(0, 60);
+    (left == loaded_state(before) ? as_before : as_after) += 1;
     // A caught signal removes the view's work directory; one that an
     // earlier kill left may stay when the view ended before its start.
     if (signal_number != SIGKILL) {

@@ -6,6 +6,7 @@
 #include <stdint.h>
 #include <unistd.h>
 
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -169,21 +170,25 @@ TEST(View, CropShowsTheTopLeftPartThatTheLargestModeHolds) {
 // An 8-bit 320 x 200 picture of few colours and long runs, written as
 // some encoders do, every byte a run of its own: 128,897 bytes, where a
 // plain re-encoding takes a few thousand. `mark` is the byte before its
-// palette, 0Ch where netpbm looks for it.
-std::string poorly_encoded(uint8_t mark) {
+// palette, 0Ch where netpbm looks for it; without one the file ends with
+// its data, as a file of no palette of its own. `rows` fewer than 200
+// make a shorter picture.
+std::string poorly_encoded(std::optional<uint8_t> mark, int rows = 200) {
   PcxFields h;
   h.x_max = 319;
-  h.y_max = 199;
+  h.y_max = uint16_t(rows - 1);
   h.bytes_per_line = 320;
-  std::vector<uint8_t> data;
-  for (int y = 0; y < 200; ++y)
-    for (int x = 0; x < 320; ++x) {
-      data.push_back(0xC1);
-      data.push_back(uint8_t((x / 16 + y / 20) % 32));
-    }
-  data.push_back(mark);
-  for (int i = 0; i < 256; ++i)
-    for (int c = 0; c < 3; ++c) data.push_back(uint8_t(i * (c + 3)));
+  std::vector<uint8_t> data(size_t(rows) * 640);
+  for (size_t at = 0; at < data.size(); at += 2) {
+    int x = int(at / 2 % 320), y = int(at / 640);
+    data[at] = 0xC1;
+    data[at + 1] = uint8_t((x / 16 + y / 20) % 32);
+  }
+  if (mark) {
+    data.push_back(*mark);
+    for (int i = 0; i < 256; ++i)
+      for (int c = 0; c < 3; ++c) data.push_back(uint8_t(i * (c + 3)));
+  }
   return pcx_text(::pcx_file(h, data));
 }
 
@@ -193,6 +198,8 @@ TEST(View, TheCopiesThatARefusalSuggestsAreShown) {
   if (!netpbm_installed()) GTEST_SKIP() << "netpbm is not installed";
   TestMachine m;
   const std::string dir = m.work_dir.path;
+  const char* const kNetpbm = "pcxtoppm 'refused file.pcx' ";
+  const char* const kMagick = "convert 'refused file.pcx' ppm:- ";
   const std::string steps =
       "pgmramp -lr 320 200 | pamfunc -divisor 40 | pamfunc -multiplier 40 "
       ">r.pgm && pgmramp -tb 320 200 >g.pgm && rgb3toppm r.pgm g.pgm g.pgm";
@@ -202,30 +209,35 @@ TEST(View, TheCopiesThatARefusalSuggestsAreShown) {
     std::string bytes;  // or the file itself
     std::string copy;   // what the refusal offers
     int mode;           // the copy's mode
-    bool magick;        // read with ImageMagick
+    const char* reads;  // the command's first step, which reads the file
   } cases[] = {
       {"24-bit of 256 colours", "pcxtoppm '" + kSample + "' | ppmtopcx -24bit",
-       "", "a lossless 8-bit copy", 19, false},
+       "", "a lossless 8-bit copy", 19, kNetpbm},
       {"24-bit of many colours in long runs", steps + " | ppmtopcx -24bit", "",
-       "a 256-colour copy", 19, false},
+       "a 256-colour copy", 19, kNetpbm},
       {"noise beyond the viewer's limit",
        "pgmnoise 320 200 | pgmtoppm white | ppmtopcx -8bit", "",
-       "a smaller copy", 19, false},
+       "a smaller copy", 19, kNetpbm},
       {"poorly encoded, beyond the viewer's limit", "", poorly_encoded(0x0C),
-       "a lossless 8-bit copy", 19, false},
+       "a lossless 8-bit copy", 19, kNetpbm},
       {"no palette mark for netpbm", "", poorly_encoded(0x00),
-       "a lossless 8-bit copy", 19, true},
+       "a lossless 8-bit copy", 19, kMagick},
+      {"no palette at all, which ImageMagick cannot read either", "",
+       poorly_encoded(std::nullopt), "a lossless 8-bit copy", 19,
+       "pcsim recode 'refused file.pcx' - "},
+      {"ending early", "", poorly_encoded(std::nullopt).substr(0, 100000),
+       "a lossless 8-bit copy", 19, "pcsim recode 'refused file.pcx' - "},
       {"two colours at 8 bits, 410 x 480",
        "pgmramp -lr 410 480 | pgmtopbm -threshold | ppmtopcx -8bit", "",
-       "a 1-bit copy", 17, false},
+       "a 1-bit copy", 17, kNetpbm},
       {"16 greys at 8 bits, 640 x 480",
        "pgmramp -tb 640 480 | pamfunc -divisor 17 | pamfunc -multiplier 17 "
        "| ppmtopcx -8bit",
-       "", "a 16-colour copy", 18, false},
+       "", "a 16-colour copy", 18, kNetpbm},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.magick && !imagemagick_installed()) continue;
+    if (c.reads == kMagick && !imagemagick_installed()) continue;
     if (c.make.empty())
       write_file(dir + "/refused file.pcx", c.bytes);
     else
@@ -241,8 +253,7 @@ TEST(View, TheCopiesThatARefusalSuggestsAreShown) {
     at = refused.err.find(": ", at) + 2;
     std::string command = refused.err.substr(at);
     command.pop_back();  // the newline
-    EXPECT_EQ(command.rfind(c.magick ? "convert " : "pcxtoppm ", 0), 0u)
-        << command;
+    EXPECT_LT(command.find(c.reads), command.find(" | ")) << command;
     std::string copy = command.substr(command.rfind('>') + 1);
     run_program({"/bin/rm", "-f", dir + "/" + copy});
     ASSERT_EQ(
@@ -252,6 +263,35 @@ TEST(View, TheCopiesThatARefusalSuggestsAreShown) {
     EXPECT_EQ(shown.exit_code, 0) << command << ": " << shown.err;
     EXPECT_EQ(shown.out, "mode " + std::to_string(c.mode) + "\n");
   }
+}
+
+// A file recoded looks as it did, in a fraction of its bytes, with or
+// without a palette of its own, whole or ending early.
+TEST(View, ARecodedFileLooksAsTheFileDid) {
+  TestMachine m;
+  const std::string dir = m.work_dir.path;
+  const struct {
+    const char* name;
+    std::string file;
+  } cases[] = {
+      {"its own palette", poorly_encoded(0x0C, 80)},
+      {"no palette", poorly_encoded(std::nullopt, 80)},
+      {"ending in its 40th row",
+       poorly_encoded(std::nullopt, 80).substr(0, 128 + 39 * 640 + 101)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file(dir + "/poor.pcx", c.file);
+    m.pcsim({"recode", "poor.pcx", "recoded.pcx"});
+    EXPECT_LT(read_file(dir + "/recoded.pcx").size(),
+              read_file(dir + "/poor.pcx").size() / 4);
+    m.pcsim({"view", "poor.pcx", "poor.png"});
+    m.pcsim({"view", "recoded.pcx", "recoded.png"});
+    EXPECT_EQ(read_file(dir + "/recoded.png"), read_file(dir + "/poor.png"));
+  }
+  RunResult missing = m.run({"pcsim", "recode", "none.pcx", "out.pcx"});
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_EQ(missing.err, "pcsim recode: no file none.pcx\n");
 }
 
 }  // namespace
@@ -377,15 +417,16 @@ TEST(View, RefusesWhatNoModeShowsInOneLine) {
        "is in 24-bit colour, which no video mode shows; a lossless 8-bit "
        "copy shows: pcxtoppm " +
            bad + " | ppmtopcx -8bit >copy.pcx"},
+      // Nothing here knows the colours of such a file.
       {"2 bits in 2 planes", pcx_file(2, 2, 319, 199),
-       "has 2 bits per pixel in 2 planes, and no video mode is packed so; a "
-       "lossless 8-bit copy shows: pcxtoppm " +
-           bad + " | ppmtopcx -8bit >copy.pcx"},
-      // Its data runs into where a palette would be: netpbm finds none.
+       "has 2 bits per pixel in 2 planes, and no video mode is packed so, "
+       "nor does netpbm read it to a copy\n"},
+      // Its data runs to its end, where a palette would be: netpbm and
+      // ImageMagick find none.
       {"too long for the viewer", pcx_file(8, 1, 319, 199, 55816),
        "is 55816 bytes; viewpict reads files of up to 55815 bytes (its own "
-       "limit); a lossless 8-bit copy shows: convert " +
-           bad + " ppm:- | ppmtopcx -8bit >copy.pcx"},
+       "limit); a lossless 8-bit copy shows: " BIN_DIR "/pcsim recode " +
+           bad + " - | pcxtoppm | ppmtopcx -8bit >copy.pcx\n"},
       {"planes without a line length", pcx_file(1, 4, 0, 199),
        "its header gives no bytes per line, so its planes cannot be told "
        "apart"},

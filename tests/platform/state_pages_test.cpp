@@ -4,9 +4,6 @@
 #include <string.h>
 #include <sys/stat.h>
 
-#include <stdio.h>
-
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -15,7 +12,7 @@
 
 #include "platform/host/storage/machine_storage.h"
 #include "platform/host/storage/state_file.h"
-#include "platform/host/storage/stored_bytes.h"
+#include "platform/host/storage/state_store.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -118,15 +115,35 @@ TEST(StatePages, APageMapThatDisagreesWithTheFileIsRefused) {
   }
 }
 
-// A save compares the machine with the file in place instead of formatting
-// it again: the comparison must say "the same" exactly when the formatted
+// Whether `m` is the state of the file that holds `bytes`, as a save asks
+// after a load of that file.
+bool unchanged(const std::string& bytes, const Machine& m) {
+  TempDir dir;
+  const std::string path = dir.path + "/state";
+  write_file(path, bytes);
+  auto loaded = std::make_unique<Machine>();
+  StoredBytes stored;
+  std::string error;
+  struct stat info;
+  EXPECT_EQ(load_state(path, loaded.get(), &stored, &error, &info),
+            FileRead::kRead)
+      << error;
+  return state_unchanged(path, stored, m);
+}
+
+// A save compares the machine with the file instead of formatting it
+// again: the comparison must say "the same" exactly when the formatted
 // bytes would be.
-TEST(StatePages, TheInPlaceComparisonAgreesWithTheFormattedBytes) {
+TEST(StatePages, TheComparisonWithTheFileAgreesWithTheFormattedBytes) {
   auto base = std::make_unique<Machine>();
   base->adapter.planes[1][0x0800] = 3;
   base->adapter.text_memory[0x10] = 'A';
+  // Stored pages of more than one buffer of the comparison.
+  for (int plane = 0; plane < 4; ++plane)
+    for (int page = 0; page < 8; ++page)
+      base->adapter.planes[plane][page * 0x1000 + plane] = uint8_t(page + 1);
   const std::string bytes = format_state(*base);
-  EXPECT_TRUE(state_matches(*base, bytes));
+  EXPECT_TRUE(unchanged(bytes, *base));
   struct Case {
     const char* name;
     void (*change)(Machine&);
@@ -138,6 +155,8 @@ TEST(StatePages, TheInPlaceComparisonAgreesWithTheFormattedBytes) {
        [](Machine& m) { m.adapter.planes[1][0x0800] = 0; }},
       {"a byte of a page of zeros",
        [](Machine& m) { m.adapter.planes[3][0xFFFF] = 1; }},
+      {"the last byte of the last stored page",
+       [](Machine& m) { m.adapter.planes[3][0x7FFF] = 9; }},
       {"a register", [](Machine& m) { m.adapter.read_map_select = 2; }},
       {"the palette", [](Machine& m) { m.palette.dac[5][1] ^= 1; }},
       {"a directory", [](Machine& m) { m.dos.current_directory[2] = "X"; }},
@@ -146,10 +165,11 @@ TEST(StatePages, TheInPlaceComparisonAgreesWithTheFormattedBytes) {
     auto changed = std::make_unique<Machine>(*base);
     c.change(*changed);
     EXPECT_NE(format_state(*changed), bytes) << c.name;
-    EXPECT_FALSE(state_matches(*changed, bytes)) << c.name;
+    EXPECT_FALSE(unchanged(bytes, *changed)) << c.name;
   }
   // A file that stores a page of zeros is not what a save writes.
-  auto zeros = std::make_unique<Machine>(*base);
+  auto zeros = std::make_unique<Machine>();
+  zeros->adapter.planes[1][0x0800] = 3;
   zeros->adapter.planes[2][0] = 1;
   std::string stored_zeros = format_state(*zeros);
   const size_t page = stored_zeros.size() - 4 - kPage;
@@ -158,7 +178,7 @@ TEST(StatePages, TheInPlaceComparisonAgreesWithTheFormattedBytes) {
   reseal(&stored_zeros);
   std::string error;
   ASSERT_TRUE(parse_state(stored_zeros, zeros.get(), &error)) << error;
-  EXPECT_FALSE(state_matches(*zeros, stored_zeros));
+  EXPECT_FALSE(unchanged(stored_zeros, *zeros));
 }
 
 // The state file's inode number and modification time: a new file replaces
@@ -208,62 +228,6 @@ TEST(StatePages, ASecondSaveOfAnUnchangedMachineLeavesTheFileAlone) {
   auto loaded = std::make_unique<Machine>();
   ASSERT_TRUE(parse_state(read_file(state), loaded.get(), &error)) << error;
   EXPECT_EQ(loaded->adapter.planes[0][6], 1);
-}
-
-// The file mapping that holds `address` in this process, as /proc/self/maps
-// names it; empty for anonymous memory.
-std::string mapping_of(const void* address) {
-  std::ifstream maps("/proc/self/maps");
-  std::string line;
-  const uintptr_t at = reinterpret_cast<uintptr_t>(address);
-  while (std::getline(maps, line)) {
-    uintptr_t first = 0, last = 0;
-    if (sscanf(line.c_str(), "%lx-%lx", &first, &last) != 2) continue;
-    if (at < first || at >= last) continue;
-    size_t slash = line.find('/');
-    return slash == std::string::npos ? "" : line.substr(slash);
-  }
-  return "";
-}
-
-// Where the adapter lies on whole pages, as the attached machine's does, a
-// load maps the stored pages from the file instead of copying them: they
-// read as the file's, a write stays in the machine's memory, and the next
-// load still clears a page that its file does not store.
-TEST(StatePages, StoredPagesAreMappedFromTheFileCopyOnWrite) {
-  alignas(kStatePageSize) static VideoHardware hardware;
-  Machine m(&hardware);
-  TempDir dir;
-  const std::string path = dir.path + "/state";
-  auto source = std::make_unique<Machine>();
-  source->adapter.planes[1][0x1234] = 0x5A;
-  source->adapter.text_memory[7] = 'T';
-  write_file(path, format_state(*source));
-  const std::string bytes = read_file(path);
-  std::string error;
-  struct stat info {};
-  {
-    StoredBytes stored;
-    ASSERT_EQ(map_whole_file(path, &stored, &error, &info), FileRead::kRead);
-    ASSERT_TRUE(parse_state(stored.view(), &m, &error, stored.file())) << error;
-  }
-  EXPECT_EQ(mapping_of(&m.adapter.planes[1][0x1234]), path);
-  EXPECT_EQ(mapping_of(&m.adapter.text_memory[7]), path);
-  EXPECT_NE(mapping_of(&m.adapter.planes[2][0]), path) << "a page not stored";
-  EXPECT_EQ(m.adapter.planes[1][0x1234], 0x5A);
-  EXPECT_EQ(m.adapter.text_memory[7], 'T');
-  m.adapter.planes[1][0x1234] = 0x77;
-  EXPECT_EQ(read_file(path), bytes) << "a write reached the file";
-  EXPECT_EQ(m.adapter.planes[1][0x1234], 0x77);
-
-  // Replaced by rename, as a save replaces it: the old file stays whole.
-  write_file(path + ".new", format_state(Machine()));
-  ASSERT_EQ(rename((path + ".new").c_str(), path.c_str()), 0);
-  StoredBytes blank;
-  ASSERT_EQ(map_whole_file(path, &blank, &error, &info), FileRead::kRead);
-  ASSERT_TRUE(parse_state(blank.view(), &m, &error, blank.file())) << error;
-  EXPECT_EQ(m.adapter.planes[1][0x1234], 0);
-  EXPECT_EQ(m.adapter.text_memory[7], 0);
 }
 
 }  // namespace

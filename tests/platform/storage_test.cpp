@@ -138,6 +138,10 @@ void reseal(std::string* bytes) {
   for (int i = 0; i < 4; ++i) (*bytes)[body + i] = char(crc >> (8 * i));
 }
 
+// Where the registers begin in a state of this build's version: after the
+// magic, the version, the payload size and the sequence number.
+constexpr size_t kRegisters = 20;
+
 TEST(StateFile, DamageIsDetectedAndLeavesTheMachineAlone) {
   const std::string good = format_state(*busy_machine());
   struct Case {
@@ -150,11 +154,11 @@ TEST(StateFile, DamageIsDetectedAndLeavesTheMachineAlone) {
   std::string version = good;
   version[8] = 9;
   std::string keys = good;
-  keys[16 + 4 + 2 + 2 * kDisplayPages + 2] = char(kKeyBufferSize + 1);
+  keys[kRegisters + 4 + 2 + 2 * kDisplayPages + 2] = char(kKeyBufferSize + 1);
   reseal(&keys);
   std::string unterminated = good;
   // The last directory field (drive Z:) filled to its end.
-  memset(&unterminated[16 + 4 + 2 + 2 * kDisplayPages + 2 + 1 +
+  memset(&unterminated[kRegisters + 4 + 2 + 2 * kDisplayPages + 2 + 1 +
                        2 * kKeyBufferSize + 1 + 25 * 64],
          'X', 64);
   reseal(&unterminated);
@@ -173,9 +177,11 @@ TEST(StateFile, DamageIsDetectedAndLeavesTheMachineAlone) {
   const Case cases[] = {
       {"empty", "", "not a machine state file"},
       {"foreign", "dos-version = 3.30\n", "not a machine state file"},
-      {"header only", good.substr(0, 16), "truncated"},
+      {"header only", good.substr(0, kRegisters), "truncated"},
       {"truncated", good.substr(0, good.size() - 1), "truncated"},
-      {"longer", good + "x", "wrong size"},
+      // A state of version 5 may be followed by what an older state in its
+      // slot left; one before it is the whole file.
+      {"longer, version 4", golden_file("state-v4") + "x", "wrong size"},
       {"bit flipped", flipped, "checksum"},
       {"other version", version, "version 9"},
       {"too many keys", keys, "out of range"},
@@ -201,7 +207,7 @@ TEST(StateFile, TheGoldenFilesLoadToTheirMachine) {
   const auto golden = golden_machine();
   auto loaded = std::make_unique<Machine>();
   std::string error;
-  for (const char* name : {"state-v4", "state-v3"}) {
+  for (const char* name : {"state-v5", "state-v4", "state-v3"}) {
     loaded = std::make_unique<Machine>();
     ASSERT_TRUE(parse_state(golden_file(name), loaded.get(), &error))
         << name << ": " << error;
@@ -217,7 +223,7 @@ TEST(StateFile, TheGoldenFilesLoadToTheirMachine) {
 }
 
 TEST(StateFile, TheWriterWritesTheGoldenFile) {
-  EXPECT_TRUE(format_state(*golden_machine()) == golden_file("state-v4"))
+  EXPECT_TRUE(format_state(*golden_machine()) == golden_file("state-v5"))
       << "the state format changed: give it a new version, keep the old one "
          "loading, and add a golden file of the new one";
 }
@@ -235,8 +241,8 @@ TEST(StateFile, AVersion2FileLoadsWithItsModesDefaultPalettes) {
     EXPECT_TRUE(same_palette(loaded->palette, default_palette(mode)))
         << "mode " << int(mode);
     std::string saved = format_state(*loaded);
-    EXPECT_EQ(saved[8], 4) << "saved again as the new version";
-    EXPECT_EQ(saved.size(), golden_file("state-v4").size());
+    EXPECT_EQ(saved[8], 5) << "saved again as the new version";
+    EXPECT_EQ(saved.size(), golden_file("state-v5").size());
   }
 }
 
@@ -250,7 +256,7 @@ TEST(StateFile, OnlyTheAdaptersVideoModesLoad) {
                {15, false}, {20, false}, {255, false}};
   for (const auto& c : cases) {
     std::string bytes = good;
-    bytes[16 + 4] = char(c.mode);
+    bytes[kRegisters + 4] = char(c.mode);
     reseal(&bytes);
     auto m = std::make_unique<Machine>();
     std::string error;

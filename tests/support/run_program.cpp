@@ -17,11 +17,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "platform/host/storage/state_file.h"
 #include "tests/support/netpbm_image.h"
 
 void exec_program(const std::vector<std::string>& args,
@@ -239,6 +241,13 @@ std::string read_file(const std::string& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+std::string loaded_state(const std::string& bytes) {
+  auto m = std::make_unique<Machine>();
+  std::string error;
+  if (!parse_state(bytes, m.get(), &error)) return "unloadable: " + error;
+  return format_state(*m);
 }
 
 void write_file(const std::string& path, const std::string& bytes) {

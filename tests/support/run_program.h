@@ -92,6 +92,10 @@ const GraphicsMode& graphics_mode(int mode);
 std::vector<uint8_t> test_pattern(const GraphicsMode& g);
 
 std::string read_file(const std::string& path);
+// The state that the state file `bytes` loads as, formatted alone (so that
+// two files of one state in different slots compare equal), or
+// "unloadable: why".
+std::string loaded_state(const std::string& bytes);
 void write_file(const std::string& path, const std::string& bytes);
 void write_file(const std::string& path, const std::vector<uint8_t>& bytes);
 

@@ -20,6 +20,7 @@
 #include "tools/pcsim/commands/palette_commands.h"
 #include "tools/pcsim/commands/preview_command.h"
 #include "tools/pcsim/commands/printer_commands.h"
+#include "tools/pcsim/commands/recode_command.h"
 #include "tools/pcsim/commands/screen_commands.h"
 #include "tools/pcsim/commands/show_command.h"
 #include "tools/pcsim/commands/view_command.h"
@@ -53,6 +54,9 @@ const Command kCommands[] = {
      "does; --crop shows the top-left part of a picture larger than every "
      "mode of its packing",
      run_view},
+    {"recode", "FILE.pcx OUT.pcx", "file file",
+     "write a PCX file again, each row coded anew in the longest runs, to OUT.pcx or - (standard output): its pixels, header and palette kept, an 8-bit file without a palette at its end given mode 19's default colours, which view shows it in",
+     run_recode},
     {"show", "", "", "draw the screen in this terminal: a graphics mode in its colours, scaled to fit (in the terminal's own pixels where it speaks sixel or the kitty protocol), a text mode as text (for a pipe or file: COLUMNS x LINES, else 80 x 24)", run_show},
     {"monitor", "[--terminal] [--square] [--scale N] [--smooth]", "--terminal|--square|--scale|--smooth",
      "watch the screen live and type into the machine: in a window where a "

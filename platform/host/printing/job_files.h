@@ -3,15 +3,17 @@
 // new file and a process killed at any moment leaves a state a later one
 // reads:
 //
-//   lptN.job           the open job: its header line, then its bytes
+//   lptN.job           the open job: its header's two lines, then its bytes
 //   lptN.job.K         job K, ended: waiting to be sent, or being sent when
 //                      the sender's lock names it
 //   lptN.job.K.err     what job K's command says on its standard error
+//   lptN.job.K.reset   pcsim reset ended job K's command, which had had
+//                      its whole job and still ran
 //   lptN.job.K.sent    job K's record: sent (its size)
 //   lptN.job.K.failed  job K's record: not sent or failed, and why; not yet
 //                      told to the user
 //   lptN.job.K.told    the same, once told
-//   lptN.job.lock      the sender's lock (sender.h)
+//   lptN.job.lock      the sender's lock (job_sender.h)
 //
 // Every one of them is opened without following a symbolic link
 // (platform/host/storage/own_file.h).
@@ -37,9 +39,9 @@ struct JobShelf {
   std::string port() const;
 };
 
-// What a job is sent with, written as its spool's first line when it
-// opens (two lines), so that it goes to the route and with the settings it was
-// printed under, whatever they are when it is sent.
+// What a job is sent with, written as its spool's first two lines when it
+// opens, so that it goes to the route and with the settings it was printed
+// under, whatever they are when it is sent.
 struct JobHeader {
   int idle_s = 5;     // 0: ended only at lpt-end, reset or a route change
   int timeout_s = 5;  // the printer time-out

@@ -12,7 +12,13 @@
 //               (platform/host/storage/machine_storage.h);
 //   monitors    locked shared by the monitors that watch
 //               (platform/host/run/machine_peek.h);
+//   inbox, waiting
+//               the keys handed to a program as it waits for one, and
+//               the file it locks while it waits
+//               (platform/host/run/key_inbox.h);
 //   lptN.prn    what printer N has printed, unless routed elsewhere;
+//   lptN.job*   a command route's print jobs, their records and the
+//               sender's lock (platform/host/printing/job_files.h);
 //   view-work.* the machine a `pcsim view` runs its viewer on, removed at
 //               its end or, after a kill, by the next view.
 // Every run locks the directory, loads the settings and the state, works,

@@ -7,6 +7,7 @@
 
 #include "platform/host/storage/settings_file.h"
 #include "platform/host/storage/state_file.h"
+#include "platform/host/storage/state_store.h"
 #include "platform/host/storage/whole_file.h"
 
 namespace {
@@ -40,15 +41,11 @@ bool save_file(const MachineFiles& files, const char* name, std::string bytes,
 
 // Writes the state of `source` as the state file of `files`, from the
 // adapter's pages as they are rather than a copy of the screen made to be
-// written, and keeps the file that then holds it as the record of `files`.
-bool save_state(const Machine& source, MachineFiles* files,
-                std::string* error) {
-  StatePieces pieces;
-  state_pieces(source, &pieces);
-  const std::string path = files->directory + "/" + kStateName;
-  if (!replace_file(path, pieces.list, pieces.count, error)) return false;
-  files->stored_state = StoredBytes::written(path);
-  return true;
+// written, and keeps what the file then holds as the record of `files`.
+bool save_machine_state(const Machine& source, MachineFiles* files,
+                        std::string* error) {
+  return save_state(files->directory + "/" + kStateName, source,
+                    &files->stored_state, error);
 }
 
 // Writes `m`'s settings when their text changes, after making sure that
@@ -104,17 +101,11 @@ bool machine_load(Machine* m, MachineFiles* files, bool state_too,
 
   path = files->directory + "/" + kStateName;
   StoredBytes state;
-  read = map_whole_file(path, &state, error, &info);
+  read = load_state(path, m, &state, error, &info);
   if (read == FileRead::kFailed ||
       (read == FileRead::kRead && refuse_read_only(path, info, error)))
     return false;
-  if (read == FileRead::kRead) {
-    if (!parse_state(state.view(), m, &why, state.file())) {
-      *error = path + ": " + why;
-      return false;
-    }
-    files->stored_state = std::move(state);
-  }
+  if (read == FileRead::kRead) files->stored_state = std::move(state);
   *first_use = read == FileRead::kMissing;
   return true;
 }
@@ -129,7 +120,7 @@ bool machine_save_keys_taken(MachineFiles* files, std::string* error) {
     return false;
   }
   stored.keyboard = KeyBuffer();
-  return save_state(stored, files, error);
+  return save_machine_state(stored, files, error);
 }
 
 bool machine_save(const Machine& m, MachineFiles* files, bool state_too,
@@ -139,10 +130,11 @@ bool machine_save(const Machine& m, MachineFiles* files, bool state_too,
        m.settings != files->stored_settings_values) &&
       !save_settings(m, files, error))
     return false;
-  if (!state_too ||
-      (files->stored_state && state_matches(m, files->stored_state->view())))
+  if (!state_too || (files->stored_state &&
+                     state_unchanged(files->directory + "/" + kStateName,
+                                     *files->stored_state, m)))
     return true;
-  return save_state(m, files, error);
+  return save_machine_state(m, files, error);
 }
 
 void machine_unpublish(const std::string& directory) {

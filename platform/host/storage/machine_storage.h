@@ -1,7 +1,10 @@
 // Loading a machine from its machine directory and saving it back: the
 // settings file and the state file (platform/host/storage/machine_directory.h),
-// each replaced atomically, so that a run killed at any moment leaves the
-// old or the new file. The caller holds the directory's lock.
+// the settings replaced by rename and the state saved as its store says
+// (platform/host/storage/state_store.h), so that a run killed at any moment
+// leaves the old or the new settings and state. The caller holds the
+// directory's lock; what another process writes meanwhile cannot crash the
+// run or mix two states.
 #ifndef PLATFORM_HOST_STORAGE_MACHINE_STORAGE_H_
 #define PLATFORM_HOST_STORAGE_MACHINE_STORAGE_H_
 

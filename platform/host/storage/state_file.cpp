@@ -7,13 +7,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 
-#include "platform/host/storage/state_checksum.h"
+#include <libdeflate.h>
+
 #include "platform/host/video/video_layout.h"
 
 namespace {
 
-// State file: magic, format version, payload size, payload, CRC-32 of all
+// A state: magic, format version, payload size, payload, CRC-32 of all
 // bytes before it. All numbers little-endian. The payload is the registers
 // and the palettes (the fields that register_fields lists), then one byte
 // per 4-KB page of video memory (text memory first, then the four planes)
@@ -21,20 +23,27 @@ namespace {
 // stored pages in order: a screen in use fills a few pages, so a run reads
 // and writes a few KB, not the whole adapter. From version 4 on, zeros
 // between the registers and the page map fill the head to a whole number
-// of pages, so that each stored page lies on a page of the file and a run can
-// map it as video memory instead of copying it. Any change to the registers or
+// of pages, so that each stored page lies on a page of the file. From
+// version 5 on, the header also holds the state's sequence number, and a
+// file holds one or two states, each in a slot of its own (slot 1 starts
+// kStateSlotStride into the file): a save writes the older slot in place,
+// and a load takes the newest whole one. Any change to the registers or
 // to this layout needs a new kStateVersion, so that an older file is read by
 // its own layout or refused instead of misread; tests/golden holds a file of
 // each version, which the tests load and the writer must match.
 constexpr char kStateMagic[8] = {'P', 'C', 'S', 'I', 'M', 'S', 'T', 0x1A};
-constexpr uint32_t kStateVersion = 4;
-// The version before the pages were aligned: it still loads, its pages
-// copied.
+constexpr uint32_t kStateVersion = 5;
+// The version before the slots, one state a file: it still loads.
+constexpr uint32_t kUnslottedVersion = 4;
+// The version before the pages were aligned: it still loads.
 constexpr uint32_t kUnalignedVersion = 3;
 // The version before the palettes: it still loads, and its machine gets the
 // default palettes of its mode, as it showed them.
 constexpr uint32_t kPalettelessVersion = 2;
-constexpr size_t kStateHeaderSize = 16;
+// The header before version 5 (magic, version, payload size), and from it
+// on, with the sequence number.
+constexpr size_t kUnslottedHeaderSize = 16;
+constexpr size_t kStateHeaderSize = 20;
 constexpr size_t kDirectoryField = kMaxDirectory + 1;  // zero-padded
 
 // Writes into room made beforehand, as many bytes as StateSizer counts:
@@ -185,55 +194,22 @@ void prepare_stored_pages(AdapterState& adapter, const uint8_t* stored) {
 }
 
 // Makes the adapter's video memory what the page map `stored` says, the
-// stored pages taken from `pages`. A page that holds zeros already is only
+// stored pages copied from `pages`. A page that holds zeros already is only
 // read: a run's adapter is as the program image holds it, and writing its
 // untouched pages would give each a private copy (a page fault each),
-// where reading them maps them a window at a time. With `file`, the
-// descriptor of a file that holds the stored pages from `first` on at
-// whole pages, each run of them is mapped from the file, copy-on-write,
-// instead of copied: a run that only reads the screen neither copies nor
-// allocates it. False, with `error`, only when a failed mapping left video
-// memory unmapped.
-bool load_pages(AdapterState& adapter, const uint8_t* stored,
-                const uint8_t* pages, int file, size_t first,
-                std::string* error) {
-  const uintptr_t host_page = uintptr_t(sysconf(_SC_PAGESIZE));
-  const bool mappable = file >= 0 && host_page == kPageSize &&
-                        uintptr_t(memory_page(adapter, 0)) % host_page == 0;
-  if (!mappable) prepare_stored_pages(adapter, stored);
-  size_t taken = 0;  // stored pages before `page`
-  for (size_t page = 0; page < kMemoryPages;) {
+// where reading them maps them a window at a time.
+void load_pages(AdapterState& adapter, const uint8_t* stored,
+                const uint8_t* pages) {
+  prepare_stored_pages(adapter, stored);
+  for (size_t page = 0; page < kMemoryPages; ++page) {
     uint8_t* at = memory_page(adapter, page);
-    if (!stored[page]) {
-      if (!all_zero(at)) memset(at, 0, kPageSize);
-      ++page;
-      continue;
+    if (stored[page]) {
+      memcpy(at, pages, kPageSize);
+      pages += kPageSize;
+    } else if (!all_zero(at)) {
+      memset(at, 0, kPageSize);
     }
-    size_t end = page + 1;
-    while (end < kMemoryPages && stored[end] &&
-           memory_page(adapter, end) == at + (end - page) * kPageSize)
-      ++end;
-    const size_t length = (end - page) * kPageSize;
-    const uint8_t* from = pages + taken * kPageSize;
-    if (mappable &&
-        mmap(at, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED, file,
-             off_t(first + taken * kPageSize)) != MAP_FAILED) {
-      taken += end - page;
-      page = end;
-      continue;
-    }
-    // A failed fixed mapping may have taken the old one with it.
-    if (mappable &&
-        mmap(at, length, PROT_READ | PROT_WRITE,
-             MAP_PRIVATE | MAP_FIXED | MAP_ANONYMOUS, -1, 0) == MAP_FAILED) {
-      *error = std::string("cannot map video memory: ") + strerror(errno);
-      return false;
-    }
-    memcpy(at, from, length);
-    taken += end - page;
-    page = end;
   }
-  return true;
 }
 
 // The registers' bytes in a file of `version`, counted over the field list.
@@ -247,8 +223,12 @@ size_t registers_size(uint32_t version) {
 // Where the stored pages begin in a file of `version`: after the header,
 // the registers and the page map, and from version 4 on at a whole page.
 // The page map lies right before them.
+size_t header_size(uint32_t version) {
+  return version > kUnslottedVersion ? kStateHeaderSize : kUnslottedHeaderSize;
+}
+
 size_t pages_start(uint32_t version) {
-  size_t head = kStateHeaderSize + registers_size(version) + kMemoryPages;
+  size_t head = header_size(version) + registers_size(version) + kMemoryPages;
   if (version <= kUnalignedVersion) return head;
   return (head + kPageSize - 1) / kPageSize * kPageSize;
 }
@@ -266,9 +246,14 @@ uint32_t get_u32(const uint8_t* p) {
          uint32_t(p[3]) << 24;
 }
 
+// zlib's CRC-32 (as in gzip and PNG), which stored files hold, carried
+// over the pieces a file is written from.
+uint32_t state_checksum(uint32_t crc, const void* bytes, size_t count) {
+  return libdeflate_crc32(crc, bytes, count);
+}
+
 uint32_t checksum(std::string_view bytes, size_t count) {
-  return state_checksum(0, reinterpret_cast<const uint8_t*>(bytes.data()),
-                        count);
+  return state_checksum(0, bytes.data(), count);
 }
 
 StateRegisters registers_of(const Machine& m) {
@@ -300,9 +285,181 @@ bool valid_directory(const std::string& directory) {
          (directory.front() != '\\' && directory.back() != '\\');
 }
 
+// Whether state `a` is newer than `b` by their sequence numbers, which may
+// wrap around.
+bool newer(uint32_t a, uint32_t b) { return int32_t(a - b) > 0; }
+
+std::string_view slot_at(std::string_view bytes, size_t offset, size_t size) {
+  if (offset >= bytes.size()) return {};
+  return bytes.substr(offset, size);
+}
+
+// What the head of a state (its bytes up to the stored pages, `bytes`
+// holding at least them) says, checked: the version, the page map, the
+// registers, and the state's whole size, which the stored pages and the
+// checksum fill. The registers are checked before anything of a machine
+// changes.
+struct CheckedHead {
+  uint32_t version = 0;
+  const uint8_t* stored = nullptr;  // the page map
+  size_t first_page = 0;            // where the stored pages begin
+  size_t size = 0;                  // of the whole state, as the page map says
+  size_t declared = 0;              // as its header says
+  StateRegisters registers;
+};
+
+bool check_head(std::string_view bytes, CheckedHead* head, std::string* error) {
+  const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  if (bytes.size() < kUnslottedHeaderSize ||
+      memcmp(data, kStateMagic, sizeof kStateMagic) != 0) {
+    *error = "not a machine state file";
+    return false;
+  }
+  const uint32_t version = get_u32(data + 8);
+  if (version < kPalettelessVersion || version > kStateVersion) {
+    *error = "state format version " + std::to_string(version) +
+             " is not supported (this build reads versions " +
+             std::to_string(kPalettelessVersion) + " to " +
+             std::to_string(kStateVersion) + ")";
+    return false;
+  }
+  const size_t header = header_size(version);
+  const size_t registers = registers_size(version);
+  // The page map says how long the state must be; the checksum then
+  // covers the map too.
+  const size_t first_page = pages_start(version);
+  if (bytes.size() < first_page) {
+    *error = "truncated machine state";
+    return false;
+  }
+  const uint8_t* stored = data + map_start(version);
+  size_t pages = 0;
+  for (size_t page = 0; page < kMemoryPages; ++page) pages += stored[page] != 0;
+  const size_t payload_size = first_page - header + pages * kPageSize;
+  StateRegisters& r = head->registers;
+  StateReader reader{data + header};
+  register_fields(r, reader, version);
+  if (version == kPalettelessVersion) r.palette = default_palette(r.video.mode);
+  bool valid =
+      video_layout(r.video.mode) != nullptr && valid_palette(r.palette) &&
+      r.video.active_page < kDisplayPages &&
+      r.keyboard.count <= kKeyBufferSize && r.dos.current_drive < kDriveCount;
+  for (const std::string& directory : r.dos.current_directory)
+    valid = valid && valid_directory(directory);
+  for (size_t page = 0; page < kMemoryPages; ++page)
+    valid = valid && stored[page] <= 1;
+  for (const uint8_t* fill = data + header + registers; fill < stored; ++fill)
+    valid = valid && *fill == 0;
+  if (!valid) {
+    *error = "damaged machine state (values out of range)";
+    return false;
+  }
+  head->version = version;
+  head->stored = stored;
+  head->first_page = first_page;
+  head->size = header + payload_size + 4;
+  head->declared = header + size_t(get_u32(data + 12)) + 4;
+  return true;
+}
+
+// Gives `m` the registers of a checked head.
+void take_registers(const StateRegisters& r, Machine* m) {
+  m->adapter.sequencer_index = r.sequencer_index;
+  m->adapter.map_mask = r.map_mask;
+  m->adapter.graphics_index = r.graphics_index;
+  m->adapter.read_map_select = r.read_map_select;
+  m->video = r.video;
+  m->palette = r.palette;
+  m->keyboard = r.keyboard;
+  m->handed_keys = 0;
+  m->dos = r.dos;
+}
+
+// parse_state of one state: a whole file before version 5, one slot's
+// bytes from it on.
+bool parse_one(std::string_view bytes, Machine* m, std::string* error) {
+  CheckedHead head;
+  if (!check_head(bytes, &head, error)) return false;
+  if (bytes.size() < head.first_page + 4) {
+    *error = "truncated machine state";
+    return false;
+  }
+  if (head.declared != head.size || bytes.size() != head.size) {
+    *error = bytes.size() < head.size ? "truncated machine state"
+                                      : "damaged machine state (wrong size)";
+    return false;
+  }
+  const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  if (get_u32(data + head.size - 4) != checksum(bytes, head.size - 4)) {
+    *error = "damaged machine state (checksum mismatch)";
+    return false;
+  }
+  take_registers(head.registers, m);
+  load_pages(m->adapter, head.stored, data + head.first_page);
+  return true;
+}
+
 }  // namespace
 
-void state_pieces(const Machine& m, StatePieces* pieces) {
+bool read_state_head(std::string_view bytes, StateHead* head) {
+  const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  if (bytes.size() < kUnslottedHeaderSize ||
+      memcmp(data, kStateMagic, sizeof kStateMagic) != 0)
+    return false;
+  head->version = get_u32(data + 8);
+  if (head->version < kPalettelessVersion || head->version > kStateVersion ||
+      bytes.size() < header_size(head->version))
+    return false;
+  head->sequence = head->version > kUnslottedVersion ? get_u32(data + 16) : 0;
+  head->size = header_size(head->version) + size_t(get_u32(data + 12)) + 4;
+  return true;
+}
+
+bool state_pages_aligned(const StateHead& head) {
+  return head.version > kUnalignedVersion;
+}
+
+bool state_in_slot(const StateHead& head) {
+  return head.version > kUnslottedVersion;
+}
+
+int state_slots(std::string_view first, std::string_view second,
+                size_t file_size, StateSlot slots[2]) {
+  StateHead heads[2];
+  bool slotted[2];
+  std::string_view at[2] = {first, second};
+  // A state of a version before the slots is the whole file, whatever
+  // lies past it.
+  if (read_state_head(first, &heads[0]) &&
+      heads[0].version <= kUnslottedVersion) {
+    slots[0] = StateSlot{0, file_size};
+    return 1;
+  }
+  for (int i = 0; i < 2; ++i)
+    slotted[i] = read_state_head(at[i], &heads[i]) &&
+                 heads[i].version > kUnslottedVersion &&
+                 heads[i].size <= kStateSlotStride;
+  if (!slotted[0] && !slotted[1]) {
+    // A file that holds no state: the parse of the whole says why.
+    slots[0] = StateSlot{0, file_size};
+    return 1;
+  }
+  int count = 0;
+  for (int i = 0; i < 2; ++i)
+    if (slotted[i])
+      slots[count++] = StateSlot{i * kStateSlotStride, heads[i].size};
+  if (count == 2 && newer(heads[1].sequence, heads[0].sequence))
+    std::swap(slots[0], slots[1]);
+  return count;
+}
+
+uint32_t state_sequence(std::string_view state) {
+  StateHead head;
+  return read_state_head(state, &head) ? head.sequence : 0;
+}
+
+void state_pieces(const Machine& m, uint32_t sequence, StatePieces* pieces,
+                  bool seal) {
   uint8_t stored[kMemoryPages];
   size_t pages = 0;
   for (size_t page = 0; page < kMemoryPages; ++page) {
@@ -317,6 +474,7 @@ void state_pieces(const Machine& m, StatePieces* pieces) {
   memcpy(data, kStateMagic, sizeof kStateMagic);
   put_u32(data + 8, kStateVersion);
   put_u32(data + 12, uint32_t(payload_size));
+  put_u32(data + 16, sequence);
   StateRegisters r = registers_of(m);
   StateWriter writer{data + kStateHeaderSize};
   register_fields(r, writer, kStateVersion);
@@ -329,19 +487,20 @@ void state_pieces(const Machine& m, StatePieces* pieces) {
     pieces->size += size;
   };
   add(data, head.size());
-  crc = state_checksum(crc, data, head.size());
+  if (seal) crc = state_checksum(crc, data, head.size());
   for (size_t page = 0; page < kMemoryPages; ++page) {
     if (!stored[page]) continue;
     add(memory_page(m.adapter, page), kPageSize);
-    crc = state_checksum(crc, memory_page(m.adapter, page), kPageSize);
+    if (seal)
+      crc = state_checksum(crc, memory_page(m.adapter, page), kPageSize);
   }
   put_u32(pieces->checksum, crc);
   add(pieces->checksum, sizeof pieces->checksum);
 }
 
-std::string format_state(const Machine& m) {
+std::string format_state(const Machine& m, uint32_t sequence) {
   StatePieces pieces;
-  state_pieces(m, &pieces);
+  state_pieces(m, sequence, &pieces);
   std::string out;
   out.reserve(pieces.size);
   for (size_t i = 0; i < pieces.count; ++i)
@@ -350,112 +509,77 @@ std::string format_state(const Machine& m) {
   return out;
 }
 
-bool state_matches(const Machine& m, std::string_view bytes) {
-  const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
-  const uint8_t* end = data + bytes.size();
-  const size_t registers = registers_size(kStateVersion);
-  if (bytes.size() < pages_start(kStateVersion) + 4 ||
-      memcmp(data, kStateMagic, sizeof kStateMagic) != 0 ||
-      get_u32(data + 8) != kStateVersion)
-    return false;
-  std::string fields(registers, '\0');
-  StateRegisters r = registers_of(m);
-  StateWriter writer{reinterpret_cast<uint8_t*>(fields.data())};
-  register_fields(r, writer, kStateVersion);
-  if (memcmp(data + kStateHeaderSize, fields.data(), registers) != 0)
-    return false;
-  // A page is stored exactly when it holds something other than zeros.
-  const uint8_t* stored = data + map_start(kStateVersion);
-  const uint8_t* page_bytes = data + pages_start(kStateVersion);
-  for (size_t page = 0; page < kMemoryPages; ++page) {
-    const uint8_t* mine = memory_page(m.adapter, page);
-    if (stored[page] == 0) {
-      if (!all_zero(mine)) return false;
-      continue;
-    }
-    if (stored[page] != 1 || size_t(end - page_bytes) < kPageSize + 4 ||
-        memcmp(mine, page_bytes, kPageSize) != 0 || all_zero(mine))
-      return false;
-    page_bytes += kPageSize;
-  }
-  return size_t(end - page_bytes) == 4;
-}
-
 int state_key_count(std::string_view bytes) {
   StateRegisters r;
   FieldFinder finder{&r.keyboard.count};
   register_fields(r, finder, kStateVersion);
-  size_t at = kStateHeaderSize + finder.at;
+  StateHead head;
+  if (!read_state_head(bytes, &head)) return 0;
+  size_t at = header_size(head.version) + finder.at;
   return at < bytes.size() ? uint8_t(bytes[at]) : 0;
 }
 
-bool parse_state(std::string_view bytes, Machine* m, std::string* error,
-                 int file) {
-  const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
-  if (bytes.size() < kStateHeaderSize ||
-      memcmp(data, kStateMagic, sizeof kStateMagic) != 0) {
+bool parse_state(std::string_view bytes, Machine* m, std::string* error) {
+  StateSlot slots[2];
+  const int count = state_slots(
+      slot_at(bytes, 0, kStateHeaderSize),
+      slot_at(bytes, kStateSlotStride, kStateHeaderSize), bytes.size(), slots);
+  std::string why;
+  for (int i = 0; i < count; ++i) {
+    if (parse_one(slot_at(bytes, slots[i].offset, slots[i].size), m, &why))
+      return true;
+    if (i == 0) *error = why;
+  }
+  return false;
+}
+
+bool load_state_into(std::string_view head, Machine* m,
+                     const std::function<bool(iovec*, int)>& read_rest,
+                     std::string* error) {
+  CheckedHead checked;
+  StateHead said;
+  if (!read_state_head(head, &said) || !state_pages_aligned(said)) {
     *error = "not a machine state file";
     return false;
   }
-  uint32_t version = get_u32(data + 8);
-  if (version < kPalettelessVersion || version > kStateVersion) {
-    *error = "state format version " + std::to_string(version) +
-             " is not supported (this build reads versions " +
-             std::to_string(kPalettelessVersion) + " to " +
-             std::to_string(kStateVersion) + ")";
+  if (!check_head(head, &checked, error)) return false;
+  if (checked.declared != checked.size) {
+    *error = "damaged machine state (wrong size)";
     return false;
   }
-  const size_t registers = registers_size(version);
-  // The page map says how long the file must be; the checksum then covers
-  // the map too.
-  const size_t first_page = pages_start(version);
-  if (bytes.size() < first_page + 4) {
+  // The stored pages go straight to where the adapter keeps them, runs of
+  // them in one vector, then the checksum.
+  AdapterState& adapter = m->adapter;
+  prepare_stored_pages(adapter, checked.stored);
+  iovec pieces[kMemoryPages + 1];
+  int count = 0;
+  for (size_t page = 0; page < kMemoryPages; ++page) {
+    if (!checked.stored[page]) continue;
+    uint8_t* at = memory_page(adapter, page);
+    if (count > 0 && static_cast<uint8_t*>(pieces[count - 1].iov_base) +
+                             pieces[count - 1].iov_len ==
+                         at)
+      pieces[count - 1].iov_len += kPageSize;
+    else
+      pieces[count++] = {at, kPageSize};
+  }
+  uint8_t sealed[4];
+  pieces[count++] = {sealed, sizeof sealed};
+  if (!read_rest(pieces, count)) {
     *error = "truncated machine state";
     return false;
   }
-  const uint8_t* stored = data + map_start(version);
-  size_t pages = 0;
-  for (size_t page = 0; page < kMemoryPages; ++page) pages += stored[page] != 0;
-  size_t payload_size = first_page - kStateHeaderSize + pages * kPageSize;
-  size_t expected = kStateHeaderSize + payload_size + 4;
-  if (get_u32(data + 12) != payload_size || bytes.size() != expected) {
-    *error = bytes.size() < expected ? "truncated machine state"
-                                     : "damaged machine state (wrong size)";
-    return false;
-  }
-  if (get_u32(data + expected - 4) != checksum(bytes, expected - 4)) {
+  uint32_t crc = state_checksum(0, head.data(), checked.first_page);
+  for (int i = 0; i + 1 < count; ++i)
+    crc = state_checksum(crc, pieces[i].iov_base, pieces[i].iov_len);
+  if (get_u32(sealed) != crc) {
     *error = "damaged machine state (checksum mismatch)";
     return false;
   }
-  // The registers are checked before anything of `m` changes.
-  StateRegisters r;
-  StateReader reader{data + kStateHeaderSize};
-  register_fields(r, reader, version);
-  if (version == kPalettelessVersion) r.palette = default_palette(r.video.mode);
-  bool valid =
-      video_layout(r.video.mode) != nullptr && valid_palette(r.palette) &&
-      r.video.active_page < kDisplayPages &&
-      r.keyboard.count <= kKeyBufferSize && r.dos.current_drive < kDriveCount;
-  for (const std::string& directory : r.dos.current_directory)
-    valid = valid && valid_directory(directory);
-  for (size_t page = 0; page < kMemoryPages; ++page)
-    valid = valid && stored[page] <= 1;
-  for (const uint8_t* fill = data + kStateHeaderSize + registers; fill < stored;
-       ++fill)
-    valid = valid && *fill == 0;
-  if (!valid) {
-    *error = "damaged machine state (values out of range)";
-    return false;
+  for (size_t page = 0; page < kMemoryPages; ++page) {
+    uint8_t* at = memory_page(adapter, page);
+    if (!checked.stored[page] && !all_zero(at)) memset(at, 0, kPageSize);
   }
-  m->adapter.sequencer_index = r.sequencer_index;
-  m->adapter.map_mask = r.map_mask;
-  m->adapter.graphics_index = r.graphics_index;
-  m->adapter.read_map_select = r.read_map_select;
-  m->video = r.video;
-  m->palette = r.palette;
-  m->keyboard = r.keyboard;
-  m->handed_keys = 0;
-  m->dos = r.dos;
-  return load_pages(m->adapter, stored, data + first_page,
-                    version > kUnalignedVersion ? file : -1, first_page, error);
+  take_registers(checked.registers, m);
+  return true;
 }

@@ -112,6 +112,44 @@ std::string followed_path(const std::string& path) {
   return target.string();
 }
 
+bool write_pieces_at(int fd, const FilePiece* pieces, size_t count,
+                     off_t offset) {
+  // All the pieces in one call while it takes them whole, and on from
+  // where a short write stopped: `next` is the first piece not yet written
+  // whole, `done` how much of it is.
+  iovec vectors[IOV_MAX];
+  size_t next = 0, done = 0;
+  while (next < count) {
+    int n = 0;
+    for (size_t i = next; i < count && n < IOV_MAX; ++i) {
+      size_t skip = i == next ? done : 0;
+      if (pieces[i].size == skip) continue;
+      vectors[n].iov_base =
+          const_cast<char*>(static_cast<const char*>(pieces[i].bytes) + skip);
+      vectors[n++].iov_len = pieces[i].size - skip;
+    }
+    if (n == 0) break;
+    ssize_t wrote = pwritev(fd, vectors, n, offset);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) {
+      if (wrote == 0) errno = ENOSPC;
+      return false;
+    }
+    offset += wrote;
+    for (size_t left = size_t(wrote); left > 0;) {
+      size_t rest = pieces[next].size - done;
+      if (left < rest) {
+        done += left;
+        break;
+      }
+      left -= rest;
+      ++next;
+      done = 0;
+    }
+  }
+  return true;
+}
+
 bool replace_file(const std::string& named, const FilePiece* pieces,
                   size_t count, std::string* error, AtLink at_link) {
   const std::string path =
@@ -125,40 +163,7 @@ bool replace_file(const std::string& named, const FilePiece* pieces,
     *error = "cannot save " + path + ": " + strerror(errno);
     return false;
   }
-  // All the pieces in one call while it takes them whole, and on from
-  // where a short write stopped: `next` is the first piece not yet written
-  // whole, `done` how much of it is.
-  iovec vectors[IOV_MAX];
-  bool ok = true;
-  size_t next = 0, done = 0;
-  while (next < count) {
-    int n = 0;
-    for (size_t i = next; i < count && n < IOV_MAX; ++i) {
-      size_t skip = i == next ? done : 0;
-      if (pieces[i].size == skip) continue;
-      vectors[n].iov_base =
-          const_cast<char*>(static_cast<const char*>(pieces[i].bytes) + skip);
-      vectors[n++].iov_len = pieces[i].size - skip;
-    }
-    if (n == 0) break;
-    ssize_t wrote = writev(fd, vectors, n);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) {
-      if (wrote == 0) errno = ENOSPC;
-      ok = false;
-      break;
-    }
-    for (size_t left = size_t(wrote); left > 0;) {
-      size_t rest = pieces[next].size - done;
-      if (left < rest) {
-        done += left;
-        break;
-      }
-      left -= rest;
-      ++next;
-      done = 0;
-    }
-  }
+  bool ok = write_pieces_at(fd, pieces, count, 0);
   int failure = errno;
   if (close(fd) != 0 && ok) {
     ok = false;

@@ -6,6 +6,7 @@
 #include <stddef.h>
 #include <stdint.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <string>
 
@@ -41,6 +42,11 @@ struct FilePiece {
   const void* bytes;
   size_t size;
 };
+
+// Writes the `count` pieces, in order, to the file open as `fd` from
+// `offset` on, short writes continued. False, with errno, on failure.
+bool write_pieces_at(int fd, const FilePiece* pieces, size_t count,
+                     off_t offset);
 
 // The file that `path` names in the end: a symbolic link (or a chain of
 // them) followed, a relative target counting from its link's directory;

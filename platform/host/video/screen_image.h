@@ -35,6 +35,11 @@ bool write_screen_pixels(Machine& m, const std::vector<uint8_t>& values,
 bool render_screen_rgb(const Machine& m, std::vector<uint8_t>* rgb, int* width,
                        int* height);
 
+// The colour of each pixel value of the current graphics mode (values past
+// the mode's highest repeat its masked ones), as render_screen_rgb shows
+// them. False in a text mode.
+bool screen_value_colours(const Machine& m, RgbColour colours[256]);
+
 // The colours of a text cell with `attribute` in the current mode, through
 // the palette: the low nibble on the high three bits (the high bit blinks).
 // Mode 7's monochrome palette registers make its normal, bright and hidden

@@ -16,6 +16,7 @@
 
 #include "programs/viewer/pcx_layout.h"
 #include "tools/pcsim/commands/picture_mode.h"
+#include "tools/pcsim/companion_programs.h"
 #include "tools/pcsim/formats/pcx_codec.h"
 
 namespace {
@@ -48,6 +49,13 @@ std::string shell_word(const std::string& text) {
   return plain ? text : "'" + replace_all(text, "'", "'\\''") + "'";
 }
 
+// This pcsim by its path, so that a command naming it runs as it is given
+// wherever pcsim is, on the search path or not.
+std::string own_path() {
+  std::string path = pcsim::companion_path("pcsim");
+  return path.empty() ? "pcsim" : path;
+}
+
 // The picture's pixel values, row by row: the bits of each plane put
 // together, or for 24-bit colour the three bytes.
 struct Pixels {
@@ -56,12 +64,12 @@ struct Pixels {
   size_t distinct = 0;  // counted up to 257
 };
 
-Pixels pixels_of(const std::string& bytes, const PcxHeader& h) {
+Pixels pixels_of(const PcxImage& decoded) {
+  const PcxHeader& h = decoded.header;
   Pixels p;
   p.width = h.xmax - h.xmin + 1;
   p.height = h.ymax - h.ymin + 1;
   if (p.width <= 0 || p.height <= 0 || h.bits_per_pixel <= 0) return p;
-  PcxImage decoded = decode_pcx(bytes, h);
   std::set<uint32_t> seen;
   const int bits = h.bits_per_pixel;
   for (const std::string& row : decoded.rows) {
@@ -112,6 +120,16 @@ size_t largest_size(const Pixels& p, int bits, int planes, size_t tail) {
   return pcx::kHeaderSize + 2 * runs + tail;
 }
 
+// Whether netpbm's decoder reads the file's packing: 1, 2 or 4 bits in
+// one plane, 1 bit in up to four, 8 bits in one (indexed), three or four
+// (true colour).
+bool netpbm_reads_packing(const PcxHeader& h) {
+  int bits = h.bits_per_pixel, planes = h.planes;
+  return (planes == 1 && (bits == 1 || bits == 2 || bits == 4 || bits == 8)) ||
+         (bits == 1 && planes >= 2 && planes <= 4) ||
+         (bits == 8 && (planes == 3 || planes == 4));
+}
+
 // Whether a mode of this packing holds the picture.
 bool a_mode_holds(const PcxHeader& file, int bits, int planes) {
   PcxHeader copy = file;
@@ -126,11 +144,20 @@ bool a_mode_holds(const PcxHeader& file, int bits, int planes) {
 CopySuggestion copy_suggestion(const std::string& file,
                                const std::string& bytes,
                                const PcxHeader& header, size_t largest_file) {
+  if (!netpbm_reads_packing(header)) return {};
+  PcxImage decoded = decode_pcx(bytes, header);
   bool netpbm_reads = header.bits_per_pixel != 8 || header.planes != 1 ||
-                      !pcx_end_palette(bytes, header).empty();
+                      !decoded.end_palette.empty();
+  // ImageMagick takes the last 768 bytes as the palette, mark or none, but
+  // reads no file that has no room for them after its data.
+  bool magick_reads =
+      bytes.size() - decoded.data_end >= size_t(pcx::kEndPaletteSize);
   std::string source = netpbm_reads ? "pcxtoppm " + shell_word(file) + " "
-                                    : "convert " + shell_word(file) + " ppm:- ";
-  Pixels p = pixels_of(bytes, header);
+                       : magick_reads
+                           ? "convert " + shell_word(file) + " ppm:- "
+                           : shell_word(own_path()) + " recode " +
+                                 shell_word(file) + " - | pcxtoppm ";
+  Pixels p = pixels_of(decoded);
   auto fits = [&](int bits, int planes, size_t tail) {
     return !p.rows.empty() && a_mode_holds(header, bits, planes) &&
            largest_size(p, bits, planes, tail) <= largest_file;

@@ -24,7 +24,11 @@ struct CopySuggestion {
 // colours). A copy fits when its size, counted with every run as two
 // bytes, is within `largest_file`. A file of 8 bits whose palette netpbm
 // cannot find (no 0Ch mark before its last 768 bytes) is read with
-// ImageMagick instead.
+// ImageMagick instead, and one with no room for a palette after its data,
+// which neither reads, through pcsim recode (recode_command.h), which
+// gives it the colours pcsim view shows it in. None (both empty) for a
+// packing that netpbm does not read, such as 2 bits in 2 planes: no
+// program here tells its colours.
 CopySuggestion copy_suggestion(const std::string& file,
                                const std::string& bytes,
                                const PcxHeader& header, size_t largest_file);

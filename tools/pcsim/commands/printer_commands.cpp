@@ -1,4 +1,5 @@
-// The printer commands: where each printer goes, and bytes sent to it.
+// The printer commands: where each printer goes, bytes sent to it, and
+// the end of its open print job.
 #include "tools/pcsim/commands/printer_commands.h"
 
 #include <stdint.h>

@@ -1,4 +1,5 @@
-// The printer commands: routes, and bytes sent to a printer.
+// The printer commands: routes, bytes sent to a printer, and the end of
+// its open print job.
 #ifndef TOOLS_PCSIM_COMMANDS_PRINTER_COMMANDS_H_
 #define TOOLS_PCSIM_COMMANDS_PRINTER_COMMANDS_H_
 

@@ -50,6 +50,28 @@ void largest_screen(int* width, int* height) {
   }
 }
 
+// Turns the pixel values `pixels` of a screen whose values have `colours`
+// into indices of `palette` (RGB, 3 bytes a colour): the distinct colours
+// in the order they first appear, so that the file depends on what is
+// seen alone, as an RGB picture of it would.
+void index_colours(const RgbColour colours[256], std::vector<uint8_t>* pixels,
+                   std::vector<uint8_t>* palette) {
+  int index[256];
+  for (int& i : index) i = -1;
+  for (uint8_t& pixel : *pixels) {
+    if (index[pixel] < 0) {
+      const RgbColour& colour = colours[pixel];
+      const uint8_t rgb[3] = {colour.r, colour.g, colour.b};
+      size_t at = 0;
+      while (at < palette->size() && !std::equal(rgb, rgb + 3, &(*palette)[at]))
+        at += 3;
+      if (at == palette->size()) palette->insert(palette->end(), rgb, rgb + 3);
+      index[pixel] = int(at / 3);
+    }
+    pixel = uint8_t(index[pixel]);
+  }
+}
+
 }  // namespace
 
 int run_draw(const Command& c, const Args& a) {
@@ -106,12 +128,24 @@ int run_pixels(const Command& c, const Args& a) {
 
 bool write_screenshot(const std::string& path, HostFile* out,
                       std::string* error) {
+  // A graphics screen goes out as indices of its colours (a third of the
+  // bytes to pack, or less), text as the glyphs in RGB.
+  const Machine& m = session();
   int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  render_screen_rgb(session(), &rgb, &width, &height);
+  std::vector<uint8_t> pixels, palette;
+  RgbColour colours[256];
+  const bool indexed = screen_value_colours(m, colours);
+  if (indexed) {
+    read_screen_pixels(m, &pixels, &width, &height);
+    index_colours(colours, &pixels, &palette);
+  } else {
+    render_screen_rgb(m, &pixels, &width, &height);
+  }
   if (!out->open_write(path, error)) return false;
   std::string why;
-  bool written = write_png_rgb(*out, width, height, rgb, &why);
+  bool written =
+      indexed ? write_png_indexed(*out, width, height, pixels, palette, &why)
+              : write_png_rgb(*out, width, height, pixels, &why);
   if (!out->finish(error)) return false;
   if (!written) *error = why;
   return written;

@@ -41,6 +41,7 @@
 #include "platform/bios_video.h"
 #include "platform/host/storage/settings_file.h"
 #include "platform/host/storage/state_file.h"
+#include "platform/host/storage/state_store.h"
 #include "platform/host/storage/whole_file.h"
 #include "platform/host/video/palette.h"
 #include "programs/viewer/viewer_limits.h"
@@ -225,14 +226,11 @@ struct WorkMachine {
     return replace_whole_file(path + "/state", format_state(m), error);
   }
   bool read_state(Machine* m, std::string* error) const {
-    std::string bytes;
-    FileRead read = read_whole_file(path + "/state", &bytes, error,
-                                    FileKinds::kRegularOnly);
+    StoredBytes stored;
+    struct stat info;
+    FileRead read = load_state(path + "/state", m, &stored, error, &info);
     if (read == FileRead::kMissing) *error = path + "/state is gone";
-    if (read != FileRead::kRead) return false;
-    if (parse_state(bytes, m, error)) return true;
-    *error = path + "/state: " + *error;
-    return false;
+    return read == FileRead::kRead;
   }
   void remove() {
     std::error_code ignored;
@@ -380,9 +378,12 @@ int run_view(const Command& c, const Args& given) {
   }
   if (fit == PictureFit::kNoPacking) {
     CopySuggestion shows = copy();
-    return failure(c, file + " has " + packing_name(header) +
-                          ", and no video mode is packed so; " + shows.what +
-                          " shows: " + shows.command);
+    std::string refusal = file + " has " + packing_name(header) +
+                          ", and no video mode is packed so";
+    return failure(
+        c, shows.what.empty()
+               ? refusal + ", nor does netpbm read it to a copy"
+               : refusal + "; " + shows.what + " shows: " + shows.command);
   }
   const VideoLayout& layout = *video_layout(mode);
   std::string mode_screen = "mode " + std::to_string(mode) + ", " +

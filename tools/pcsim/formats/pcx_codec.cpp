@@ -16,13 +16,15 @@ PcxImage decode_pcx(const std::string& bytes, const PcxHeader& header) {
   size_t row_size = size_t(header.planes) * size_t(header.bytes_per_line);
   size_t count =
       header.ymax >= header.ymin ? size_t(header.ymax - header.ymin) + 1 : 1;
+  image.data_end = std::min(bytes.size(), size_t(pcx::kHeaderSize));
   if (row_size == 0 || bytes.size() <= pcx::kHeaderSize) {
     image.complete = row_size == 0;
     return image;
   }
   size_t end = bytes.size() - image.end_palette.size();
   std::string row;
-  for (size_t at = pcx::kHeaderSize; at < end && image.rows.size() < count;) {
+  size_t& at = image.data_end;
+  while (at < end && image.rows.size() < count) {
     uint8_t code = uint8_t(bytes[at++]);
     size_t length = 1;
     uint8_t value = code;

@@ -4,6 +4,8 @@
 #ifndef TOOLS_PCSIM_FORMATS_PCX_CODEC_H_
 #define TOOLS_PCSIM_FORMATS_PCX_CODEC_H_
 
+#include <stddef.h>
+
 #include <string>
 #include <vector>
 
@@ -22,6 +24,9 @@ struct PcxImage {
   // `complete` is false.
   std::vector<std::string> rows;
   bool complete = true;
+  // Where the data decoded ends in the file: the offset after its last
+  // byte read.
+  size_t data_end = 0;
   // The 256-colour palette that ends the file (pcx_end_palette), or none.
   std::string end_palette;
 };
