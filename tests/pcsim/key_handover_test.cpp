@@ -2,7 +2,8 @@
 // hands its keys to a `viewpict WAIT KEY` that waits in the foreground of
 // its terminal or as a background job, which then ends and leaves the key
 // for the next program; everything else still waits for the machine; a
-// background program never stops on its terminal; a user at a terminal is
+// background program never stops on its terminal; a program stopped in a
+// look at its inbox gets the keys when it goes on; a user at a terminal is
 // told of keys left in the buffer.
 #include <errno.h>
 #include <fcntl.h>
@@ -174,6 +175,71 @@ TEST(KeyHandover, ABackgroundProgramNeverStopsAndTakesTypedKeys) {
   PtyResult next = start_viewpict(m, true)->finish();
   EXPECT_EQ(next.exit_code, 0);
   EXPECT_EQ(m.pcsim({"keys"}).out, "2D78 x\n");
+}
+
+// Stopped (Ctrl-Z) in a look at its key inbox, a program keeps the inbox
+// locked: `pcsim type` then waits as for a program that takes no keys, says
+// that it is stopped, and hands its keys over once it goes on.
+TEST(KeyHandover, AProgramStoppedAtItsInboxGetsTheKeysWhenItGoesOn) {
+  TestMachine m;
+  put_picture(m);
+  const std::string& dir = m.machine_dir.path;
+  // A look at the wait from outside holds viewpict where it has locked its
+  // inbox and waits for the wait's own lock: there it is stopped.
+  int look =
+      open((dir + "/waiting").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_EQ(flock(look, LOCK_SH), 0);
+  int never[2];
+  ASSERT_EQ(pipe2(never, O_CLOEXEC), 0);
+  pid_t viewpict = fork();
+  if (viewpict == 0) {
+    // A group of its own, as a shell's job: stopped in a group left without
+    // a parent outside it, it would be sent SIGHUP.
+    setpgid(0, 0);
+    dup2(never[0], STDIN_FILENO);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    exec_program({"viewpict", "WAIT", "KEY", "SUNSET"},
+                 {"PCSIM_MACHINE=" + dir}, m.work_dir.path);
+  }
+  close(never[0]);
+  bool in_look = wait_until(kLimitSeconds * 1000, [&] {
+    return flock_refused(dir + "/inbox", LOCK_EX);
+  });
+  kill(viewpict, in_look ? SIGSTOP : SIGKILL);
+  close(look);
+  if (!in_look || !wait_until(kLimitSeconds * 1000,
+                              [&] { return process_stopped(viewpict); })) {
+    kill(viewpict, SIGKILL);
+    wait_program(viewpict);
+    FAIL() << "viewpict was not stopped in a look at its inbox";
+  }
+
+  const std::string said = m.work_dir.path + "/type.err";
+  pid_t type = fork();
+  if (type == 0) {
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, STDIN_FILENO);
+    dup2(null, STDOUT_FILENO);
+    dup2(open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
+    exec_program({"pcsim", "type", "ab"}, {"PCSIM_MACHINE=" + dir},
+                 m.work_dir.path);
+  }
+  const std::string told = "pcsim type: waiting for viewpict (pid " +
+                           std::to_string(viewpict) + "), which is stopped";
+  bool waited = wait_until(kLimitSeconds * 1000, [&] {
+    return read_file(said).find(told) != std::string::npos;
+  });
+  kill(viewpict, SIGCONT);
+  int typed = wait_program(type);
+  int shown = wait_program(viewpict);
+  close(never[1]);
+  EXPECT_TRUE(waited) << read_file(said);
+  EXPECT_EQ(typed, 0) << read_file(said);
+  EXPECT_EQ(shown, 0);
+  // WAIT KEY leaves the keys it saw, each once.
+  EXPECT_EQ(m.pcsim({"keys"}).out, "1E61 a\n3062 b\n");
 }
 
 TEST(KeyHandover, KeysLeftAreToldOnATerminalOnly) {

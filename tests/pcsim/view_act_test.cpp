@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -284,6 +285,9 @@ TEST(ViewAct, KeysTheInboxHoldsComeBackOnce) {
   ASSERT_EQ(pipe(never), 0);
   pid_t waiter = fork();
   if (waiter == 0) {
+    // A group of its own, as a shell's job: stopped in a group left without
+    // a parent outside it, it would be sent SIGHUP.
+    setpgid(0, 0);
     dup2(never[0], 0);
     int null = open("/dev/null", O_RDWR);
     dup2(null, 1);
@@ -292,15 +296,25 @@ TEST(ViewAct, KeysTheInboxHoldsComeBackOnce) {
                  {"PCSIM_MACHINE=" + m.machine_dir.path}, m.work_dir.path);
   }
   close(never[0]);
-  // Stopped while it waits, it takes nothing of what is handed to it.
-  RunResult typed;
-  for (int tries = 0; tries < 500; ++tries) {
-    usleep(10000);
-    if (access((m.machine_dir.path + "/waiting").c_str(), F_OK) == 0) break;
+  // Stopped while it waits, it takes nothing of what is handed to it. A
+  // stop in one of its short looks at the inbox would keep the keys out
+  // until it went on (tests/pcsim/key_handover_test.cpp), so it is stopped
+  // again until the stop falls between two.
+  const std::string& dir = m.machine_dir.path;
+  ASSERT_TRUE(wait_until(20000, [&] {
+    return flock_refused(dir + "/waiting", LOCK_SH);
+  })) << "viewpict does not wait";
+  bool between_looks = false;
+  for (int stops = 0; stops < 100; ++stops) {
+    kill(waiter, SIGSTOP);
+    ASSERT_TRUE(wait_until(20000, [&] { return process_stopped(waiter); }));
+    between_looks = !flock_refused(dir + "/inbox", LOCK_EX);
+    if (between_looks) break;
+    kill(waiter, SIGCONT);
+    usleep(2000);
   }
-  usleep(100000);
-  kill(waiter, SIGSTOP);
-  typed = m.pcsim({"type", "ab"});
+  ASSERT_TRUE(between_looks);
+  RunResult typed = m.pcsim({"type", "ab"});
   kill(waiter, SIGKILL);
   wait_program(waiter);
   close(never[1]);

@@ -2,10 +2,12 @@
 // collect both outputs without deadlocking on full pipes.
 #include "tests/support/run_program.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -187,6 +189,22 @@ bool wait_until(int limit_ms, const std::function<bool()>& done) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return true;
+}
+
+bool process_stopped(pid_t pid) {
+  std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+  // The state follows the name, which is in brackets.
+  size_t name_end = stat.rfind(") ");
+  return name_end != std::string::npos && stat.size() > name_end + 2 &&
+         stat[name_end + 2] == 'T';
+}
+
+bool flock_refused(const std::string& path, int operation) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool refused = flock(fd, operation | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  close(fd);
+  return refused;
 }
 
 std::vector<uint8_t> test_pattern(const GraphicsMode& g) {

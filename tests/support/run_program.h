@@ -40,6 +40,14 @@ int wait_program(pid_t pid);
 // Looks at `done` every 20 ms for up to `limit_ms`; whether it came true.
 bool wait_until(int limit_ms, const std::function<bool()>& done);
 
+// Whether process `pid` is stopped by a signal now (SIGSTOP, Ctrl-Z).
+bool process_stopped(pid_t pid);
+
+// Whether another process holds a lock (flock) on `path` that refuses one
+// of `operation` (LOCK_SH or LOCK_EX); the test's own lock, when it gets
+// one, goes at once.
+bool flock_refused(const std::string& path, int operation);
+
 // A fresh temporary directory, removed with its contents at the end.
 struct TempDir {
   TempDir();

@@ -1,5 +1,9 @@
 // Starting Xvfb: a display number from the process id, tried again on the
 // next numbers while one is taken; -displayfd tells when it is ready.
+// -noreset: a server that resets as its last client leaves drops a client
+// whose connection came in at that moment (a window library that opens the
+// display once to look and again to use it, a terminal that connects as a
+// screen grab ends), and that client cannot open the display.
 #include "tests/support/x_server.h"
 
 #include <fcntl.h>
@@ -65,7 +69,7 @@ XServer::XServer(const std::string& geometry) {
       dup2(null, STDERR_FILENO);
       execl(kXvfb, "Xvfb", (":" + number).c_str(), "-displayfd",
             std::to_string(ends[1]).c_str(), "-screen", "0", geometry.c_str(),
-            "-nolisten", "tcp", nullptr);
+            "-nolisten", "tcp", "-noreset", nullptr);
       _exit(127);
     }
     close(ends[1]);

@@ -50,11 +50,13 @@ bool open_machine(const Command& c, bool state_too) {
 void tell_long_wait(const Command& c) {
   RunningProgram who;
   if (!machine_running(session_host().directory, &who)) return;
+  std::string why =
+      who.stopped ? "which is stopped: kill -CONT " + std::to_string(who.pid) +
+                        " (or fg in its shell) lets it go on"
+      : who.waiting_for_key ? "which waits for a key: pcsim type KEY answers it"
+                            : "which holds the machine";
   fprintf(stderr, "pcsim %s: waiting for %s, %s\n", c.name,
-          running_program_text(who).c_str(),
-          who.waiting_for_key
-              ? "which waits for a key: pcsim type KEY answers it"
-              : "which holds the machine");
+          running_program_text(who).c_str(), why.c_str());
 }
 
 bool look_at_machine(const Command& c) {

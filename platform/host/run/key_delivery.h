@@ -15,8 +15,9 @@
 
 // Puts the key words `keys` (scan code high, character low) into the
 // machine of `host->directory`, all or none: handed to the program that waits
-// for a key there, or, while another run holds the machine and does not
-// wait, as soon as it waits or ends; with the machine free, into the BIOS
+// for a key there, or, while another run holds the machine and takes no keys
+// (it does not wait, or is stopped in a look at its inbox), as soon as it
+// takes them or ends; with the machine free, into the BIOS
 // buffer of `m` (locked, loaded, attached with `host` and saved). False with a
 // one-line `error` when they cannot be put in (the buffer is full, or the
 // key inbox of a waiting program cannot be written).

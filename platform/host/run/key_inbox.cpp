@@ -254,7 +254,10 @@ Handover hand_keys_to_waiting_program(const std::string& directory,
     close(waiting_fd);
     return result;
   }
-  if (lock(inbox_fd, LOCK_EX)) {
+  // Tried, not waited for: the inbox is locked only for a short look, but a
+  // program stopped in one (Ctrl-Z, SIGSTOP) holds it until it goes on. A
+  // busy inbox takes no keys now, as though nobody waited.
+  if (flock(inbox_fd, LOCK_EX | LOCK_NB) == 0) {
     // A shared lock is refused exactly while a program waits.
     if (flock(waiting_fd, LOCK_SH | LOCK_NB) == 0) {
       flock(waiting_fd, LOCK_UN);

@@ -79,14 +79,15 @@ bool drop_handed_keys(Machine* m, const std::string& directory,
 
 enum class Handover {
   kDelivered,  // a program waits and now has the keys
-  kNoWaiter,   // no program waits for a key in this directory
+  kNoWaiter,   // no program waits for a key in this directory, or its
+               // inbox is locked for a look just now: none handed
   kFull,       // a program waits, but the keys do not fit; none handed
   kFailed,     // a program waits, but the inbox cannot be written
 };
 
 // `pcsim type`'s side: hands `keys` to the program that waits for a key in
-// `directory`, all or none. `pending` is set to the keys already handed and
-// not yet taken; `error` to one line for kFailed.
+// `directory`, all or none, never waiting for the inbox. `pending` is set to
+// the keys already handed and not yet taken; `error` to one line for kFailed.
 Handover hand_keys_to_waiting_program(const std::string& directory,
                                       const std::vector<uint16_t>& keys,
                                       int* pending, std::string* error);

@@ -21,6 +21,20 @@ constexpr char kMonitorsName[] = "monitors";
 constexpr int kWaitLooks = 20;
 constexpr useconds_t kWaitLookMicroseconds = 5000;
 
+// Whether process `pid` is stopped by a signal: its state in /proc, the
+// letter after its name, is T (or t, stopped by a tracer).
+bool process_stopped(pid_t pid) {
+  int fd = open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  char buffer[512];
+  ssize_t got = read(fd, buffer, sizeof buffer);
+  close(fd);
+  std::string stat(buffer, got > 0 ? size_t(got) : 0);
+  size_t name_end = stat.rfind(") ");
+  return name_end != std::string::npos && name_end + 2 < stat.size() &&
+         (stat[name_end + 2] == 'T' || stat[name_end + 2] == 't');
+}
+
 }  // namespace
 
 bool machine_peek(const std::string& directory, Machine* m, MachineFiles* files,
@@ -60,6 +74,7 @@ bool machine_running(const std::string& directory, RunningProgram* who) {
     if (look > 0) usleep(kWaitLookMicroseconds);
     who->waiting_for_key = program_waits_for_key(directory);
   }
+  who->stopped = who->pid != 0 && process_stopped(who->pid);
   return true;
 }
 

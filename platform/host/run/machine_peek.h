@@ -27,11 +27,12 @@ struct RunningProgram {
   pid_t pid = 0;     // 0 when it has not said yet
   std::string name;  // the program's name, "a run" when unsaid
   bool waiting_for_key = false;
+  bool stopped = false;  // by a signal (Ctrl-Z, SIGSTOP), until continued
 };
 
 // Whether a run (of another process) holds the machine of `directory`
 // now, and then which one, in `who`; looks for up to 0.1 s whether it
-// waits for a key.
+// waits for a key, and whether it is stopped.
 bool machine_running(const std::string& directory, RunningProgram* who);
 
 // "viewpict (pid N)": the running program as a message names it.
