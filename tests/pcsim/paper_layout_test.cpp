@@ -3,8 +3,6 @@
 // printed by Ghostscript's LaserJet drivers, comes back from `pcsim
 // preview` on a sheet of the paper's size with the square where HP's page
 // layout puts what the driver sent (docs/pcl-page.md), in PNG and in PDF.
-#include <stdlib.h>
-
 #include <cctype>
 #include <cmath>
 #include <string>
@@ -14,20 +12,9 @@
 #include "tests/support/netpbm_image.h"
 #include "tests/support/png_reading.h"
 #include "tests/support/run_program.h"
+#include "tests/support/shell_run.h"
 
 namespace {
-
-bool have(const char* tool) {
-  return run_program({"/bin/sh", "-c", std::string("command -v ") + tool})
-             .exit_code == 0;
-}
-
-RunResult shell(const TestMachine& m, const std::string& script) {
-  return run_program({"/bin/bash", "-o", "pipefail", "-c", script}, "",
-                     {"PCSIM_MACHINE=" + m.machine_dir.path,
-                      "PATH=" + std::string(BIN_DIR) + ":" + getenv("PATH")},
-                     m.work_dir.path);
-}
 
 // The square, drawn from the top of whatever page size is in use.
 constexpr const char* kSquare =
@@ -75,8 +62,9 @@ bool read_pbm_sheet(const std::string& bytes, Sheet* sheet) {
 // Ghostscript and poppler are part of the set-up (scripts/setup.sh): a
 // check against them that cannot run fails.
 void need_tools() {
-  ASSERT_TRUE(have("gs")) << "needs Ghostscript (scripts/setup.sh)";
-  ASSERT_TRUE(have("pdftoppm")) << "needs poppler-utils (scripts/setup.sh)";
+  ASSERT_TRUE(have_tool("gs")) << "needs Ghostscript (scripts/setup.sh)";
+  ASSERT_TRUE(have_tool("pdftoppm"))
+      << "needs poppler-utils (scripts/setup.sh)";
 }
 
 TEST(PaperLayout, GhostscriptsLaserJetPagesComeBackWhereThePrinterPutsThem) {
@@ -110,18 +98,18 @@ TEST(PaperLayout, GhostscriptsLaserJetPagesComeBackWhereThePrinterPutsThem) {
         // it.
         m.pcsim({"set", "paper", paper.name});
         write_file(m.work_dir.path + "/square.ps", kSquare);
-        RunResult gs =
-            shell(m, std::string("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=") +
-                         device.name + " -r" + std::to_string(dpi) +
-                         " -sPAPERSIZE=" + paper.name +
-                         " -sOutputFile=square.prn square.ps");
+        RunResult gs = run_shell(
+            m, std::string("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=") +
+                   device.name + " -r" + std::to_string(dpi) + " -sPAPERSIZE=" +
+                   paper.name + " -sOutputFile=square.prn square.ps");
         ASSERT_EQ(gs.exit_code, 0) << gs.err;
-        RunResult png = shell(m, "pcsim preview square.prn square.png");
+        RunResult png = run_shell(m, "pcsim preview square.prn square.png");
         ASSERT_EQ(png.exit_code, 0) << png.err;
-        RunResult pdf = shell(m,
-                              "pcsim preview square.prn square.pdf >/dev/null "
-                              "&& pdftoppm -mono -r " +
-                                  std::to_string(dpi) + " square.pdf");
+        RunResult pdf =
+            run_shell(m,
+                      "pcsim preview square.prn square.pdf >/dev/null "
+                      "&& pdftoppm -mono -r " +
+                          std::to_string(dpi) + " square.pdf");
         ASSERT_EQ(pdf.exit_code, 0) << pdf.err;
         Sheet from_png, from_pdf;
         ASSERT_TRUE(read_png_sheet(m.work_dir.path + "/square.png", &from_png));
@@ -191,20 +179,22 @@ TEST(PaperLayout, LandscapePagesLandWhereTheManualPutsThem) {
         TestMachine m;
         m.pcsim({"set", "paper", paper.name});
         write_file(m.work_dir.path + "/square.ps", kSquare);
-        RunResult gs =
-            shell(m, std::string("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=") +
-                         device.name + " -r" + std::to_string(dpi) + " " +
-                         paper.points +
-                         " -dFIXEDMEDIA -sOutputFile=square.prn square.ps");
+        RunResult gs = run_shell(
+            m, std::string("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=") +
+                   device.name + " -r" + std::to_string(dpi) + " " +
+                   paper.points +
+                   " -dFIXEDMEDIA -sOutputFile=square.prn square.ps");
         ASSERT_EQ(gs.exit_code, 0) << gs.err;
-        RunResult png = shell(m,
-                              "pcsim preview square.prn square.png && pcsim "
-                              "preview --crop square.prn crop.png");
+        RunResult png =
+            run_shell(m,
+                      "pcsim preview square.prn square.png && pcsim "
+                      "preview --crop square.prn crop.png");
         ASSERT_EQ(png.exit_code, 0) << png.err;
-        RunResult pdf = shell(m,
-                              "pcsim preview square.prn square.pdf >/dev/null "
-                              "&& pdftoppm -mono -r " +
-                                  std::to_string(dpi) + " square.pdf");
+        RunResult pdf =
+            run_shell(m,
+                      "pcsim preview square.prn square.pdf >/dev/null "
+                      "&& pdftoppm -mono -r " +
+                          std::to_string(dpi) + " square.pdf");
         ASSERT_EQ(pdf.exit_code, 0) << pdf.err;
         Sheet from_png, from_pdf, crop;
         ASSERT_TRUE(read_png_sheet(m.work_dir.path + "/square.png", &from_png));
