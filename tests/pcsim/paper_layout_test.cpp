@@ -67,6 +67,29 @@ void need_tools() {
       << "needs poppler-utils (scripts/setup.sh)";
 }
 
+// Prints the square with Ghostscript's `device` at `dpi` dots per inch
+// (`paper`: its options for the page size), then previews what it sent as
+// a PNG of the sheet and as a PDF that poppler turns back into dots.
+void print_and_preview(const TestMachine& m, const std::string& device, int dpi,
+                       const std::string& paper, Sheet* from_png,
+                       Sheet* from_pdf) {
+  write_file(m.work_dir.path + "/square.ps", kSquare);
+  RunResult gs =
+      run_shell(m, "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=" + device +
+                       " -r" + std::to_string(dpi) + " " + paper +
+                       " -sOutputFile=square.prn square.ps");
+  ASSERT_EQ(gs.exit_code, 0) << gs.err;
+  RunResult png = run_shell(m, "pcsim preview square.prn square.png");
+  ASSERT_EQ(png.exit_code, 0) << png.err;
+  RunResult pdf = run_shell(m,
+                            "pcsim preview square.prn square.pdf >/dev/null "
+                            "&& pdftoppm -mono -r " +
+                                std::to_string(dpi) + " square.pdf");
+  ASSERT_EQ(pdf.exit_code, 0) << pdf.err;
+  ASSERT_TRUE(read_png_sheet(m.work_dir.path + "/square.png", from_png));
+  ASSERT_TRUE(read_pbm_sheet(pdf.out, from_pdf));
+}
+
 TEST(PaperLayout, GhostscriptsLaserJetPagesComeBackWhereThePrinterPutsThem) {
   ASSERT_NO_FATAL_FAILURE(need_tools());
   struct Device {
@@ -97,23 +120,10 @@ TEST(PaperLayout, GhostscriptsLaserJetPagesComeBackWhereThePrinterPutsThem) {
         // The oldest driver sends no paper size: the machine's setting gives
         // it.
         m.pcsim({"set", "paper", paper.name});
-        write_file(m.work_dir.path + "/square.ps", kSquare);
-        RunResult gs = run_shell(
-            m, std::string("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=") +
-                   device.name + " -r" + std::to_string(dpi) + " -sPAPERSIZE=" +
-                   paper.name + " -sOutputFile=square.prn square.ps");
-        ASSERT_EQ(gs.exit_code, 0) << gs.err;
-        RunResult png = run_shell(m, "pcsim preview square.prn square.png");
-        ASSERT_EQ(png.exit_code, 0) << png.err;
-        RunResult pdf =
-            run_shell(m,
-                      "pcsim preview square.prn square.pdf >/dev/null "
-                      "&& pdftoppm -mono -r " +
-                          std::to_string(dpi) + " square.pdf");
-        ASSERT_EQ(pdf.exit_code, 0) << pdf.err;
         Sheet from_png, from_pdf;
-        ASSERT_TRUE(read_png_sheet(m.work_dir.path + "/square.png", &from_png));
-        ASSERT_TRUE(read_pbm_sheet(pdf.out, &from_pdf));
+        ASSERT_NO_FATAL_FAILURE(print_and_preview(
+            m, device.name, dpi, std::string("-sPAPERSIZE=") + paper.name,
+            &from_png, &from_pdf));
 
         const double scale = dpi / 300.0;
         const int x =
@@ -178,27 +188,13 @@ TEST(PaperLayout, LandscapePagesLandWhereTheManualPutsThem) {
                      " dpi " + paper.name + " landscape");
         TestMachine m;
         m.pcsim({"set", "paper", paper.name});
-        write_file(m.work_dir.path + "/square.ps", kSquare);
-        RunResult gs = run_shell(
-            m, std::string("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=") +
-                   device.name + " -r" + std::to_string(dpi) + " " +
-                   paper.points +
-                   " -dFIXEDMEDIA -sOutputFile=square.prn square.ps");
-        ASSERT_EQ(gs.exit_code, 0) << gs.err;
-        RunResult png =
-            run_shell(m,
-                      "pcsim preview square.prn square.png && pcsim "
-                      "preview --crop square.prn crop.png");
-        ASSERT_EQ(png.exit_code, 0) << png.err;
-        RunResult pdf =
-            run_shell(m,
-                      "pcsim preview square.prn square.pdf >/dev/null "
-                      "&& pdftoppm -mono -r " +
-                          std::to_string(dpi) + " square.pdf");
-        ASSERT_EQ(pdf.exit_code, 0) << pdf.err;
         Sheet from_png, from_pdf, crop;
-        ASSERT_TRUE(read_png_sheet(m.work_dir.path + "/square.png", &from_png));
-        ASSERT_TRUE(read_pbm_sheet(pdf.out, &from_pdf));
+        ASSERT_NO_FATAL_FAILURE(print_and_preview(
+            m, device.name, dpi, std::string(paper.points) + " -dFIXEDMEDIA",
+            &from_png, &from_pdf));
+        RunResult cropped =
+            run_shell(m, "pcsim preview --crop square.prn crop.png");
+        ASSERT_EQ(cropped.exit_code, 0) << cropped.err;
         ASSERT_TRUE(read_png_sheet(m.work_dir.path + "/crop.png", &crop));
 
         const double scale = dpi / 300.0;
