@@ -277,7 +277,7 @@ class PageOutput {
     }
     ++pages_;
     constexpr uint64_t kPdfReserve = 65536;
-    if (takes_room(out_) && !room_for(out_, page.rows.size() + kPdfReserve)) {
+    if (!room_for(out_, page.rows.size() + kPdfReserve)) {
       --pages_;
       return false;
     }
