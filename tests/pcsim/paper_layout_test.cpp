@@ -3,8 +3,6 @@
 // printed by Ghostscript's LaserJet drivers, comes back from `pcsim
 // preview` on a sheet of the paper's size with the square where HP's page
 // layout puts what the driver sent (docs/pcl-page.md), in PNG and in PDF.
-#include <stdlib.h>
-
 #include <cctype>
 #include <cmath>
 #include <string>
@@ -14,20 +12,9 @@
 #include "tests/support/netpbm_image.h"
 #include "tests/support/png_reading.h"
 #include "tests/support/run_program.h"
+#include "tests/support/shell_run.h"
 
 namespace {
-
-bool have(const char* tool) {
-  return run_program({"/bin/sh", "-c", std::string("command -v ") + tool})
-             .exit_code == 0;
-}
-
-RunResult shell(const TestMachine& m, const std::string& script) {
-  return run_program({"/bin/bash", "-o", "pipefail", "-c", script}, "",
-                     {"PCSIM_MACHINE=" + m.machine_dir.path,
-                      "PATH=" + std::string(BIN_DIR) + ":" + getenv("PATH")},
-                     m.work_dir.path);
-}
 
 // The square, drawn from the top of whatever page size is in use.
 constexpr const char* kSquare =
@@ -75,8 +62,32 @@ bool read_pbm_sheet(const std::string& bytes, Sheet* sheet) {
 // Ghostscript and poppler are part of the set-up (scripts/setup.sh): a
 // check against them that cannot run fails.
 void need_tools() {
-  ASSERT_TRUE(have("gs")) << "needs Ghostscript (scripts/setup.sh)";
-  ASSERT_TRUE(have("pdftoppm")) << "needs poppler-utils (scripts/setup.sh)";
+  ASSERT_TRUE(have_tool("gs")) << "needs Ghostscript (scripts/setup.sh)";
+  ASSERT_TRUE(have_tool("pdftoppm"))
+      << "needs poppler-utils (scripts/setup.sh)";
+}
+
+// Prints the square with Ghostscript's `device` at `dpi` dots per inch
+// (`paper`: its options for the page size), then previews what it sent as
+// a PNG of the sheet and as a PDF that poppler turns back into dots.
+void print_and_preview(const TestMachine& m, const std::string& device, int dpi,
+                       const std::string& paper, Sheet* from_png,
+                       Sheet* from_pdf) {
+  write_file(m.work_dir.path + "/square.ps", kSquare);
+  RunResult gs =
+      run_shell(m, "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=" + device +
+                       " -r" + std::to_string(dpi) + " " + paper +
+                       " -sOutputFile=square.prn square.ps");
+  ASSERT_EQ(gs.exit_code, 0) << gs.err;
+  RunResult png = run_shell(m, "pcsim preview square.prn square.png");
+  ASSERT_EQ(png.exit_code, 0) << png.err;
+  RunResult pdf = run_shell(m,
+                            "pcsim preview square.prn square.pdf >/dev/null "
+                            "&& pdftoppm -mono -r " +
+                                std::to_string(dpi) + " square.pdf");
+  ASSERT_EQ(pdf.exit_code, 0) << pdf.err;
+  ASSERT_TRUE(read_png_sheet(m.work_dir.path + "/square.png", from_png));
+  ASSERT_TRUE(read_pbm_sheet(pdf.out, from_pdf));
 }
 
 TEST(PaperLayout, GhostscriptsLaserJetPagesComeBackWhereThePrinterPutsThem) {
@@ -109,23 +120,10 @@ TEST(PaperLayout, GhostscriptsLaserJetPagesComeBackWhereThePrinterPutsThem) {
         // The oldest driver sends no paper size: the machine's setting gives
         // it.
         m.pcsim({"set", "paper", paper.name});
-        write_file(m.work_dir.path + "/square.ps", kSquare);
-        RunResult gs =
-            shell(m, std::string("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=") +
-                         device.name + " -r" + std::to_string(dpi) +
-                         " -sPAPERSIZE=" + paper.name +
-                         " -sOutputFile=square.prn square.ps");
-        ASSERT_EQ(gs.exit_code, 0) << gs.err;
-        RunResult png = shell(m, "pcsim preview square.prn square.png");
-        ASSERT_EQ(png.exit_code, 0) << png.err;
-        RunResult pdf = shell(m,
-                              "pcsim preview square.prn square.pdf >/dev/null "
-                              "&& pdftoppm -mono -r " +
-                                  std::to_string(dpi) + " square.pdf");
-        ASSERT_EQ(pdf.exit_code, 0) << pdf.err;
         Sheet from_png, from_pdf;
-        ASSERT_TRUE(read_png_sheet(m.work_dir.path + "/square.png", &from_png));
-        ASSERT_TRUE(read_pbm_sheet(pdf.out, &from_pdf));
+        ASSERT_NO_FATAL_FAILURE(print_and_preview(
+            m, device.name, dpi, std::string("-sPAPERSIZE=") + paper.name,
+            &from_png, &from_pdf));
 
         const double scale = dpi / 300.0;
         const int x =
@@ -190,25 +188,13 @@ TEST(PaperLayout, LandscapePagesLandWhereTheManualPutsThem) {
                      " dpi " + paper.name + " landscape");
         TestMachine m;
         m.pcsim({"set", "paper", paper.name});
-        write_file(m.work_dir.path + "/square.ps", kSquare);
-        RunResult gs =
-            shell(m, std::string("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=") +
-                         device.name + " -r" + std::to_string(dpi) + " " +
-                         paper.points +
-                         " -dFIXEDMEDIA -sOutputFile=square.prn square.ps");
-        ASSERT_EQ(gs.exit_code, 0) << gs.err;
-        RunResult png = shell(m,
-                              "pcsim preview square.prn square.png && pcsim "
-                              "preview --crop square.prn crop.png");
-        ASSERT_EQ(png.exit_code, 0) << png.err;
-        RunResult pdf = shell(m,
-                              "pcsim preview square.prn square.pdf >/dev/null "
-                              "&& pdftoppm -mono -r " +
-                                  std::to_string(dpi) + " square.pdf");
-        ASSERT_EQ(pdf.exit_code, 0) << pdf.err;
         Sheet from_png, from_pdf, crop;
-        ASSERT_TRUE(read_png_sheet(m.work_dir.path + "/square.png", &from_png));
-        ASSERT_TRUE(read_pbm_sheet(pdf.out, &from_pdf));
+        ASSERT_NO_FATAL_FAILURE(print_and_preview(
+            m, device.name, dpi, std::string(paper.points) + " -dFIXEDMEDIA",
+            &from_png, &from_pdf));
+        RunResult cropped =
+            run_shell(m, "pcsim preview --crop square.prn crop.png");
+        ASSERT_EQ(cropped.exit_code, 0) << cropped.err;
         ASSERT_TRUE(read_png_sheet(m.work_dir.path + "/crop.png", &crop));
 
         const double scale = dpi / 300.0;

@@ -440,14 +440,12 @@ TEST(PclRaster, PagesLieOnTheirSheetAsThePrinterLaysThemOut) {
 // the printable area and on the logical page.
 PclBox dots_on_sheet(const PclPage& page) {
   PclBox box{-1, -1, -1, -1};
-  const PclBox& a = page.printable;
-  const PclBox& b = page.logical;
+  const PclBox printed = page.printed();
   for (int y = 0; y < page.height; ++y)
     for (int x = 0; x < page.width; ++x) {
       int sx = page.left + x, sy = page.top + y;
-      if (!dot(page, x, y) || sx < std::max(a.left, b.left) ||
-          sx >= std::min(a.right, b.right) || sy < std::max(a.top, b.top) ||
-          sy >= std::min(a.bottom, b.bottom))
+      if (!dot(page, x, y) || sx < printed.left || sx >= printed.right ||
+          sy < printed.top || sy >= printed.bottom)
         continue;
       if (box.left < 0) box = {sx, sy, sx + 1, sy + 1};
       box = {std::min(box.left, sx), std::min(box.top, sy),

@@ -4,7 +4,6 @@
 // written stop at the page bound and at the file system's free space, each
 // page file whole.
 #include <png.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -14,22 +13,11 @@
 
 #include "tests/support/png_reading.h"
 #include "tests/support/run_program.h"
+#include "tests/support/shell_run.h"
 
 namespace {
 
 const std::string kEsc = "\x1b";
-
-bool have(const char* tool) {
-  return run_program({"/bin/sh", "-c", std::string("command -v ") + tool})
-             .exit_code == 0;
-}
-
-RunResult shell(const TestMachine& m, const std::string& script) {
-  return run_program({"/bin/bash", "-o", "pipefail", "-c", script}, "",
-                     {"PCSIM_MACHINE=" + m.machine_dir.path,
-                      "PATH=" + std::string(BIN_DIR) + ":" + getenv("PATH")},
-                     m.work_dir.path);
-}
 
 bool exists(const std::string& path) {
   struct stat info;
@@ -47,8 +35,8 @@ std::string row(const std::string& data) {
 }
 
 TEST(PreviewBounds, RefusesWhatIsNoPclPrintBeforeAnyPage) {
-  ASSERT_TRUE(have("gs")) << "needs Ghostscript (scripts/setup.sh)";
-  ASSERT_TRUE(have("convert")) << "needs ImageMagick (scripts/setup.sh)";
+  ASSERT_TRUE(have_tool("gs")) << "needs Ghostscript (scripts/setup.sh)";
+  ASSERT_TRUE(have_tool("convert")) << "needs ImageMagick (scripts/setup.sh)";
   const char* kPage = "%!PS\n72 72 moveto 300 500 lineto stroke showpage\n";
   struct Case {
     const char* file;
@@ -79,7 +67,7 @@ TEST(PreviewBounds, RefusesWhatIsNoPclPrintBeforeAnyPage) {
   write_file(m.work_dir.path + "/page.ps", kPage);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    RunResult made = shell(m, c.make);
+    RunResult made = run_shell(m, c.make);
     ASSERT_EQ(made.exit_code, 0) << made.err;
     for (const char* out : {"out.png", "out.pdf"}) {
       RunResult r = m.run({"pcsim", "preview", c.file, out});
@@ -91,21 +79,21 @@ TEST(PreviewBounds, RefusesWhatIsNoPclPrintBeforeAnyPage) {
           << r.err;
       EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
       EXPECT_FALSE(exists(m.work_dir.path + "/" + out));
-      EXPECT_EQ(shell(m, "ls -A | grep out").out, "");
+      EXPECT_EQ(run_shell(m, "ls -A | grep out").out, "");
     }
   }
   // Text and the LaserJet drivers' pages are prints.
   RunResult text =
-      shell(m,
-            "printf 'Dear reader,\\r\\nna\\xc3\\xafve caf\\xc3\\xa9"
-            "\\r\\n\\f' >letter.txt && pcsim preview letter.txt "
-            "letter.png");
+      run_shell(m,
+                "printf 'Dear reader,\\r\\nna\\xc3\\xafve caf\\xc3\\xa9"
+                "\\r\\n\\f' >letter.txt && pcsim preview letter.txt "
+                "letter.png");
   EXPECT_EQ(text.exit_code, 0) << text.err;
   for (const char* device : {"ljet4", "ljet2p", "laserjet", "deskjet"}) {
-    RunResult r = shell(m, std::string("gs -q -dSAFER -dBATCH -dNOPAUSE "
-                                       "-sDEVICE=") +
-                               device + " -sOutputFile=page.prn page.ps " +
-                               "&& pcsim preview page.prn page.png");
+    RunResult r = run_shell(m, std::string("gs -q -dSAFER -dBATCH -dNOPAUSE "
+                                           "-sDEVICE=") +
+                                   device + " -sOutputFile=page.prn page.ps " +
+                                   "&& pcsim preview page.prn page.png");
     EXPECT_EQ(r.exit_code, 0) << device << ": " << r.err;
   }
 }
@@ -178,11 +166,11 @@ std::string noisy_pages(int pages) {
 TEST(PreviewBounds, StopsAtTheFreeSpaceWithEveryPageWhole) {
   // A small file system of the test's own, in a mount namespace.
   TestMachine m;
-  if (shell(m, "unshare -m true").exit_code != 0)
+  if (run_shell(m, "unshare -m true").exit_code != 0)
     GTEST_SKIP() << "no mount namespace for a small file system";
   write_file(m.work_dir.path + "/noise.prn", noisy_pages(4));
   const std::string old = "an earlier third page";
-  RunResult r = shell(
+  RunResult r = run_shell(
       m,
       "mkdir small && unshare -m sh -c 'mount -t tmpfs -o size=2600k tmpfs "
       "small && printf \"" +

@@ -67,10 +67,8 @@ void DotCanvas::set_bits(int64_t x, int64_t y, const uint8_t* bits,
 }
 
 std::vector<uint8_t> DotCanvas::rows(bool turned) const {
-  const int64_t width = std::max<int64_t>(1, right_ - left_);
-  const int64_t height = std::max<int64_t>(1, bottom_ - top_);
-  const size_t stride = size_t((width + 7) / 8);
-  std::vector<uint8_t> out(stride * size_t(height), 0);
+  const size_t stride = size_t((width() + 7) / 8);
+  std::vector<uint8_t> out(stride * size_t(height()), 0);
   for (int64_t y = top_; y < bottom_; ++y) {
     int64_t line = y - first_line_;
     if (line < 0 || line >= int64_t(lines_.size())) continue;

@@ -8,6 +8,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <algorithm>
 #include <deque>
 #include <vector>
 
@@ -28,14 +29,15 @@ class DotCanvas {
   // bit first) along line y from column x, inside the box.
   void set_bits(int64_t x, int64_t y, const uint8_t* bits, int64_t dots);
 
-  // The box, right and bottom excluded; at first the point (0, 0).
+  // The box's top-left corner, at first (0, 0), and its size as rows()
+  // gives it: at least 1 x 1.
   int64_t left() const { return left_; }
   int64_t top() const { return top_; }
-  int64_t right() const { return right_; }
-  int64_t bottom() const { return bottom_; }
+  int64_t width() const { return std::max<int64_t>(1, right_ - left_); }
+  int64_t height() const { return std::max<int64_t>(1, bottom_ - top_); }
 
-  // The dots of the box (at least 1 x 1) as rows of (width + 7) / 8 bytes,
-  // most significant bit leftmost; `turned`, turned 180 degrees.
+  // The dots of the box as height() rows of (width() + 7) / 8 bytes, most
+  // significant bit leftmost; `turned`, turned 180 degrees.
   std::vector<uint8_t> rows(bool turned) const;
 
   void clear() { *this = DotCanvas(); }

@@ -798,8 +798,8 @@ class Interpreter {
   void deliver_page() {
     PclPage page;
     page.resolution = marked_ ? grid_ : resolution_;
-    page.width = int(std::max<int64_t>(1, canvas_.right() - canvas_.left()));
-    page.height = int(std::max<int64_t>(1, canvas_.bottom() - canvas_.top()));
+    page.width = int(canvas_.width());
+    page.height = int(canvas_.height());
     place_on_sheet(&page);
     page.rows = canvas_.rows(reversed());
     canvas_.clear();

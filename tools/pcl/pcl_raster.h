@@ -27,6 +27,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -55,6 +56,14 @@ struct PclPage {
   int left = 0, top = 0;
   PclBox printable;
   PclBox logical;
+  // Where on the sheet the printer prints: the printable area on the
+  // logical page.
+  PclBox printed() const {
+    return {std::max(printable.left, logical.left),
+            std::max(printable.top, logical.top),
+            std::min(printable.right, logical.right),
+            std::min(printable.bottom, logical.bottom)};
+  }
 };
 
 // The papers ESC&l#A selects, by that number; sizes in 300-dpi dots, the

@@ -115,10 +115,7 @@ PclPage on_sheet(const PclPage& page) {
   sheet.height = page.sheet_height;
   size_t from_stride = (page.width + 7) / 8, stride = (sheet.width + 7) / 8;
   sheet.rows.assign(stride * sheet.height, 0);
-  const PclBox box = {std::max(page.printable.left, page.logical.left),
-                      std::max(page.printable.top, page.logical.top),
-                      std::min(page.printable.right, page.logical.right),
-                      std::min(page.printable.bottom, page.logical.bottom)};
+  const PclBox box = page.printed();
   for (int y = 0; y < page.height; ++y) {
     int to_y = page.top + y;
     if (to_y < box.top || to_y >= box.bottom) continue;
@@ -280,7 +277,7 @@ class PageOutput {
     }
     ++pages_;
     constexpr uint64_t kPdfReserve = 65536;
-    if (takes_room(out_) && !room_for(out_, page.rows.size() + kPdfReserve)) {
+    if (!room_for(out_, page.rows.size() + kPdfReserve)) {
       --pages_;
       return false;
     }
