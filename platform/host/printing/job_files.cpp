@@ -70,16 +70,11 @@ std::string read_small(const std::string& path) {
 }
 
 long long spool_size(const std::string& path) {
-  int fd = open_own_file(path, O_RDONLY);
-  if (fd < 0) return 0;
   JobHeader header;
   off_t start = 0;
   struct stat info;
-  long long size = 0;
-  if (job_header_read(fd, &header, &start) && fstat(fd, &info) == 0)
-    size = info.st_size - start;
-  close(fd);
-  return size;
+  return job_spool_read(path, &header, &start, &info) ? info.st_size - start
+                                                      : 0;
 }
 
 // Removes the records beyond the last few, but never a failure not told.
@@ -139,6 +134,15 @@ bool job_header_read(int fd, JobHeader* h, off_t* data_start) {
   h->directory = directory + 3;
   *data_start = directory_end + 1 - line;
   return true;
+}
+
+bool job_spool_read(const std::string& path, JobHeader* header,
+                    off_t* data_start, struct stat* info) {
+  int fd = open_own_file(path, O_RDONLY);
+  if (fd < 0) return false;
+  bool read = job_header_read(fd, header, data_start) && fstat(fd, info) == 0;
+  close(fd);
+  return read;
 }
 
 bool still_named(int fd, const std::string& path) {

@@ -235,14 +235,10 @@ std::string job_end_finished_command(const JobShelf& shelf) {
   pid_t group = 0;
   int number = job_being_sent(shelf, &group);
   if (number <= 0 || !process_group_runs(group)) return "";
-  int fd = open_own_file(shelf.job(number), O_RDONLY);
-  if (fd < 0) return "";
   JobHeader header;
   off_t start = 0;
   struct stat info;
-  bool read = job_header_read(fd, &header, &start) && fstat(fd, &info) == 0;
-  close(fd);
-  if (!read) return "";
+  if (!job_spool_read(shelf.job(number), &header, &start, &info)) return "";
   // What the command has taken: its input's offset.
   char path[64];
   snprintf(path, sizeof path, "/proc/%d/fdinfo/0", int(group));
