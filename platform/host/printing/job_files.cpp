@@ -77,6 +77,12 @@ long long spool_size(const std::string& path) {
                                                       : 0;
 }
 
+// A number after every job's the directory holds.
+int next_job_number(const JobShelf& shelf) {
+  std::map<int, Found> jobs = scan(shelf);
+  return jobs.empty() ? 1 : jobs.rbegin()->first + 1;
+}
+
 // Removes the records beyond the last few, but never a failure not told.
 void prune(const JobShelf& shelf) {
   std::map<int, Found> jobs = scan(shelf);
@@ -162,11 +168,6 @@ std::vector<int> waiting_jobs(const JobShelf& shelf) {
   for (const auto& [number, found] : scan(shelf))
     if (found.spool && !has_record(found)) numbers.push_back(number);
   return numbers;
-}
-
-int next_job_number(const JobShelf& shelf) {
-  std::map<int, Found> jobs = scan(shelf);
-  return jobs.empty() ? 1 : jobs.rbegin()->first + 1;
 }
 
 int end_locked_job(const JobShelf& shelf) {

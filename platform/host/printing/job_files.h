@@ -80,8 +80,6 @@ bool lock_file(int fd);
 
 // The numbers of the ended jobs that have no record yet, oldest first.
 std::vector<int> waiting_jobs(const JobShelf& shelf);
-// A number after every job's the directory holds.
-int next_job_number(const JobShelf& shelf);
 
 // end_open_job for a caller that holds the open spool's lock already.
 int end_locked_job(const JobShelf& shelf);
