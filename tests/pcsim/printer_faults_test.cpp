@@ -70,24 +70,6 @@ pid_t start(const TestMachine& m, const std::vector<std::string>& args) {
   return pid;
 }
 
-// Whether a process of group `group` still runs (zombies do not count).
-bool group_alive(pid_t group) {
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    std::ifstream stat(entry.path() / "stat");
-    std::string line;
-    if (!std::getline(stat, line)) continue;
-    size_t close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    char state = 0;
-    long parent = 0, process_group = 0;
-    if (sscanf(line.c_str() + close + 1, " %c %ld %ld", &state, &parent,
-               &process_group) == 3 &&
-        process_group == group && state != 'Z')
-      return true;
-  }
-  return false;
-}
-
 // --- Hangs -----------------------------------------------------------------
 
 // A route that takes no byte answers time-out; grafdump reports 4004 and

@@ -199,6 +199,23 @@ bool process_stopped(pid_t pid) {
          stat[name_end + 2] == 'T';
 }
 
+bool group_alive(pid_t group) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    char state = 0;
+    long parent = 0, process_group = 0;
+    if (sscanf(line.c_str() + close + 1, " %c %ld %ld", &state, &parent,
+               &process_group) == 3 &&
+        process_group == group && state != 'Z')
+      return true;
+  }
+  return false;
+}
+
 bool flock_refused(const std::string& path, int operation) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;

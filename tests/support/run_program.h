@@ -43,6 +43,9 @@ bool wait_until(int limit_ms, const std::function<bool()>& done);
 // Whether process `pid` is stopped by a signal now (SIGSTOP, Ctrl-Z).
 bool process_stopped(pid_t pid);
 
+// Whether a process of group `group` still runs (zombies do not count).
+bool group_alive(pid_t group);
+
 // Whether another process holds a lock (flock) on `path` that refuses one
 // of `operation` (LOCK_SH or LOCK_EX); the test's own lock, when it gets
 // one, goes at once.

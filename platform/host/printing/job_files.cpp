@@ -70,16 +70,17 @@ std::string read_small(const std::string& path) {
 }
 
 long long spool_size(const std::string& path) {
-  int fd = open_own_file(path, O_RDONLY);
-  if (fd < 0) return 0;
   JobHeader header;
   off_t start = 0;
   struct stat info;
-  long long size = 0;
-  if (job_header_read(fd, &header, &start) && fstat(fd, &info) == 0)
-    size = info.st_size - start;
-  close(fd);
-  return size;
+  return job_spool_read(path, &header, &start, &info) ? info.st_size - start
+                                                      : 0;
+}
+
+// A number after every job's the directory holds.
+int next_job_number(const JobShelf& shelf) {
+  std::map<int, Found> jobs = scan(shelf);
+  return jobs.empty() ? 1 : jobs.rbegin()->first + 1;
 }
 
 // Removes the records beyond the last few, but never a failure not told.
@@ -141,6 +142,15 @@ bool job_header_read(int fd, JobHeader* h, off_t* data_start) {
   return true;
 }
 
+bool job_spool_read(const std::string& path, JobHeader* header,
+                    off_t* data_start, struct stat* info) {
+  int fd = open_own_file(path, O_RDONLY);
+  if (fd < 0) return false;
+  bool read = job_header_read(fd, header, data_start) && fstat(fd, info) == 0;
+  close(fd);
+  return read;
+}
+
 bool still_named(int fd, const std::string& path) {
   struct stat held, named;
   return fstat(fd, &held) == 0 && lstat(path.c_str(), &named) == 0 &&
@@ -158,11 +168,6 @@ std::vector<int> waiting_jobs(const JobShelf& shelf) {
   for (const auto& [number, found] : scan(shelf))
     if (found.spool && !has_record(found)) numbers.push_back(number);
   return numbers;
-}
-
-int next_job_number(const JobShelf& shelf) {
-  std::map<int, Found> jobs = scan(shelf);
-  return jobs.empty() ? 1 : jobs.rbegin()->first + 1;
 }
 
 int end_locked_job(const JobShelf& shelf) {

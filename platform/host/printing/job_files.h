@@ -20,6 +20,7 @@
 #ifndef PLATFORM_HOST_PRINTING_JOB_FILES_H_
 #define PLATFORM_HOST_PRINTING_JOB_FILES_H_
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
@@ -54,6 +55,10 @@ std::string job_header_text(const JobHeader& header);
 // Reads the header of the spool open as `fd`; the job's bytes start at
 // `data_start`. False for a spool that has no whole header.
 bool job_header_read(int fd, JobHeader* header, off_t* data_start);
+// Opens the spool at `path` for its header and its fstat `info`, and closes
+// it. False when it cannot be opened or has no whole header.
+bool job_spool_read(const std::string& path, JobHeader* header,
+                    off_t* data_start, struct stat* info);
 
 // A waiting job is being sent when the sender names it (job_sender.h).
 enum class JobState { kWaiting, kSent, kFailed };
@@ -75,8 +80,6 @@ bool lock_file(int fd);
 
 // The numbers of the ended jobs that have no record yet, oldest first.
 std::vector<int> waiting_jobs(const JobShelf& shelf);
-// A number after every job's the directory holds.
-int next_job_number(const JobShelf& shelf);
 
 // end_open_job for a caller that holds the open spool's lock already.
 int end_locked_job(const JobShelf& shelf);

@@ -113,15 +113,12 @@ std::string with_words(const std::string& reason, const JobShelf& shelf,
 // Ends the open job once it has had no byte for its idle time; answers
 // whether an open job still needs watching.
 bool watch_open_job(const JobShelf& shelf) {
-  int fd = open_own_file(shelf.open_spool(), O_RDONLY);
-  if (fd < 0) return false;
   JobHeader header;
   off_t start = 0;
   struct stat info;
-  bool watched = job_header_read(fd, &header, &start) && header.idle_s > 0 &&
-                 fstat(fd, &info) == 0;
-  close(fd);
-  if (!watched) return false;
+  if (!job_spool_read(shelf.open_spool(), &header, &start, &info) ||
+      header.idle_s <= 0)
+    return false;
   timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
   double idle = double(now.tv_sec - info.st_mtim.tv_sec) +
@@ -322,13 +319,11 @@ bool job_sender_start(const JobShelf& shelf, std::string* why) {
 
 bool job_sender_needed(const JobShelf& shelf) {
   if (!waiting_jobs(shelf).empty()) return true;
-  int fd = open_own_file(shelf.open_spool(), O_RDONLY);
-  if (fd < 0) return false;
   JobHeader header;
   off_t start = 0;
-  bool watched = job_header_read(fd, &header, &start) && header.idle_s > 0;
-  close(fd);
-  return watched;
+  struct stat info;
+  return job_spool_read(shelf.open_spool(), &header, &start, &info) &&
+         header.idle_s > 0;
 }
 
 int job_being_sent(const JobShelf& shelf, pid_t* group) {

@@ -99,10 +99,10 @@ void fail_open_job(const JobShelf& shelf, long long size,
   if (number > 0) record_job(shelf, number, true, size, reason);
 }
 
-std::string state_word(const JobShelf& shelf, const JobRecord& r) {
+// `sending`: the job the sender names.
+std::string state_word(const JobRecord& r, int sending) {
   switch (r.state) {
-    case JobState::kWaiting:
-      return job_being_sent(shelf) == r.number ? "sending" : "waiting";
+    case JobState::kWaiting: return sending == r.number ? "sending" : "waiting";
     case JobState::kSent: return "sent";
     case JobState::kFailed: return "failed";
   }
@@ -211,9 +211,10 @@ off_t job_open_size(const JobShelf& shelf) {
 
 std::vector<std::string> job_lines(const JobShelf& shelf) {
   std::vector<std::string> lines;
+  const int sending = job_being_sent(shelf);
   for (const JobRecord& r : job_records(shelf)) {
     std::string line = "job " + std::to_string(r.number) + ": " +
-                       state_word(shelf, r) + ", " + std::to_string(r.size) +
+                       state_word(r, sending) + ", " + std::to_string(r.size) +
                        " bytes";
     if (r.state == JobState::kFailed) line += ": " + r.reason;
     lines.push_back(line);
@@ -235,14 +236,10 @@ std::string job_end_finished_command(const JobShelf& shelf) {
   pid_t group = 0;
   int number = job_being_sent(shelf, &group);
   if (number <= 0 || !process_group_runs(group)) return "";
-  int fd = open_own_file(shelf.job(number), O_RDONLY);
-  if (fd < 0) return "";
   JobHeader header;
   off_t start = 0;
   struct stat info;
-  bool read = job_header_read(fd, &header, &start) && fstat(fd, &info) == 0;
-  close(fd);
-  if (!read) return "";
+  if (!job_spool_read(shelf.job(number), &header, &start, &info)) return "";
   // What the command has taken: its input's offset.
   char path[64];
   snprintf(path, sizeof path, "/proc/%d/fdinfo/0", int(group));
