@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/mount.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -23,6 +22,7 @@
 
 #include "tests/support/pcx_writer.h"
 #include "tests/support/run_program.h"
+#include "tests/support/small_disk.h"
 
 namespace {
 
@@ -158,21 +158,6 @@ TEST(Faults, APrinterThatTakesNothingEndsGrafdumpWith4004) {
   }
 }
 
-// A small file system of its own for the machine directory; unmounted at
-// the end. Mounting needs root; elsewhere the test is skipped.
-struct SmallDisk {
-  TempDir place;
-  bool mounted = false;
-  explicit SmallDisk(const char* size) {
-    const std::string options = std::string("size=") + size;
-    mounted =
-        mount("tmpfs", place.path.c_str(), "tmpfs", 0, options.c_str()) == 0;
-  }
-  ~SmallDisk() {
-    if (mounted) umount2(place.path.c_str(), MNT_DETACH);
-  }
-};
-
 TEST(Faults, ADiskThatFillsWhileSavingKeepsThePreviousState) {
   SmallDisk disk("2m");
   if (!disk.mounted) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
@@ -189,15 +174,7 @@ TEST(Faults, ADiskThatFillsWhileSavingKeepsThePreviousState) {
   const std::string state = read_file(machine + "/state");
 
   // Fill what is left of the disk, so the new state finds no room.
-  {
-    std::vector<char> block(64 * 1024, 'x');
-    int fd =
-        open((disk.place.path + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
-    ASSERT_GE(fd, 0);
-    while (write(fd, block.data(), block.size()) > 0) {
-    }
-    close(fd);
-  }
+  ASSERT_TRUE(disk.fill());
   RunResult full = run({"viewpict", "PIC"});
   EXPECT_EQ(full.exit_code, 1);
   EXPECT_TRUE(one_line(full.err)) << full.err;
@@ -214,7 +191,7 @@ TEST(Faults, ADiskThatFillsWhileSavingKeepsThePreviousState) {
   EXPECT_EQ(status.exit_code, 0) << status.err;
 
   // With room again the same run is saved.
-  std::filesystem::remove(disk.place.path + "/filler");
+  std::filesystem::remove(disk.filler());
   EXPECT_EQ(run({"viewpict", "PIC"}).exit_code, 0);
   EXPECT_NE(loaded_state(read_file(machine + "/state")), loaded_state(state));
 }
@@ -222,17 +199,6 @@ TEST(Faults, ADiskThatFillsWhileSavingKeepsThePreviousState) {
 }  // namespace
 
 namespace {
-
-// Fills what is left of `disk`'s file system.
-void fill(const SmallDisk& disk) {
-  std::vector<char> block(64 * 1024, 'x');
-  int fd =
-      open((disk.place.path + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
-  ASSERT_GE(fd, 0);
-  while (write(fd, block.data(), block.size()) > 0) {
-  }
-  close(fd);
-}
 
 std::vector<std::string> names_in(const std::string& directory) {
   std::vector<std::string> names;
@@ -247,7 +213,7 @@ std::vector<std::string> names_in(const std::string& directory) {
 // was; with room again it is written in the old file's place, with its
 // permissions, through a link to it.
 TEST(Faults, AnOutputFileThatDoesNotFitLeavesTheOldFileAndTheMachine) {
-  SmallDisk disk("1m");
+  SmallDisk disk;
   if (!disk.mounted) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
   TestMachine m;
   m.pcsim({"mode", "4"});
@@ -263,7 +229,7 @@ TEST(Faults, AnOutputFileThatDoesNotFitLeavesTheOldFileAndTheMachine) {
   write_file(out + ".png", "old picture");
   write_file(out + ".pgm", "old pixels");
   chmod((out + ".pgm").c_str(), 0600);
-  fill(disk);
+  ASSERT_TRUE(disk.fill());
   const std::vector<std::string> names = names_in(disk.place.path);
   const std::string state = read_file(state_path);
   for (const auto& command : commands) {
@@ -281,7 +247,7 @@ TEST(Faults, AnOutputFileThatDoesNotFitLeavesTheOldFileAndTheMachine) {
   EXPECT_EQ(read_file(out + ".png"), "old picture");
   EXPECT_EQ(read_file(out + ".pgm"), "old pixels");
 
-  std::filesystem::remove(disk.place.path + "/filler");
+  std::filesystem::remove(disk.filler());
   std::filesystem::create_symlink(out + ".png", disk.place.path + "/link.png");
   m.pcsim({"screenshot", disk.place.path + "/link.png"});
   EXPECT_TRUE(std::filesystem::is_symlink(disk.place.path + "/link.png"));

@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/run_program.h"
+#include "tests/support/small_disk.h"
 
 namespace {
 
@@ -484,19 +484,6 @@ TEST(PrintJobs, ACommandThatNeverEndsIsEnded) {
   }
 }
 
-// A small file system of its own for the machine directory; unmounted at
-// the end. Mounting needs root; elsewhere the test is skipped.
-struct SmallDisk {
-  TempDir place;
-  bool mounted = false;
-  SmallDisk() {
-    mounted = mount("tmpfs", place.path.c_str(), "tmpfs", 0, "size=1m") == 0;
-  }
-  ~SmallDisk() {
-    if (mounted) umount2(place.path.c_str(), MNT_DETACH);
-  }
-};
-
 // A job that the full disk cannot hold is recorded as failed, with why, and
 // the run that could not spool it says so; the next job goes out whole.
 TEST(PrintJobs, AJobOnAFullDiskIsRecordedAsFailed) {
@@ -512,22 +499,14 @@ TEST(PrintJobs, AJobOnAFullDiskIsRecordedAsFailed) {
   ASSERT_EQ(run({"pcsim", "set", "print-job-idle", "3600"}).exit_code, 0);
   ASSERT_EQ(run({"pcsim", "lpt", "1", "|cat > out"}).exit_code, 0);
   ASSERT_EQ(run({"pcsim", "lpt-send", "1", "\\e*r1A"}).exit_code, 0);
-  const std::string filler = disk.place.path + "/filler";
-  {
-    std::vector<char> block(4096, 'x');
-    int fd = open(filler.c_str(), O_WRONLY | O_CREAT, 0644);
-    ASSERT_GE(fd, 0);
-    while (write(fd, block.data(), block.size()) > 0) {
-    }
-    close(fd);
-  }
+  ASSERT_TRUE(disk.fill());
   RunResult dump = run({"grafdump"});
   EXPECT_EQ(dump.exit_code, 1);
   EXPECT_TRUE(has(dump.err,
                   "lpt1.job: No space left on device; the print "
                   "job is not sent"))
       << dump.err;
-  unlink(filler.c_str());
+  unlink(disk.filler().c_str());
   // The job had the raster start and what of the print fitted.
   const std::string status = run({"pcsim", "status"}).out;
   EXPECT_TRUE(has(status, "printer 1 job 1: failed, ")) << status;
