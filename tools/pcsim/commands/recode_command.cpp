@@ -25,11 +25,9 @@
 namespace pcsim {
 namespace {
 
-// The longest file recoded, as long as view reads for --crop.
-constexpr size_t kRecodeLargestFile = size_t(16) << 20;
 // The most bytes of rows a file recoded may hold: as many as its runs of
 // 63 bytes in two could make.
-constexpr size_t kLargestPicture = kRecodeLargestFile / 2 * pcx::kLongestRun;
+constexpr size_t kLargestPicture = kPcxLargestRead / 2 * pcx::kLongestRun;
 // The one mode of 8 bits a pixel, whose defaults a file without its own
 // palette is shown in.
 constexpr uint8_t kEightBitMode = 19;
@@ -50,8 +48,8 @@ int run_recode(const Command& c, const Args& a) {
   if (a.size() != 2)
     return usage_error(c, "a PCX file and an OUT.pcx (or -) expected");
   std::string bytes, error;
-  FileRead read = read_whole_file(a[0], &bytes, &error, FileKinds::kAny,
-                                  kRecodeLargestFile);
+  FileRead read =
+      read_whole_file(a[0], &bytes, &error, FileKinds::kAny, kPcxLargestRead);
   if (read == FileRead::kMissing) return failure(c, "no file " + a[0]);
   if (read != FileRead::kRead) return failure(c, "cannot read " + error);
   PcxHeader header;

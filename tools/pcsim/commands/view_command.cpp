@@ -60,8 +60,6 @@ constexpr char kViewName[] = "VIEW.PCX";
 // The largest file viewpict reads (its image buffer); it refuses a longer
 // one with error 896.
 constexpr size_t kViewerLargestFile = viewpict::image_buffer_size;
-// The largest file that --crop takes a screen's part of.
-constexpr size_t kCropLargestFile = size_t(16) << 20;
 // What the work directories of views are called in the machine directory.
 constexpr char kWorkPrefix[] = "view-work.";
 // The drives the viewer can name are A: to I:; the picture's goes on the
@@ -348,10 +346,10 @@ int run_view(const Command& c, const Args& given) {
 
   std::string bytes;
   off_t regular_size = -1;
-  size_t limit = crop ? kCropLargestFile : kViewerLargestFile;
+  size_t limit = crop ? kPcxLargestRead : kViewerLargestFile;
   // Read further than the viewer would, so that a refusal can name a copy
   // that fits from the whole picture.
-  if (!read_picture(file, kCropLargestFile, &bytes, &regular_size, &error))
+  if (!read_picture(file, kPcxLargestRead, &bytes, &regular_size, &error))
     return failure(c, error);
   if (bytes.empty()) return failure(c, file + " is empty");
   PcxHeader header;
