@@ -55,10 +55,7 @@ int run_recode(const Command& c, const Args& a) {
   PcxHeader header;
   if (!parse_pcx_header(bytes, &header, &error))
     return failure(c, a[0] + ": " + error);
-  if (header.planes > 1 && header.bytes_per_line == 0)
-    return failure(c, a[0] +
-                          ": its header gives no bytes per line, so its "
-                          "planes cannot be told apart");
+  if (!pcx_planes_apart(header, &error)) return failure(c, a[0] + ": " + error);
   PcxImage image = decode_pcx(bytes, header);
   if (!image.complete) {
     // What the data does not reach is value 0, as on view's screen, which

@@ -407,10 +407,7 @@ int run_view(const Command& c, const Args& given) {
                                  std::to_string(limit) + " bytes"
                            : too_long_for_viewer(file, size_text, copy()));
 
-  if (header.planes > 1 && header.bytes_per_line == 0)
-    return failure(c, file +
-                          ": its header gives no bytes per line, so its "
-                          "planes cannot be told apart");
+  if (!pcx_planes_apart(header, &error)) return failure(c, file + ": " + error);
   // Decoded once: the part shown and each plane's copy are cut from the
   // rows and coded once each.
   PcxImage image = decode_pcx(bytes, header);

@@ -8,6 +8,13 @@
 
 #include "programs/viewer/pcx_layout.h"
 
+bool pcx_planes_apart(const PcxHeader& header, std::string* why) {
+  if (header.planes <= 1 || header.bytes_per_line != 0) return true;
+  *why =
+      "its header gives no bytes per line, so its planes cannot be told apart";
+  return false;
+}
+
 PcxImage decode_pcx(const std::string& bytes, const PcxHeader& header) {
   PcxImage image;
   image.header_bytes = bytes.substr(0, pcx::kHeaderSize);

@@ -31,6 +31,10 @@ struct PcxImage {
   std::string end_palette;
 };
 
+// Whether the rows of `header`'s planes can be told apart, as decode_pcx
+// needs: false, with the reason, for planes without bytes per line.
+bool pcx_planes_apart(const PcxHeader& header, std::string* why);
+
 // Decodes `bytes`, whose header is `header`. Runs may cross rows and
 // planes, as PCX writers let them; the data ends before an end palette.
 PcxImage decode_pcx(const std::string& bytes, const PcxHeader& header);
