@@ -41,6 +41,17 @@ TEST(PcxCodec, RunsCrossRowsAndPlanes) {
   EXPECT_EQ(image.rows[1], std::string("\x07\x07\x01\x02", 4));
 }
 
+// A header names its rows ymin to ymax, and one row when ymax is before
+// ymin.
+TEST(PcxCodec, AHeaderNamesItsRowsFromYminToYmax) {
+  PcxHeader h;
+  h.ymin = 2;
+  h.ymax = 9;
+  EXPECT_EQ(pcx_rows_named(h), 8u);
+  h.ymax = 1;
+  EXPECT_EQ(pcx_rows_named(h), 1u);
+}
+
 // Planes are told apart by their bytes per line; one plane needs none.
 TEST(PcxCodec, PlanesWithoutBytesPerLineCannotBeToldApart) {
   PcxHeader h;

@@ -61,8 +61,7 @@ int run_recode(const Command& c, const Args& a) {
     // What the data does not reach is value 0, as on view's screen, which
     // the mode set cleared.
     const size_t row_size = size_t(header.planes) * header.bytes_per_line;
-    const size_t rows =
-        header.ymax >= header.ymin ? size_t(header.ymax - header.ymin) + 1 : 1;
+    const size_t rows = pcx_rows_named(header);
     if (row_size * rows > kLargestPicture)
       return failure(c, a[0] +
                             " ends early, and its header names more rows "

@@ -523,10 +523,9 @@ int run_view(const Command& c, const Args& given) {
                          size_t(header.planes) * size_t(header.bytes_per_line))
       --whole;
     fprintf(stderr,
-            "pcsim view: note: %s ends early, with %zu of its %d rows whole; "
+            "pcsim view: note: %s ends early, with %zu of its %zu rows whole; "
             "shown as the viewer shows it\n",
-            file.c_str(), whole,
-            header.ymax >= header.ymin ? header.ymax - header.ymin + 1 : 1);
+            file.c_str(), whole, pcx_rows_named(header));
   }
   fprintf(png_to_stdout ? stderr : stdout, "mode %u\n", mode);
   return out ? kSuccess : show_screen_here(c);
