@@ -208,6 +208,20 @@ void end_pane_program(const Tmux& tmux) {
   ASSERT_EQ(kill(pid_t(std::stol(child)), SIGTERM), 0);
 }
 
+// The terminal monitor on `m`, in a pane that tells how it ended.
+std::string terminal_monitor(const TestMachine& m) {
+  return in_machine(
+      m, "pcsim monitor --terminal; echo monitor ended $?; sleep 60");
+}
+
+// Ends the terminal monitor in `monitor`'s pane with SIGTERM, which it
+// ends well at, giving its terminal back.
+void end_monitor(const Tmux& monitor) {
+  end_pane_program(monitor);
+  ASSERT_TRUE(monitor.shows("monitor ended 0")) << monitor.pane();
+  EXPECT_EQ(monitor.variable("alternate_on"), "0\n");
+}
+
 TEST(Monitor, AProgramAtATerminalShowsItsScreenWhileItWaits) {
   if (access(kTmux, X_OK) != 0) GTEST_SKIP() << "no tmux";
   TestMachine m;
@@ -243,8 +257,7 @@ TEST(Monitor, TheTerminalMonitorDrawsLiveAndTypes) {
   if (access(kTmux, X_OK) != 0) GTEST_SKIP() << "no tmux";
   TestMachine m;
   put_picture(m);
-  Tmux monitor(in_machine(
-      m, "pcsim monitor --terminal; echo monitor ended $?; sleep 60"));
+  Tmux monitor(terminal_monitor(m));
   ASSERT_TRUE(monitor.shows(m.machine_dir.path + ": mode 19"))
       << monitor.pane();
   EXPECT_EQ(monitor.variable("alternate_on"), "1\n");
@@ -279,9 +292,7 @@ TEST(Monitor, TheTerminalMonitorDrawsLiveAndTypes) {
   EXPECT_TRUE(wait_until(kLimitMs, [&] {
     return m.pcsim({"keys"}).out.find("2E03 ") != std::string::npos;
   })) << m.pcsim({"keys"}).out;
-  end_pane_program(monitor);
-  ASSERT_TRUE(monitor.shows("monitor ended 0")) << monitor.pane();
-  EXPECT_EQ(monitor.variable("alternate_on"), "0\n");
+  end_monitor(monitor);
 }
 
 // Whatever is copied over the state file, cut from it or rewritten in it
@@ -300,8 +311,7 @@ TEST(Monitor, AWaitingProgramAndTheMonitorOutliveOutsideWrites) {
     SCOPED_TRACE(write.name);
     TestMachine m;
     put_picture(m);
-    Tmux monitor(in_machine(
-        m, "pcsim monitor --terminal; echo monitor ended $?; sleep 60"));
+    Tmux monitor(terminal_monitor(m));
     ASSERT_TRUE(monitor.shows(m.machine_dir.path + ": mode 19"))
         << monitor.pane();
     Tmux program(
@@ -322,9 +332,7 @@ TEST(Monitor, AWaitingProgramAndTheMonitorOutliveOutsideWrites) {
     ASSERT_TRUE(monitor.shows(m.machine_dir.path + ": mode 19"))
         << monitor.pane();
     ASSERT_TRUE(monitor.shows("38;2;0;0;255m", true)) << monitor.pane(true);
-    end_pane_program(monitor);
-    ASSERT_TRUE(monitor.shows("monitor ended 0")) << monitor.pane();
-    EXPECT_EQ(monitor.variable("alternate_on"), "0\n");
+    end_monitor(monitor);
   }
 }
 
@@ -339,8 +347,7 @@ TEST(Monitor, TheTerminalMonitorSaysWhenTheMachineCannotBeShown) {
   const std::string dir = m.machine_dir.path;
   EXPECT_EQ(m.run({"viewpict", "SUNSET19"}).exit_code, 0);
   const std::string state = read_file(dir + "/state");
-  Tmux monitor(in_machine(
-      m, "pcsim monitor --terminal; echo monitor ended $?; sleep 60"));
+  Tmux monitor(terminal_monitor(m));
   const std::string half_block = "\xE2\x96\x80";
   ASSERT_TRUE(monitor.shows(half_block)) << monitor.pane();
 

@@ -41,6 +41,34 @@ TEST(PcxCodec, RunsCrossRowsAndPlanes) {
   EXPECT_EQ(image.rows[1], std::string("\x07\x07\x01\x02", 4));
 }
 
+// A header names its rows ymin to ymax, and one row when ymax is before
+// ymin.
+TEST(PcxCodec, AHeaderNamesItsRowsFromYminToYmax) {
+  PcxHeader h;
+  h.ymin = 2;
+  h.ymax = 9;
+  EXPECT_EQ(pcx_rows_named(h), 8u);
+  h.ymax = 1;
+  EXPECT_EQ(pcx_rows_named(h), 1u);
+}
+
+// Planes are told apart by their bytes per line; one plane needs none.
+TEST(PcxCodec, PlanesWithoutBytesPerLineCannotBeToldApart) {
+  PcxHeader h;
+  std::string why;
+  h.planes = 4;
+  h.bytes_per_line = 0;
+  EXPECT_FALSE(pcx_planes_apart(h, &why));
+  EXPECT_EQ(why,
+            "its header gives no bytes per line, so its planes cannot be "
+            "told apart");
+  h.bytes_per_line = 2;
+  EXPECT_TRUE(pcx_planes_apart(h, &why));
+  h.planes = 1;
+  h.bytes_per_line = 0;
+  EXPECT_TRUE(pcx_planes_apart(h, &why));
+}
+
 TEST(PcxCodec, DataEndingEarlyLeavesAShortRow) {
   std::string file = header(8, 1, 3, 2, 4) + "\xC4\x05\x01\xC2";
   PcxImage image = decoded(file);

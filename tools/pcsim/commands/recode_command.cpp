@@ -25,11 +25,9 @@
 namespace pcsim {
 namespace {
 
-// The longest file recoded, as long as view reads for --crop.
-constexpr size_t kRecodeLargestFile = size_t(16) << 20;
 // The most bytes of rows a file recoded may hold: as many as its runs of
 // 63 bytes in two could make.
-constexpr size_t kLargestPicture = kRecodeLargestFile / 2 * pcx::kLongestRun;
+constexpr size_t kLargestPicture = kPcxLargestRead / 2 * pcx::kLongestRun;
 // The one mode of 8 bits a pixel, whose defaults a file without its own
 // palette is shown in.
 constexpr uint8_t kEightBitMode = 19;
@@ -50,24 +48,20 @@ int run_recode(const Command& c, const Args& a) {
   if (a.size() != 2)
     return usage_error(c, "a PCX file and an OUT.pcx (or -) expected");
   std::string bytes, error;
-  FileRead read = read_whole_file(a[0], &bytes, &error, FileKinds::kAny,
-                                  kRecodeLargestFile);
+  FileRead read =
+      read_whole_file(a[0], &bytes, &error, FileKinds::kAny, kPcxLargestRead);
   if (read == FileRead::kMissing) return failure(c, "no file " + a[0]);
   if (read != FileRead::kRead) return failure(c, "cannot read " + error);
   PcxHeader header;
   if (!parse_pcx_header(bytes, &header, &error))
     return failure(c, a[0] + ": " + error);
-  if (header.planes > 1 && header.bytes_per_line == 0)
-    return failure(c, a[0] +
-                          ": its header gives no bytes per line, so its "
-                          "planes cannot be told apart");
+  if (!pcx_planes_apart(header, &error)) return failure(c, a[0] + ": " + error);
   PcxImage image = decode_pcx(bytes, header);
   if (!image.complete) {
     // What the data does not reach is value 0, as on view's screen, which
     // the mode set cleared.
     const size_t row_size = size_t(header.planes) * header.bytes_per_line;
-    const size_t rows =
-        header.ymax >= header.ymin ? size_t(header.ymax - header.ymin) + 1 : 1;
+    const size_t rows = pcx_rows_named(header);
     if (row_size * rows > kLargestPicture)
       return failure(c, a[0] +
                             " ends early, and its header names more rows "

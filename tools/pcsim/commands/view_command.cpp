@@ -60,8 +60,6 @@ constexpr char kViewName[] = "VIEW.PCX";
 // The largest file viewpict reads (its image buffer); it refuses a longer
 // one with error 896.
 constexpr size_t kViewerLargestFile = viewpict::image_buffer_size;
-// The largest file that --crop takes a screen's part of.
-constexpr size_t kCropLargestFile = size_t(16) << 20;
 // What the work directories of views are called in the machine directory.
 constexpr char kWorkPrefix[] = "view-work.";
 // The drives the viewer can name are A: to I:; the picture's goes on the
@@ -348,10 +346,10 @@ int run_view(const Command& c, const Args& given) {
 
   std::string bytes;
   off_t regular_size = -1;
-  size_t limit = crop ? kCropLargestFile : kViewerLargestFile;
+  size_t limit = crop ? kPcxLargestRead : kViewerLargestFile;
   // Read further than the viewer would, so that a refusal can name a copy
   // that fits from the whole picture.
-  if (!read_picture(file, kCropLargestFile, &bytes, &regular_size, &error))
+  if (!read_picture(file, kPcxLargestRead, &bytes, &regular_size, &error))
     return failure(c, error);
   if (bytes.empty()) return failure(c, file + " is empty");
   PcxHeader header;
@@ -409,10 +407,7 @@ int run_view(const Command& c, const Args& given) {
                                  std::to_string(limit) + " bytes"
                            : too_long_for_viewer(file, size_text, copy()));
 
-  if (header.planes > 1 && header.bytes_per_line == 0)
-    return failure(c, file +
-                          ": its header gives no bytes per line, so its "
-                          "planes cannot be told apart");
+  if (!pcx_planes_apart(header, &error)) return failure(c, file + ": " + error);
   // Decoded once: the part shown and each plane's copy are cut from the
   // rows and coded once each.
   PcxImage image = decode_pcx(bytes, header);
@@ -528,10 +523,9 @@ int run_view(const Command& c, const Args& given) {
                          size_t(header.planes) * size_t(header.bytes_per_line))
       --whole;
     fprintf(stderr,
-            "pcsim view: note: %s ends early, with %zu of its %d rows whole; "
+            "pcsim view: note: %s ends early, with %zu of its %zu rows whole; "
             "shown as the viewer shows it\n",
-            file.c_str(), whole,
-            header.ymax >= header.ymin ? header.ymax - header.ymin + 1 : 1);
+            file.c_str(), whole, pcx_rows_named(header));
   }
   fprintf(png_to_stdout ? stderr : stdout, "mode %u\n", mode);
   return out ? kSuccess : show_screen_here(c);

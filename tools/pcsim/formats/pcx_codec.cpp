@@ -8,14 +8,24 @@
 
 #include "programs/viewer/pcx_layout.h"
 
+size_t pcx_rows_named(const PcxHeader& header) {
+  return header.ymax >= header.ymin ? size_t(header.ymax - header.ymin) + 1 : 1;
+}
+
+bool pcx_planes_apart(const PcxHeader& header, std::string* why) {
+  if (header.planes <= 1 || header.bytes_per_line != 0) return true;
+  *why =
+      "its header gives no bytes per line, so its planes cannot be told apart";
+  return false;
+}
+
 PcxImage decode_pcx(const std::string& bytes, const PcxHeader& header) {
   PcxImage image;
   image.header_bytes = bytes.substr(0, pcx::kHeaderSize);
   image.header = header;
   image.end_palette = pcx_end_palette(bytes, header);
   size_t row_size = size_t(header.planes) * size_t(header.bytes_per_line);
-  size_t count =
-      header.ymax >= header.ymin ? size_t(header.ymax - header.ymin) + 1 : 1;
+  size_t count = pcx_rows_named(header);
   image.data_end = std::min(bytes.size(), size_t(pcx::kHeaderSize));
   if (row_size == 0 || bytes.size() <= pcx::kHeaderSize) {
     image.complete = row_size == 0;
@@ -69,10 +79,9 @@ PcxImage cropped_pcx(const PcxImage& image, int width, int height) {
   // Whole when it has every row of its own header, the last one full, as
   // decoding its file would find.
   size_t row_size = size_t(h.planes) * size_t(line);
-  size_t rows_named =
-      part.header.ymax >= h.ymin ? size_t(part.header.ymax - h.ymin) + 1 : 1;
-  part.complete = row_size == 0 || (part.rows.size() >= rows_named &&
-                                    part.rows.back().size() == row_size);
+  part.complete =
+      row_size == 0 || (part.rows.size() >= pcx_rows_named(part.header) &&
+                        part.rows.back().size() == row_size);
   return part;
 }
 

@@ -31,6 +31,14 @@ struct PcxImage {
   std::string end_palette;
 };
 
+// The rows a file of `header` names: ymin to ymax, one when ymax is
+// before ymin.
+size_t pcx_rows_named(const PcxHeader& header);
+
+// Whether the rows of `header`'s planes can be told apart, as decode_pcx
+// needs: false, with the reason, for planes without bytes per line.
+bool pcx_planes_apart(const PcxHeader& header, std::string* why);
+
 // Decodes `bytes`, whose header is `header`. Runs may cross rows and
 // planes, as PCX writers let them; the data ends before an end palette.
 PcxImage decode_pcx(const std::string& bytes, const PcxHeader& header);

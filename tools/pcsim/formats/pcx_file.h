@@ -5,10 +5,16 @@
 #ifndef TOOLS_PCSIM_FORMATS_PCX_FILE_H_
 #define TOOLS_PCSIM_FORMATS_PCX_FILE_H_
 
+#include <stddef.h>
+
 #include <string>
 #include <vector>
 
 #include "platform/host/video/palette.h"
+
+// The longest PCX file pcsim reads whole: what view --crop shows a part
+// of and recode writes again.
+constexpr size_t kPcxLargestRead = size_t(16) << 20;
 
 struct PcxHeader {
   int bits_per_pixel = 0;  // of one plane

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/host/video/picture_scaling.h"
 #include "tools/pcsim/companion_programs.h"
@@ -93,9 +94,14 @@ PixelSize fill_size(int width, int shown_height, PixelSize room,
   return {std::max(size.width, 1), std::max(size.height, 1)};
 }
 
-std::string pixel_encoder() {
+std::string pixel_encoder(const char* command) {
   std::string path = pcsim::companion_path(pcsim::kPixelEncoder);
-  return !path.empty() && access(path.c_str(), X_OK) == 0 ? path : "";
+  if (!path.empty() && access(path.c_str(), X_OK) == 0) return path;
+  fprintf(stderr,
+          "pcsim %s: no pixel pictures (%s cannot be started); drawing in "
+          "half blocks\n",
+          command, path.c_str());
+  return "";
 }
 
 bool pixel_picture(const std::string& encoder, const std::vector<uint8_t>& rgb,

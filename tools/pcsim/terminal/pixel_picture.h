@@ -16,8 +16,10 @@
 PixelSize fill_size(int width, int shown_height, PixelSize room,
                     PixelProtocol protocol);
 
-// Where the pixel encoder is: its path when it can be started, else "".
-std::string pixel_encoder();
+// Where the pixel encoder is: its path when it can be started, else ""
+// after a line on stderr that `command` (show, monitor) draws in half
+// blocks instead.
+std::string pixel_encoder(const char* command);
 
 // The picture `rgb` (3 bytes a pixel, rows top first) of `width` ×
 // `height` pixels, scaled to `shown` (scale_picture), in `protocol` at the

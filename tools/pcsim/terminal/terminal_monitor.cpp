@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -24,7 +23,6 @@
 #include "platform/host/video/half_block_picture.h"
 #include "platform/host/video/screen_image.h"
 #include "platform/host/video/video_layout.h"
-#include "tools/pcsim/companion_programs.h"
 #include "tools/pcsim/session.h"
 #include "tools/pcsim/terminal/pixel_picture.h"
 
@@ -262,14 +260,8 @@ bool run_terminal_monitor(const std::string& directory,
   PixelTerminal terminal =
       ask_pixel_terminal(STDIN_FILENO, STDOUT_FILENO, &typed);
   if (terminal.protocol != PixelProtocol::kNone) {
-    encoder = pixel_encoder();
-    if (encoder.empty()) {
-      fprintf(stderr,
-              "pcsim monitor: no pixel pictures (%s cannot be started); "
-              "drawing in half blocks\n",
-              pcsim::companion_path(pcsim::kPixelEncoder).c_str());
-      terminal.protocol = PixelProtocol::kNone;
-    }
+    encoder = pixel_encoder("monitor");
+    if (encoder.empty()) terminal.protocol = PixelProtocol::kNone;
   }
   write_all(kEnter);
 

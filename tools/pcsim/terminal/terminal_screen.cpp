@@ -18,7 +18,6 @@
 #include "platform/host/video/half_block_picture.h"
 #include "platform/host/video/screen_image.h"
 #include "platform/host/video/video_layout.h"
-#include "tools/pcsim/companion_programs.h"
 #include "tools/pcsim/terminal/pixel_picture.h"
 
 namespace {
@@ -73,14 +72,8 @@ bool show_screen_in_pixels() {
   PixelTerminal terminal =
       ask_pixel_terminal(STDIN_FILENO, STDOUT_FILENO, nullptr);
   if (terminal.protocol == PixelProtocol::kNone) return false;
-  std::string encoder = pixel_encoder();
-  if (encoder.empty()) {
-    fprintf(stderr,
-            "pcsim show: no pixel pictures (%s cannot be started); drawing "
-            "in half blocks\n",
-            pcsim::companion_path(pcsim::kPixelEncoder).c_str());
-    return false;
-  }
+  std::string encoder = pixel_encoder("show");
+  if (encoder.empty()) return false;
   std::vector<uint8_t> rgb;
   int width = 0, height = 0;
   render_screen_rgb(*machine, &rgb, &width, &height);
