@@ -100,7 +100,7 @@ std::string pixel_encoder(const char* command) {
   fprintf(stderr,
           "pcsim %s: no pixel pictures (%s cannot be started); drawing in "
           "half blocks\n",
-          command, path.c_str());
+          command, path.empty() ? pcsim::kPixelEncoder : path.c_str());
   return "";
 }
 
