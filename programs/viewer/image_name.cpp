@@ -29,7 +29,7 @@ static DriveDirectory* record_of(uint8_t drive) {
   return &state.drive_directories[drive - 1];
 }
 
-uint16_t take_drive_prefix(uint16_t position) {
+uint16_t find_drive_prefix(uint16_t position, uint8_t* drive) {
   uint16_t at = position;
   for (uint16_t passed = 1;; ++passed) {
     if (ends_prefix_search(command_tail[at])) return position;
@@ -38,14 +38,20 @@ uint16_t take_drive_prefix(uint16_t position) {
     if (passed == prefix_search_limit) return position;
   }
   const uint8_t first = command_tail[position];
-  uint8_t drive;
   if (first >= 'A' && first <= 'Z')
-    drive = first - 64;
+    *drive = first - 64;
   else if (first > 'Z')
-    drive = first - 96;
+    *drive = first - 96;
   else
-    drive = first - 48;
-  if (drive == 0 || drive > state.highest_drive) return at + 1;
+    *drive = first - 48;
+  return at + 1;
+}
+
+uint16_t take_drive_prefix(uint16_t position) {
+  uint8_t drive;
+  const uint16_t at = find_drive_prefix(position, &drive);
+  if (at == position) return position;
+  if (drive == 0 || drive > state.highest_drive) return at;
   state.drive_number = drive;
   dos_select_drive(drive - 1);
   const uint8_t current = dos_get_current_drive();
@@ -53,7 +59,7 @@ uint16_t take_drive_prefix(uint16_t position) {
     state.drive_number = current + 1;
     display::state.error_code = kDriveNotSelected;
   }
-  return at + 1;
+  return at;
 }
 
 static bool ends_directory_look(uint8_t c) {

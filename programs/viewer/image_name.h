@@ -17,6 +17,11 @@ void load_named_image(uint16_t position);
 // Fills image_path; on failure error_code is 500 or 3609, not reported.
 void resolve_image_name(uint16_t position);
 
+// The position after a drive prefix's ':', with the drive it names in
+// `drive` (1 = A; 0 or past the last drive for one that is passed over),
+// or `position` when there is none. Changes nothing.
+uint16_t find_drive_prefix(uint16_t position, uint8_t* drive);
+
 // The position after a drive prefix's ':' (the drive made current), or
 // `position` when there is none. Error 500 when DOS keeps another drive.
 uint16_t take_drive_prefix(uint16_t position);

@@ -59,6 +59,16 @@ uint16_t skip_blanks(uint16_t position) {
   return position;
 }
 
+bool wait_word_at(uint16_t position) {
+  using display::to_upper_letter;
+  return to_upper_letter(command_tail[position]) == 'W' &&
+         to_upper_letter(command_tail[position + 1]) == 'A' &&
+         to_upper_letter(command_tail[position + 2]) == 'I' &&
+         to_upper_letter(command_tail[position + 3]) == 'T' &&
+         (command_tail[position + 4] == ' ' ||
+          command_tail[position + 4] == '\t');
+}
+
 uint16_t skip_word(uint16_t position) {
   for (;;) {
     const uint8_t c = command_tail[position];
@@ -135,15 +145,10 @@ void parse_viewer_command_line() {
     display::show_help();
     return;
   }
-  using display::to_upper_letter;
-  if (to_upper_letter(command_tail[position]) == 'W' &&
-      to_upper_letter(command_tail[position + 1]) == 'A' &&
-      to_upper_letter(command_tail[position + 2]) == 'I' &&
-      to_upper_letter(command_tail[position + 3]) == 'T' &&
-      (command_tail[position + 4] == ' ' ||
-       command_tail[position + 4] == '\t')) {
+  if (wait_word_at(position)) {
     position = skip_word(position);
-    if (to_upper_letter(command_tail[position]) == 'K') state.key_wait = 'y';
+    if (display::to_upper_letter(command_tail[position]) == 'K')
+      state.key_wait = 'y';
     position = skip_word(position);
   }
   load_named_image(position);

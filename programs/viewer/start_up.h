@@ -35,6 +35,9 @@ void restore_drive_and_directory();
 // Positions are indexes into command_tail.
 // The first position at or after `position` that is no blank and no tab.
 uint16_t skip_blanks(uint16_t position);
+// Whether the word WAIT, in any case, and a blank or tab stand at
+// `position`.
+bool wait_word_at(uint16_t position);
 // The position after one word and the blanks and tabs that follow it; a
 // word ends before '\', ';' or a control character, or after '='.
 uint16_t skip_word(uint16_t position);
