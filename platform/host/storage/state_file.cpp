@@ -565,7 +565,11 @@ bool load_state_into(std::string_view head, Machine* m,
   }
   uint8_t sealed[4];
   pieces[count++] = {sealed, sizeof sealed};
-  if (!read_rest(pieces, count)) {
+  // read_rest moves the vectors along as a short read fills part of one;
+  // the checksum needs them as they were.
+  iovec to_read[kMemoryPages + 1];
+  std::copy(pieces, pieces + count, to_read);
+  if (!read_rest(to_read, count)) {
     *error = "truncated machine state";
     return false;
   }
