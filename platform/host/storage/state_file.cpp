@@ -380,10 +380,7 @@ void take_registers(const StateRegisters& r, Machine* m) {
 bool parse_one(std::string_view bytes, Machine* m, std::string* error) {
   CheckedHead head;
   if (!check_head(bytes, &head, error)) return false;
-  if (bytes.size() < head.first_page + 4) {
-    *error = "truncated machine state";
-    return false;
-  }
+  // head.size counts the stored pages and the checksum past first_page.
   if (head.declared != head.size || bytes.size() != head.size) {
     *error = bytes.size() < head.size ? "truncated machine state"
                                       : "damaged machine state (wrong size)";
