@@ -4,6 +4,7 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -68,6 +69,43 @@ TEST(StatePages, OnlyPagesInUseAreStoredAndTheRestLoadsAsZeros) {
                         sizeof saved->adapter.planes))
         << c.name;
   }
+}
+
+// A state whose rest comes in short reads, each filling part of a vector
+// and moving it along, as preadv may: the checksum still covers every page.
+TEST(StatePages, ALoadWhoseRestComesInShortReadsTakesTheState) {
+  auto saved = std::make_unique<Machine>();
+  for (const Touch& t :
+       {Touch{-1, 0}, Touch{0, 0x1000}, Touch{0, 0x2000}, Touch{2, 0x8000}})
+    byte_at(*saved, t) = 0x5A;
+  const std::string bytes = format_state(*saved);
+  const std::string rest = bytes.substr(kPage);
+  size_t from = 0;
+  auto short_reads = [&](iovec* vectors, int count) {
+    while (count > 0) {
+      size_t n = std::min<size_t>({vectors->iov_len, 1000, rest.size() - from});
+      if (n == 0) return false;
+      memcpy(vectors->iov_base, rest.data() + from, n);
+      from += n;
+      vectors->iov_base = static_cast<char*>(vectors->iov_base) + n;
+      vectors->iov_len -= n;
+      if (vectors->iov_len == 0) {
+        ++vectors;
+        --count;
+      }
+    }
+    return true;
+  };
+  auto loaded = std::make_unique<Machine>();
+  std::string error;
+  ASSERT_TRUE(load_state_into(std::string_view(bytes).substr(0, kPage),
+                              loaded.get(), short_reads, &error))
+      << error;
+  EXPECT_EQ(from, rest.size());
+  EXPECT_EQ(0, memcmp(saved->adapter.text_memory, loaded->adapter.text_memory,
+                      sizeof saved->adapter.text_memory));
+  EXPECT_EQ(0, memcmp(saved->adapter.planes, loaded->adapter.planes,
+                      sizeof saved->adapter.planes));
 }
 
 // Puts a correct checksum back after an edit, as a foreign writer would, so

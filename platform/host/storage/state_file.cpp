@@ -380,10 +380,7 @@ void take_registers(const StateRegisters& r, Machine* m) {
 bool parse_one(std::string_view bytes, Machine* m, std::string* error) {
   CheckedHead head;
   if (!check_head(bytes, &head, error)) return false;
-  if (bytes.size() < head.first_page + 4) {
-    *error = "truncated machine state";
-    return false;
-  }
+  // head.size counts the stored pages and the checksum past first_page.
   if (head.declared != head.size || bytes.size() != head.size) {
     *error = bytes.size() < head.size ? "truncated machine state"
                                       : "damaged machine state (wrong size)";
@@ -565,7 +562,11 @@ bool load_state_into(std::string_view head, Machine* m,
   }
   uint8_t sealed[4];
   pieces[count++] = {sealed, sizeof sealed};
-  if (!read_rest(pieces, count)) {
+  // read_rest moves the vectors along as a short read fills part of one;
+  // the checksum needs them as they were.
+  iovec to_read[kMemoryPages + 1];
+  std::copy(pieces, pieces + count, to_read);
+  if (!read_rest(to_read, count)) {
     *error = "truncated machine state";
     return false;
   }

@@ -60,8 +60,9 @@ bool parse_state(std::string_view bytes, Machine* m, std::string* error);
 // straight into m's video memory: `read_rest(pieces, count)` fills the
 // pieces (where the stored pages go, in file order, then the 4-byte
 // checksum) from the bytes that follow the head, false when they end
-// first. parse_state's checks and messages; on failure m's registers are
-// unchanged but its video memory may hold what was read.
+// first; it may change the vectors as it goes. parse_state's checks and
+// messages; on failure m's registers are unchanged but its video memory may
+// hold what was read.
 bool load_state_into(std::string_view head, Machine* m,
                      const std::function<bool(iovec*, int)>& read_rest,
                      std::string* error);

@@ -58,16 +58,26 @@ bool read_vectors_at(int fd, iovec* vectors, int count, size_t offset) {
   return true;
 }
 
+// What tells a state in a file from another without reading it all: its
+// head (which holds its sequence number and size) and its checksum.
+std::string ends_of(std::string_view head, std::string_view checksum) {
+  return std::string(head.substr(0, kStateHeadSize)).append(checksum);
+}
+
 // Loads the state in `slot` of the file open as `fd` (of `file_size`
-// bytes) into `m`: from version 4 on its pages read straight into m's
-// video memory, before it the whole state read and parsed.
-bool load_slot(int fd, const StateSlot& slot, size_t file_size, Machine* m,
+// bytes) into `m`, `head` holding the file's first kStatePageSize bytes
+// from the slot's start: from version 4 on its pages read straight into
+// m's video memory, before it the whole state read and parsed. `ends` gets
+// the ends of the state loaded, from the bytes the load read.
+bool load_slot(int fd, const StateSlot& slot, std::string_view head,
+               size_t file_size, Machine* m, std::string* ends,
                std::string* error) {
-  std::string head = read_at(fd, slot.offset, kStatePageSize);
   StateHead said;
   if (!read_state_head(head, &said) || !state_pages_aligned(said)) {
     std::string bytes = read_at(fd, slot.offset, slot.size);
-    return parse_state(bytes, m, error);
+    if (!parse_state(bytes, m, error)) return false;
+    *ends = ends_of(bytes, std::string_view(bytes).substr(bytes.size() - 4));
+    return true;
   }
   // One state alone in its file before the slots: the file's whole size.
   if (!state_in_slot(said) && file_size != said.size) {
@@ -75,19 +85,23 @@ bool load_slot(int fd, const StateSlot& slot, size_t file_size, Machine* m,
                                    : "damaged machine state (wrong size)";
     return false;
   }
-  return load_state_into(
-      head, m,
-      [&](iovec* vectors, int count) {
-        return read_vectors_at(fd, vectors, count,
-                               slot.offset + kStatePageSize);
-      },
-      error);
-}
-
-// What tells a state in a file from another without reading it all: its
-// head (which holds its sequence number and size) and its checksum.
-std::string ends_of(std::string_view head, std::string_view checksum) {
-  return std::string(head.substr(0, kStateHeadSize)).append(checksum);
+  // The last vector is the checksum's: kept as read, for the ends.
+  std::string checksum;
+  if (!load_state_into(
+          head, m,
+          [&](iovec* vectors, int count) {
+            const char* sealed =
+                static_cast<const char*>(vectors[count - 1].iov_base);
+            if (!read_vectors_at(fd, vectors, count,
+                                 slot.offset + kStatePageSize))
+              return false;
+            checksum.assign(sealed, 4);
+            return true;
+          },
+          error))
+    return false;
+  *ends = ends_of(head, checksum);
+  return true;
 }
 
 std::string ends_of(const StatePieces& pieces) {
@@ -170,16 +184,21 @@ FileRead load_state(const std::string& path, Machine* m, StoredBytes* stored,
   }
   std::string why;
   for (int attempt = 1;; ++attempt) {
+    // Each slot's head, read once: which states there are, and the head
+    // of the one loaded.
+    const std::string heads[2] = {
+        read_at(fd, 0, kStatePageSize),
+        read_at(fd, kStateSlotStride, kStatePageSize)};
     StateSlot slots[2];
-    const int count = state_slots(read_at(fd, 0, kStateHeadSize),
-                                  read_at(fd, kStateSlotStride, kStateHeadSize),
-                                  size_t(status->st_size), slots);
+    const int count =
+        state_slots(heads[0], heads[1], size_t(status->st_size), slots);
     for (int i = 0; i < count; ++i) {
       const StateSlot& slot = slots[i];
-      std::string slot_why;
-      if (load_slot(fd, slot, size_t(status->st_size), m, &slot_why)) {
+      std::string slot_why, ends;
+      if (load_slot(fd, slot, heads[slot.offset != 0], size_t(status->st_size),
+                    m, &ends, &slot_why)) {
         StoredBytes::Place place{status->st_dev, status->st_ino, slot.offset,
-                                 ends_in_file(fd, slot.offset, slot.size)};
+                                 std::move(ends)};
         *stored = StoredBytes::in_file(path, std::move(place), slot.size);
         close(fd);
         return FileRead::kRead;
